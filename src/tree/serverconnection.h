@@ -1,0 +1,76 @@
+#pragma once
+
+// The connection record of one server entry of the World View: where the
+// server is, who logs in, what kind of server it said it is, and the panel of
+// the first component that the server's login reply sent for the entry
+// itself. A server item owns one. The full session object (login, menus, drop
+// rules, requests) extends this record and replaces Clone and FetchDocument.
+
+#include "framework/kprops.h"
+
+#include <QChar>
+#include <QString>
+
+#include <memory>
+
+// The panel that a server's first component describes; it is shown for the
+// server entry instead of becoming a child item.
+struct ServerEntryPanel {
+    int ImageIdx = 0;
+    quint64 PanelParts = 0;
+    int PanelDialog = 0;
+    QString TreeURL;
+    int RefreshSecs = 0;
+    KPROPS Parts{100, 10};
+
+    void CopyFrom(const ServerEntryPanel& other);
+};
+
+class CServerConnection {
+public:
+    static constexpr int kDefaultWebPort = 80;
+    // The type of a server entry that has not logged in yet.
+    static constexpr char16_t kServerTypeUnknown = u'.';
+
+    CServerConnection() = default;
+    virtual ~CServerConnection();
+    CServerConnection(const CServerConnection&) = delete;
+    CServerConnection& operator=(const CServerConnection&) = delete;
+
+    // A copy of the settings (not of a login's state); the session object
+    // returns a copy of its own kind.
+    virtual std::unique_ptr<CServerConnection> Clone() const;
+
+    // Fetches a URL of this server synchronously; a URL without a scheme gets
+    // the base URL in front. False with `errorText` set on failure.
+    virtual bool FetchDocument(const QString& url, QString& reply, QString& errorText);
+
+    // The URL itself when it has a scheme, else the base URL and the URL.
+    QString AbsoluteURL(const QString& url) const;
+
+    // "protocol://host" with ":port" unless the port is 80; with credentials
+    // and a user name "protocol://user:password@host", the two percent-encoded.
+    QString GetBaseURL(bool withCredentials) const;
+
+    QString Host;
+    QString Protocol = QStringLiteral("http");
+    int WebPort = kDefaultWebPort;
+    QString User;
+    QString Password;
+    // One letter; '.' until a login names the server product, and the zero
+    // character when a World View file gave none.
+    QChar ServerType = QChar(kServerTypeUnknown);
+    // The server wants the client's date and time with its requests.
+    bool ClientDateTimeInfo = false;
+    bool LoggedIn = false;
+    bool LoginExpired = false;
+    ServerEntryPanel Panel;
+
+protected:
+    // Copies the settings that a copy of a server entry carries.
+    void CopySettingsFrom(const CServerConnection& other);
+};
+
+// A fresh connection of the full session kind (defined with the session
+// object), so that every server entry, however it was made, can log in.
+std::unique_ptr<CServerConnection> NewServerConnection();
