@@ -503,8 +503,9 @@ void CTheApp::SetStatusText(const QString& text, int indicatorId) {
 
 int CTheApp::BeginBusy() {
     if (!m_bridge.onUiThread()) {
-        // The throbber and cursor belong to the UI thread.
-        m_bridge.Send(UiMessage::Busy, kBusyBegins);
+        // The throbber and cursor belong to the UI thread. Posted, not sent:
+        // the UI thread may be joining this very thread, as a logout does.
+        m_bridge.Post(UiMessage::Busy, kBusyBegins);
         return BusyCount();
     }
     const int count = ++m_busyCount;
@@ -517,7 +518,7 @@ int CTheApp::BeginBusy() {
 
 int CTheApp::EndBusy() {
     if (!m_bridge.onUiThread()) {
-        m_bridge.Send(UiMessage::Busy, kBusyEnds);
+        m_bridge.Post(UiMessage::Busy, kBusyEnds);
         return BusyCount();
     }
     if (m_busyCount.load() <= 0) {

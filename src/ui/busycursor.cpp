@@ -6,8 +6,15 @@
 namespace {
 
 void sendBusy(int state) {
-    if (HaveUiServices()) {
-        UiServices().Bridge().Send(UiMessage::Busy, static_cast<quintptr>(state));
+    if (!HaveUiServices()) {
+        return;
+    }
+    CUiBridge& bridge = UiServices().Bridge();
+    // Another thread posts: the UI thread may be joining it.
+    if (bridge.onUiThread()) {
+        bridge.Send(UiMessage::Busy, static_cast<quintptr>(state));
+    } else {
+        bridge.Post(UiMessage::Busy, static_cast<quintptr>(state));
     }
 }
 

@@ -25,7 +25,9 @@ public:
     // pane); other ids do nothing.
     virtual void SetStatusText(const QString& text, int indicatorId = 0) = 0;
     // The busy counter; the busy animation runs while it is above 0. Both
-    // return the new count and may be called from any thread.
+    // may be called from any thread and return the count: the new one on the
+    // UI thread; from another, the change is queued for the UI thread and
+    // the count returned is the one it finds.
     virtual int BeginBusy() = 0;
     virtual int EndBusy() = 0;
     virtual CTimerList& Timers() = 0;

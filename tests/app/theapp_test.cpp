@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -278,11 +280,20 @@ TEST_F(TheAppTest, ImageListsHoldEveryTreeImageInBothSizes) {
     EXPECT_TRUE(images.Small(22).isNull());
 }
 
-TEST_F(TheAppTest, BusyFromAWorkerRunsTheThrobberOnTheUiThread) {
+// A worker hands its busy change over and goes on: the UI thread may be
+// joining that very worker (a logout ends its server's request threads), and
+// a worker waiting for the UI thread then held the logout for the whole
+// join's patience and was abandoned.
+TEST_F(TheAppTest, BusyFromAWorkerRunsTheThrobberOnTheUiThreadWithoutWaitingForIt) {
     ASSERT_TRUE(app->InitInstance({}));
     CAnimateCtrl& throbber = app->MainFrame()->Throbber();
-    onWorker([this] { return app->BeginBusy(); });
-    EXPECT_EQ(app->BusyCount(), 1);
+    auto worker = std::async(std::launch::async, [this] { app->BeginBusy(); });
+    EXPECT_EQ(worker.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the worker waited for the UI thread";
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return app->BusyCount() == 1; }));
     EXPECT_TRUE(throbber.IsPlaying());
     EXPECT_TRUE(app->IsBusy());
     {
@@ -290,7 +301,7 @@ TEST_F(TheAppTest, BusyFromAWorkerRunsTheThrobberOnTheUiThread) {
         EXPECT_EQ(app->BusyCount(), 2);
     }
     onWorker([this] { return app->EndBusy(); });
-    EXPECT_EQ(app->BusyCount(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return app->BusyCount() == 0; }));
     EXPECT_FALSE(throbber.IsPlaying());
     EXPECT_EQ(app->EndBusy(), 0) << "the counter never goes below 0";
 }
