@@ -3,6 +3,7 @@
 #include "framework/klog.h"
 #include "platform/httpshare.h"
 #include "settings/buildstamp.h"
+#include "ui/threadcallqueue.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -64,17 +65,11 @@ public:
         });
         connect(store, &QWebEngineCookieStore::cookieRemoved, this,
                 [this](const QNetworkCookie& c) { forget(c); });
-        QPointer<CWebProfileHolder> self(this);
-        SetHttpCookiePurgeObserver([self](const QString& host, const std::vector<QString>& names) {
-            // Purges run on any thread; the store lives on the UI thread.
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, host, names] {
-                    if (self) {
-                        self->purge(host, names);
-                    }
-                },
-                Qt::QueuedConnection);
+        // Purges run on any thread; the store lives on the UI thread. Once
+        // the observer is cleared no call of it is running, and a purge
+        // still queued goes with the queue.
+        SetHttpCookiePurgeObserver([this](const QString& host, const std::vector<QString>& names) {
+            m_uiCalls.Queue([this, host, names] { purge(host, names); });
         });
     }
     ~CWebProfileHolder() override { SetHttpCookiePurgeObserver({}); }
@@ -147,6 +142,7 @@ private:
 
     QWebEngineProfile* m_profile = nullptr;
     std::vector<QNetworkCookie> m_cookies;
+    CThreadCallQueue m_uiCalls;
 };
 
 CWebProfileHolder& holder() {

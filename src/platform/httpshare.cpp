@@ -242,14 +242,11 @@ int HttpDeleteCookies(const QString& host, const std::vector<QString>& names) {
         ++deleted;
         kDebugLog(u"HttpDeleteCookies(): deleted %s for %s", cookie.name, cookie.domain);
     });
-    // The observer is called without the lock: it may replace itself.
-    std::function<void(const QString&, const std::vector<QString>&)> observer;
-    {
-        std::lock_guard lock(g_purgeObserverMutex);
-        observer = g_purgeObserver;
-    }
-    if (observer) {
-        observer(host, names);
+    // Called under the lock, so that once the observer is cleared no call of
+    // it is still running and its owner may go.
+    std::lock_guard lock(g_purgeObserverMutex);
+    if (g_purgeObserver) {
+        g_purgeObserver(host, names);
     }
     return deleted;
 }

@@ -60,7 +60,9 @@ std::vector<HttpCookie> HttpCookies();
 // line format cannot carry.
 bool HttpAddCookie(const HttpCookie& cookie);
 // Told after cookies of a host (every host when empty) were deleted, so that
-// another cookie store that mirrors the jar can purge them too.
+// another cookie store that mirrors the jar can purge them too. The observer
+// is called on the deleting thread, under a lock that setting it takes: it
+// must not set the observer itself, and once cleared it is no longer called.
 void SetHttpCookiePurgeObserver(
     std::function<void(const QString& host, const std::vector<QString>& names)> observer);
 // Deletes the cookies of a host (every host when empty) whose name is one of

@@ -7,8 +7,10 @@
 #include "frame/htmlctrl.h"
 #include "frame/iebar.h"
 #include "frame/mainframe.h"
+#include "frame/webprofile.h"
 #include "frame/webwnd.h"
 #include "platform/http.h"
+#include "platform/httpshare.h"
 #include "server/mysystem.h"
 #include "settings/buildstamp.h"
 #include "settings/preferences.h"
@@ -22,12 +24,18 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QNetworkCookie>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -227,6 +235,28 @@ TEST_F(BrowserProgramTest, PagesCarryTheConsoleIdentityAndItsSession) {
     browser->Navigate2(url("/denied"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !system->LoggedIn; }, 30000))
         << "the page's own server is logged out";
+}
+
+// A logout on a request thread purges the session cookie of the requests;
+// the pages lose it too, through the UI thread that owns their store.
+TEST_F(BrowserProgramTest, ASessionPurgedOnARequestThreadLeavesThePages) {
+    showBrowserRow();
+    QSignalSpy removed(WebProfile().cookieStore(), &QWebEngineCookieStore::cookieRemoved);
+    const QString host = QUrl(server.BaseUrl()).host();
+    EXPECT_EQ(onWorker([&] { return HttpDeleteCookies(host, {u"SID"_qs}); }), 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::any_of(removed.begin(), removed.end(), [](const QList<QVariant>& args) {
+                return args.at(0).value<QNetworkCookie>().name() == "SID";
+            });
+        },
+        30000));
+
+    server.ClearRequests();
+    browser->Navigate2(url("/start"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("/start").empty(); }, 30000));
+    EXPECT_FALSE(requestsTo("/start").back().header("cookie").contains("SID="))
+        << requestsTo("/start").back().header("cookie").toStdString();
 }
 
 TEST_F(BrowserProgramTest, LongQueriesArePostedAndShortOnesFetched) {
