@@ -162,6 +162,7 @@ public:
         m_rowStarted = false;
     }
     QByteArray Finish() { return m_text.Finish(); }
+    Utf8Writer& Writer() { return m_text; }
 
 private:
     Utf8Writer m_text;
@@ -198,6 +199,7 @@ public:
         m_html.Append("</table>");
         return m_html.Finish();
     }
+    Utf8Writer& Writer() { return m_html; }
 
 private:
     // The opening tag, right-aligned first when a format asks for both.
@@ -230,6 +232,18 @@ private:
     bool m_rowOpen = false;
 };
 
+// The rows a format is written for before it reserves room for the rest.
+constexpr size_t kSampleRows = 256;
+
+// Room for the rows still to come at the bytes per row of those written,
+// and a quarter more for later rows that are longer: a large copy is then
+// neither grown step by step nor moved.
+void reserveForRest(Utf8Writer& bytes, size_t written, size_t all) {
+    const qsizetype rest =
+        bytes.Size() / static_cast<qsizetype>(written) * static_cast<qsizetype>(all - written);
+    bytes.Reserve(rest + rest / 4);
+}
+
 // Hands every cell of the rows to each of the formats, reading and
 // encoding each cell once however many formats are built.
 template <class... Formats>
@@ -242,6 +256,9 @@ void writeCells(const ExportRows& rows, Formats&... formats) {
             (formats.AddCell(cell, utf8), ...);
         }
         (formats.EndRow(), ...);
+        if (row + 1 == kSampleRows) {
+            (reserveForRest(formats.Writer(), kSampleRows, rows.size()), ...);
+        }
     }
 }
 

@@ -3,7 +3,10 @@
 // Bytes written straight as UTF-8 at a raw write position: the writer asks
 // for room for what it may write, writes there and hands back the new end.
 // The bytes grow by doubling (a large block grows in place, without a copy
-// of what was written), so a text of any size is written once, in one pass.
+// of what was written), so a text of any size is written once, in one pass;
+// a caller that knows roughly how much is to come reserves it at once.
+
+#include "platform/largeblock.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -46,10 +49,16 @@ public:
 private:
     static constexpr qsizetype kFirstSize = qsizetype(1) << 12;
 
+    // A block this large is filled through on large pages.
+    static constexpr qsizetype kLargeBlock = qsizetype(4) << 20;
+
     char* grow(qsizetype most) {
         const qsizetype used = Size();
         m_bytes.resize(std::max(used + most, 2 * m_bytes.size()));
         point(used);
+        if (m_bytes.size() >= kLargeBlock) {
+            AdviseLargePages(m_pos, static_cast<size_t>(m_end - m_pos));
+        }
         return m_pos;
     }
     void point(qsizetype used) {

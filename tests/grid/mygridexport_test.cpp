@@ -12,6 +12,8 @@
 #include <QMimeData>
 #include <QRegularExpression>
 
+#include <numeric>
+
 namespace {
 
 QString fileText(const QString& path) {
@@ -218,6 +220,44 @@ TEST_F(MyGridExportTest, ClipboardFormatsFindSpecialsBeyondAscii) {
         QByteArray html;
         CMyGrid::AppendHtmlTable(row.rows, html);
         EXPECT_EQ(html, "<table border=0><tr>" + c.html + "</tr></table>") << name;
+    }
+}
+
+// The formats make room for the rest of a copy at the rate of its first
+// rows: rows that grow far longer after those, or shrink, must still
+// arrive whole, also past the size at which a block asks for large pages.
+TEST_F(MyGridExportTest, ClipboardRowsOfChangingLengthArriveWhole) {
+    struct Case {
+        const char* name;
+        int shortRows;
+        int longRows;
+        bool longFirst;
+    };
+    const Case cases[] = {
+        {"short rows, then rows 100 times longer", 300, 3000, false},
+        {"long rows, then short ones", 300, 300, true},
+    };
+    for (const Case& c : cases) {
+        const int rowCount = c.shortRows + c.longRows;
+        CGridCtrl plain;
+        plain.SetRowCount(rowCount);
+        plain.SetColumnCount(1);
+        QByteArray csv;
+        QByteArray html = "<table border=0>";
+        for (int row = 0; row < rowCount; ++row) {
+            const bool isLong = (row < c.longRows) == c.longFirst;
+            const QByteArray text = QByteArray::number(row) + (isLong ? QByteArray(2000, 'x') : "s");
+            plain.SetItemText(row, 0, QString::fromLatin1(text));
+            csv += text + "\r\n";
+            html += "<tr><td nowrap >" + text + "</td> </tr>";
+        }
+        std::vector<int> rows(static_cast<size_t>(rowCount));
+        std::iota(rows.begin(), rows.end(), 0);
+        const ExportRows collected(plain, std::move(rows), {{0, false}});
+        EXPECT_EQ(CMyGrid::BuildCsvText(collected), csv) << c.name;
+        QByteArray built;
+        CMyGrid::AppendHtmlTable(collected, built);
+        EXPECT_EQ(built, html + "</table>") << c.name;
     }
 }
 
