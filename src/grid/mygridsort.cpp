@@ -48,7 +48,9 @@ void CMyGrid::sortRows(int col, bool ascending) {
     auto sorted =
         std::async(std::launch::async, [entries = std::move(entries), ascending]() mutable {
             GridQuickSort(entries, ascending, &CompareCellSortKeys);
-            return GridSortedRows(entries);
+            std::vector<int> order;
+            GridSortedRows(entries, order);
+            return order;
         });
     while (sorted.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
         otherEvents();

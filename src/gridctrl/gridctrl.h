@@ -741,14 +741,18 @@ template <typename KeyOf, typename Compare>
 bool CGridCtrl::sortRowsByKey(int col, bool ascending, int low, int high, KeyOf keyOf,
                               Compare compare) {
     using Key = std::decay_t<decltype(keyOf(static_cast<const CGridCellBase*>(nullptr)))>;
-    std::vector<GridSortEntry<Key>> entries;
+    std::vector<GridSortEntry<Key>>& entries = GridSortScratch<GridSortEntry<Key>>();
+    entries.clear();
     entries.reserve(static_cast<size_t>(high - low + 1));
     for (int row = low; row <= high; ++row) {
         entries.push_back(
             {keyOf(m_rowData[static_cast<size_t>(row)][static_cast<size_t>(col)]), row});
     }
     GridQuickSort(entries, ascending, compare);
-    applyRowOrder(GridSortedRows(entries), low);
+    std::vector<int>& order = GridSortScratch<int>();
+    GridSortedRows(entries, order);
+    entries.clear();
+    applyRowOrder(order, low);
     return true;
 }
 

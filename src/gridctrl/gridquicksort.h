@@ -83,12 +83,21 @@ void GridQuickSort(std::vector<GridSortEntry<Key>>& entries, bool ascending, Com
     }
 }
 
-// The rows' numbers in their sorted order.
+// The rows' numbers in their sorted order, into `order`.
 template <typename Key>
-std::vector<int> GridSortedRows(const std::vector<GridSortEntry<Key>>& entries) {
-    std::vector<int> order(entries.size());
+void GridSortedRows(const std::vector<GridSortEntry<Key>>& entries, std::vector<int>& order) {
+    order.resize(entries.size());
     for (size_t at = 0; at < entries.size(); ++at) {
         order[at] = entries[at].row;
     }
-    return order;
+}
+
+// An array of this thread's sorts (their entries for one key type, their
+// order), kept from one sort to the next with its room: the fresh pages of
+// a large sort's arrays cost more than the sort itself. A sort empties its
+// entries when it is done, so no key outlives it.
+template <typename Item>
+std::vector<Item>& GridSortScratch() {
+    thread_local std::vector<Item> items;
+    return items;
 }
