@@ -4,8 +4,10 @@
 // events on a download thread, handed through the grid pipe and decoded on
 // the UI thread into the views a grid takes its texts from. The baseline is
 // a bare 16-bit expat parse of the same bytes, fed in the download's own
-// piece size, that touches every character as the reader does; the checksum
-// of both must agree, which also proves that no field was lost.
+// piece size, that touches every character as the reader does. Both sides
+// pay for the checksum of every character: the parse in its handlers, the
+// grid stage on the UI thread as it decodes. The two checksums must agree,
+// which also proves that no field was lost.
 
 #include "benchtools.h"
 #include "net/netdispatcher.h"
@@ -150,11 +152,12 @@ int main(int argc, char** argv) {
                 loadAverage().constData());
     std::printf("reply: %d rows x 20 text cells, %.1f MB, %ld events, %llu characters\n", kRows,
                 reply.size() / 1e6, events, static_cast<unsigned long long>(parsed.characters));
-    std::printf("bare parse in %d KiB pieces: %.3f s, %.3f CPU s (median of %d)\n",
+    std::printf("bare parse in %d KiB pieces, with the checksum: %.3f s, %.3f CPU s (median of "
+                "%d)\n",
                 CNetThread::kGridChunkBytes / 1024, pieces.Seconds(), pieces.CpuSeconds(), kRuns);
     std::printf("bare parse of the whole text (information): %.3f s\n", whole.Seconds());
-    std::printf("grid stage (download, parse, pipe, decode): %.3f s, %.3f CPU s in all threads "
-                "(median of %d)\n",
+    std::printf("grid stage (download, parse, pipe, decode, the checksum): %.3f s, %.3f CPU s "
+                "in all threads (median of %d)\n",
                 stage.Seconds(), stage.CpuSeconds(), kRuns);
     std::printf("grid stage vs bare parse in pieces: %.2f (goal: <= 1.5)\n",
                 stage.Seconds() / pieces.Seconds());
