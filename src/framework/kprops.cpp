@@ -13,6 +13,9 @@
 namespace {
 
 constexpr qsizetype kMaxFilterLength = 50;
+// Up to this many entries a search in list order costs less than keeping an
+// index up to date.
+constexpr size_t kIndexedFrom = 16;
 constexpr int kMaxDumpNameWidth = 50;
 constexpr QStringView kOverflow = u"OVERFLOW";
 constexpr QStringView kFileHeader =
@@ -120,17 +123,41 @@ QString KPROPS::filteredName(const QString& name) const {
     return changed;
 }
 
-KPROP* KPROPS::find(const QString& name, bool ignoreCase) const {
-    // The index already orders names without regard to case, so a lookup
+bool KPROPS::indexed() const {
+    return m_order.size() >= kIndexedFrom;
+}
+
+void KPROPS::rebuildIndex() {
+    m_index.clear();
+    if (!indexed()) {
+        return;
+    }
+    // A multimap inserts behind the keys that compare equal, which keeps
+    // case variants in the order they were added.
+    for (const KPROP& entry : m_order) {
+        m_index.emplace_hint(m_index.end(), entry.name, entry.index);
+    }
+}
+
+int KPROPS::find(const QString& name, bool ignoreCase) const {
+    // Names compare without regard to case in either search, so a lookup
     // that ignores case needs no lower-cased copy of the name.
     const QString key = filteredName(name);
+    const auto matches = [&key, ignoreCase](const QString& candidate) {
+        return ignoreCase ? compareNoCase(candidate, key) == 0 : candidate == key;
+    };
+    if (!indexed()) {
+        const auto it = std::find_if(m_order.cbegin(), m_order.cend(),
+                                     [&matches](const KPROP& entry) { return matches(entry.name); });
+        return it != m_order.cend() ? it->index : -1;
+    }
     const auto [first, last] = m_index.equal_range(key);
     for (auto it = first; it != last; ++it) {
-        if (ignoreCase || it->second->name == key) {
+        if (matches(m_order[static_cast<size_t>(it->second)].name)) {
             return it->second;
         }
     }
-    return nullptr;
+    return -1;
 }
 
 int KPROPS::Add(const QString& name, const QString& value, const QString& extra1,
@@ -151,14 +178,15 @@ int KPROPS::Add(const QString& name, const QString& value, const QString& extra1
         kDebugLog(u"KPROPS::Add(): name='%s' changed to '%s'", traced(value), traced(cleanValue));
     }
 
-    KPROP* entry = find(cleanName, false);
-    if (entry == nullptr) {
-        auto created = std::make_unique<KPROP>(
-            KPROP{cleanName, cleanValue, extra1, extra2, static_cast<int>(m_order.size())});
-        // A multimap inserts behind the keys that compare equal, which keeps
-        // case variants in the order they were added.
-        m_index.emplace(cleanName, created.get());
-        m_order.push_back(std::move(created));
+    const int found = find(cleanName, false);
+    if (found < 0) {
+        const int index = Count();
+        m_order.push_back(KPROP{cleanName, cleanValue, extra1, extra2, index});
+        if (m_order.size() == kIndexedFrom) {
+            rebuildIndex();
+        } else if (indexed()) {
+            m_index.emplace(cleanName, index);
+        }
         if (kDebugLevel(0) > 2) {
             kDebugLog(u"KPROPS::Add(): item %u of %u: n='%s', v='%s', x1='%s', x2='%s'",
                       Count() - 1, Count(), cleanName, traced(cleanValue), traced(extra1),
@@ -166,16 +194,17 @@ int KPROPS::Add(const QString& name, const QString& value, const QString& extra1
         }
         return 1;
     }
-    if (entry->value == cleanValue && entry->extra1 == extra1 && entry->extra2 == extra2) {
+    KPROP& entry = m_order[static_cast<size_t>(found)];
+    if (entry.value == cleanValue && entry.extra1 == extra1 && entry.extra2 == extra2) {
         if (kDebugLevel(0) > 1) {
             kDebugLog(u"KPROPS:Add:%s=%s:%s:%s -- identical item exists, operation will be a no-op",
                       cleanName, traced(cleanValue), traced(extra1), traced(extra2));
         }
         return 1;
     }
-    entry->value = cleanValue;
-    entry->extra1 = extra1;
-    entry->extra2 = extra2;
+    entry.value = cleanValue;
+    entry.extra1 = extra1;
+    entry.extra2 = extra2;
     return 1;
 }
 
@@ -189,8 +218,8 @@ int KPROPS::AddPairs(std::span<const std::pair<QString, QString>> pairs) {
 }
 
 int KPROPS::FindIndex(const QString& name, bool ignoreCase) const {
-    if (const KPROP* entry = find(name, ignoreCase)) {
-        return entry->index;
+    if (const int index = find(name, ignoreCase); index >= 0) {
+        return index;
     }
     if (kDebugLevel(0) > 2) {
         kDebugLog(u"KPROPS::FindIndex(): could not find '%s'.", name);
@@ -199,7 +228,7 @@ int KPROPS::FindIndex(const QString& name, bool ignoreCase) const {
 }
 
 QString KPROPS::GetValue(const QString& name, bool ignoreCase) const {
-    const KPROP* entry = find(name, ignoreCase);
+    const KPROP* entry = At(find(name, ignoreCase));
     return entry != nullptr ? entry->value : QString();
 }
 
@@ -208,7 +237,7 @@ QString KPROPS::GetValueNoCase(const QString& name) const {
 }
 
 const KPROP* KPROPS::At(int index) const {
-    return index >= 0 && index < Count() ? m_order[static_cast<size_t>(index)].get() : nullptr;
+    return index >= 0 && index < Count() ? &m_order[static_cast<size_t>(index)] : nullptr;
 }
 
 const QString& KPROPS::fieldAt(int index, QString KPROP::*field) const {
@@ -231,19 +260,20 @@ QString KPROPS::GetExtra2At(int index) const {
 }
 
 int KPROPS::SetExtras(const QString& name, const QString& extra1, const QString& extra2) {
-    KPROP* entry = find(name, false);
-    if (entry == nullptr) {
+    const int found = find(name, false);
+    if (found < 0) {
         return 0;
     }
-    entry->extra1 = extra1;
-    entry->extra2 = extra2;
+    KPROP& entry = m_order[static_cast<size_t>(found)];
+    entry.extra1 = extra1;
+    entry.extra2 = extra2;
     return 1;
 }
 
-void KPROPS::eraseFromIndex(const KPROP* entry) {
-    const auto [first, last] = m_index.equal_range(entry->name);
-    const auto it =
-        std::find_if(first, last, [entry](const auto& item) { return item.second == entry; });
+void KPROPS::eraseFromIndex(const KPROP& entry) {
+    const auto [first, last] = m_index.equal_range(entry.name);
+    const auto it = std::find_if(
+        first, last, [&entry](const auto& item) { return item.second == entry.index; });
     if (it != last) {
         m_index.erase(it);
     }
@@ -256,18 +286,23 @@ int KPROPS::TruncateAfter(int index) {
     }
     if (kDebugLevel(0) > 1) {
         kDebugLog(u"KPROPS::TruncateAfter(): making idx=%d (%s) the last item.", index,
-                  m_order[static_cast<size_t>(index)]->name);
+                  m_order[static_cast<size_t>(index)].name);
     }
     while (Count() > index + 1) {
-        eraseFromIndex(m_order.back().get());
+        if (indexed()) {
+            eraseFromIndex(m_order.back());
+        }
         m_order.pop_back();
+    }
+    if (!indexed()) {
+        m_index.clear();
     }
     return 1;
 }
 
 int KPROPS::TruncateAfterName(const QString& name) {
-    if (const KPROP* entry = find(name, false)) {
-        TruncateAfter(entry->index);
+    if (const int index = find(name, false); index >= 0) {
+        TruncateAfter(index);
     }
     return 1;
 }
@@ -286,10 +321,20 @@ int KPROPS::Merge(const KPROPS* other) {
         kDebugLog(u"KPROPS::Add():  merging %u items onto list with %u....", other->Count(),
                   Count());
     }
+    // An empty list without filters or traces would add every entry as it
+    // is: it takes them whole, in one allocation.
+    if (m_order.empty() && m_nameFilter.isEmpty() && m_valueFilter.isEmpty() &&
+        kDebugLevel(0) <= 2) {
+        m_order = other->m_order;
+        m_index = other->m_index;
+        return 1;
+    }
     // The count is read once, so merging a list into itself ends.
     const int count = other->Count();
+    m_order.reserve(m_order.size() + static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        const KPROP& entry = *other->m_order[static_cast<size_t>(i)];
+        // A copy: adding may move the entries of a list merged into itself.
+        const KPROP entry = other->m_order[static_cast<size_t>(i)];
         if (!Add(entry.name, entry.value, entry.extra1, entry.extra2)) {
             break;
         }
@@ -298,13 +343,15 @@ int KPROPS::Merge(const KPROPS* other) {
 }
 
 void KPROPS::Sort() {
-    std::vector<std::unique_ptr<KPROP>> sorted;
-    sorted.reserve(m_order.size());
-    for (const auto& [name, entry] : m_index) {
-        sorted.push_back(std::move(m_order[static_cast<size_t>(entry->index)]));
-        entry->index = static_cast<int>(sorted.size()) - 1;
+    // Stable, so case variants keep the order they were added in.
+    std::stable_sort(m_order.begin(), m_order.end(), [](const KPROP& left, const KPROP& right) {
+        return compareNoCase(left.name, right.name) < 0;
+    });
+    int index = 0;
+    for (KPROP& entry : m_order) {
+        entry.index = index++;
     }
-    m_order = std::move(sorted);
+    rebuildIndex();
 }
 
 void KPROPS::SetNameFilter(const QString& characters) {
@@ -326,24 +373,24 @@ void KPROPS::DumpToLog(int minimumLevel, const QString& title, const QString& pr
     bool anyExtra1 = false;
     bool anyExtra2 = false;
     for (const auto& entry : m_order) {
-        width = std::max(width, static_cast<int>(entry->name.size()));
-        anyExtra1 = anyExtra1 || !entry->extra1.isEmpty();
-        anyExtra2 = anyExtra2 || !entry->extra2.isEmpty();
+        width = std::max(width, static_cast<int>(entry.name.size()));
+        anyExtra1 = anyExtra1 || !entry.extra1.isEmpty();
+        anyExtra2 = anyExtra2 || !entry.extra2.isEmpty();
     }
     width = std::min(width, kMaxDumpNameWidth);
     for (const auto& entry : m_order) {
-        const QString value = traced(entry->value);
+        const QString value = traced(entry.value);
         if (anyExtra1 && anyExtra2) {
-            kDebugLog(u"%s%-*s = %s, X1=%s, X2=%s", prefix, width, entry->name, value,
-                      traced(entry->extra1), traced(entry->extra2));
+            kDebugLog(u"%s%-*s = %s, X1=%s, X2=%s", prefix, width, entry.name, value,
+                      traced(entry.extra1), traced(entry.extra2));
         } else if (anyExtra1) {
-            kDebugLog(u"%s%-*s = %s, X1=%s", prefix, width, entry->name, value,
-                      traced(entry->extra1));
+            kDebugLog(u"%s%-*s = %s, X1=%s", prefix, width, entry.name, value,
+                      traced(entry.extra1));
         } else if (anyExtra2) {
-            kDebugLog(u"%s%-*s = %s, X2=%s", prefix, width, entry->name, value,
-                      traced(entry->extra2));
+            kDebugLog(u"%s%-*s = %s, X2=%s", prefix, width, entry.name, value,
+                      traced(entry.extra2));
         } else {
-            kDebugLog(u"%s%-*s = %s", prefix, width, entry->name, value);
+            kDebugLog(u"%s%-*s = %s", prefix, width, entry.name, value);
         }
     }
 }
@@ -400,13 +447,13 @@ int KPROPS::FileStore(const QString& path, bool binary) const {
     QString text = kFileHeader.toString();
     int result = 1;
     for (const auto& entry : m_order) {
-        if (!IsStorableName(entry->name)) {
+        if (!IsStorableName(entry.name)) {
             kWarningLog(u"KPROPS::FileStore(): %s: name '%s' would not read back, entry left out",
-                        path, entry->name);
+                        path, entry.name);
             result = 0;
             continue;
         }
-        text += entry->name + u'=' + escapeLineBreaks(entry->value) + u'\n';
+        text += entry.name + u'=' + escapeLineBreaks(entry.value) + u'\n';
     }
     if (!kSaveFileAtomically(path, encodeFile(text, binary))) {
         kWarningLog(u"KPROPS::FileStore(): '%s' cannot write to '%s'", kwhoami(), path);

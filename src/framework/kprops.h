@@ -2,15 +2,15 @@
 
 // The framework's ordered list of named text entries, and its "name=value"
 // file. Names are unique when compared with case, so "Yes" and "yes" are two
-// entries; a lookup that ignores case finds the one added first. Lookups by
-// name go through an index ordered without regard to case (A to Z compare as
-// a to z, every other character by its code), lookups by position through the
-// list order.
+// entries; a lookup that ignores case finds the one added first. Names
+// compare without regard to case as A to Z compare as a to z, every other
+// character by its code. The entries lie side by side in list order; a long
+// list also keeps an index ordered by name for its lookups, a short one (the
+// attributes of an XML element, read by the thousand) is searched in order.
 
 #include <QString>
 
 #include <map>
-#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -105,17 +105,21 @@ private:
     struct NoCaseLess {
         bool operator()(const QString& left, const QString& right) const;
     };
-    using NameIndex = std::multimap<QString, KPROP*, NoCaseLess>;
+    // Name to position in m_order; case variants in the order they were added.
+    using NameIndex = std::multimap<QString, int, NoCaseLess>;
 
-    KPROP* find(const QString& name, bool ignoreCase) const;
+    // The position of the entry, or -1; the name is filtered first.
+    int find(const QString& name, bool ignoreCase) const;
+    bool indexed() const;
+    void rebuildIndex();
     QString filteredName(const QString& name) const;
-    void eraseFromIndex(const KPROP* entry);
+    void eraseFromIndex(const KPROP& entry);
     const QString& fieldAt(int index, QString KPROP::*field) const;
 
     short m_initialSize;
     short m_growBy;
     NameIndex m_index;
-    std::vector<std::unique_ptr<KPROP>> m_order;
+    std::vector<KPROP> m_order;
     QString m_nameFilter;
     QString m_valueFilter;
     bool m_confidential = false;

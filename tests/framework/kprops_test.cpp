@@ -139,6 +139,150 @@ TEST(KpropsMerge, AddsEveryEntryWithItsExtras) {
     EXPECT_EQ(target.SetExtras(u"C"_qs, u"e1"_qs, u"e2"_qs), 0);
 }
 
+// A long list looks names up through an index, a short one in list order:
+// each case runs on a list of a few entries and on one padded far past that
+// length, and must answer the same.
+class KpropsLength : public ::testing::TestWithParam<int> {
+protected:
+    // Entries "pad0" to "padN" with values "0" to "N", after the given ones.
+    KPROPS padded(const Entries& entries) const {
+        KPROPS list = listOf(entries);
+        addPadding(list, 0);
+        return list;
+    }
+    void addPadding(KPROPS& list, int first) const {
+        for (int i = first; i < first + GetParam(); ++i) {
+            EXPECT_EQ(list.Add(u"pad"_qs + QString::number(i), QString::number(i)), 1);
+        }
+    }
+    // Every entry is found at its own position by its own name, and without
+    // case at the first of its case variants.
+    static void expectEveryNameFound(const KPROPS& list) {
+        for (int i = 0; i < list.Count(); ++i) {
+            const QString name = list.GetNameAt(i);
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_EQ(list.FindIndex(name), i);
+            EXPECT_EQ(list.GetValue(name), list.GetValueAt(i));
+            const int caseless = list.FindIndex(name.toUpper(), true);
+            EXPECT_LE(caseless, i);
+            EXPECT_EQ(list.GetNameAt(caseless).compare(name, Qt::CaseInsensitive), 0);
+        }
+    }
+};
+
+TEST_P(KpropsLength, CaselessLookupFindsTheFirstCaseVariant) {
+    const KPROPS list = padded({{u"Yes"_qs, u"first"_qs}, {u"yes"_qs, u"second"_qs}});
+    ASSERT_EQ(list.Count(), 2 + GetParam());
+    struct Lookup {
+        QString name;
+        bool ignoreCase;
+        int index;
+    };
+    const Lookup lookups[] = {
+        {u"Yes"_qs, false, 0}, {u"yes"_qs, false, 1}, {u"YES"_qs, false, -1},
+        {u"YES"_qs, true, 0},  {u"yEs"_qs, true, 0},  {u"ye"_qs, true, -1},
+        {u"yess"_qs, true, -1}, {u"PAD0"_qs, false, -1},
+        {u"PAD0"_qs, true, GetParam() > 0 ? 2 : -1},
+    };
+    for (const Lookup& lookup : lookups) {
+        SCOPED_TRACE(lookup.name.toStdString() + (lookup.ignoreCase ? " nocase" : " case"));
+        EXPECT_EQ(list.FindIndex(lookup.name, lookup.ignoreCase), lookup.index);
+        EXPECT_EQ(list.GetValue(lookup.name, lookup.ignoreCase),
+                  lookup.index < 0 ? QString() : list.GetValueAt(lookup.index));
+    }
+    expectEveryNameFound(list);
+}
+
+TEST_P(KpropsLength, AddingANameAgainReplacesItsEntryInPlace) {
+    KPROPS list = padded({{u"a"_qs, u"1"_qs}});
+    addPadding(list, 0);
+    EXPECT_EQ(list.Add(u"a"_qs, u"2"_qs, u"x1"_qs), 1);
+    EXPECT_EQ(list.Add(u"A"_qs, u"3"_qs), 1);
+    ASSERT_EQ(list.Count(), 2 + GetParam());
+    EXPECT_EQ(list.GetValueAt(0), u"2"_qs);
+    EXPECT_EQ(list.GetExtra1At(0), u"x1"_qs);
+    EXPECT_EQ(list.FindIndex(u"A"_qs), 1 + GetParam());
+    EXPECT_EQ(list.SetExtras(u"A"_qs, u"e1"_qs, u"e2"_qs), 1);
+    EXPECT_EQ(list.GetExtra2At(1 + GetParam()), u"e2"_qs);
+    expectEveryNameFound(list);
+}
+
+TEST_P(KpropsLength, TruncateForgetsTheNamesItDeletes) {
+    KPROPS list = padded({{u"a"_qs, u"1"_qs}, {u"B"_qs, u"2"_qs}});
+    list.Add(u"b"_qs, u"3"_qs);
+    const QString last = list.GetNameAt(list.Count() - 1);
+    EXPECT_EQ(list.TruncateAfterName(u"a"_qs), 1);
+    EXPECT_EQ(entriesOf(list), (Entries{{u"a"_qs, u"1"_qs}}));
+    for (const QString& gone : {u"B"_qs, u"b"_qs, u"pad0"_qs, last}) {
+        SCOPED_TRACE(gone.toStdString());
+        EXPECT_EQ(list.FindIndex(gone, true), -1);
+    }
+    // Grown again, past the length where the index begins if padded.
+    list.Add(u"b"_qs, u"again"_qs);
+    addPadding(list, 0);
+    EXPECT_EQ(list.FindIndex(u"B"_qs, true), 1);
+    EXPECT_EQ(list.Count(), 2 + GetParam());
+    expectEveryNameFound(list);
+}
+
+TEST_P(KpropsLength, SortOrdersWithoutCaseAndKeepsLookupsInStep) {
+    KPROPS list;
+    list.Add(u"b"_qs, u"1"_qs);
+    list.Add(u"B"_qs, u"2"_qs);
+    addPadding(list, 0);
+    list.Add(u"A"_qs, u"3"_qs);
+    list.Add(u"a"_qs, u"4"_qs);
+    list.Sort();
+    for (int i = 1; i < list.Count(); ++i) {
+        EXPECT_LE(list.GetNameAt(i - 1).compare(list.GetNameAt(i), Qt::CaseInsensitive), 0)
+            << list.GetNameAt(i - 1).toStdString() << " before " << list.GetNameAt(i).toStdString();
+    }
+    EXPECT_EQ(list.GetNameAt(0), u"A"_qs);
+    EXPECT_EQ(list.GetNameAt(1), u"a"_qs);
+    EXPECT_EQ(list.GetNameAt(2), u"b"_qs);
+    EXPECT_EQ(list.GetNameAt(3), u"B"_qs);
+    EXPECT_EQ(list.FindIndex(u"a"_qs, true), 0);
+    expectEveryNameFound(list);
+}
+
+TEST_P(KpropsLength, MergeCopiesTheEntriesAndLeavesTheSourceAlone) {
+    const KPROPS source = padded({{u"a"_qs, u"new"_qs}, {u"c"_qs, u"3"_qs}});
+    KPROPS empty;
+    EXPECT_EQ(empty.Merge(&source), 1);
+    EXPECT_EQ(entriesOf(empty), entriesOf(source));
+    // The copy is a list of its own.
+    empty.Add(u"a"_qs, u"changed"_qs);
+    empty.Add(u"d"_qs, u"4"_qs);
+    EXPECT_EQ(source.GetValue(u"a"_qs), u"new"_qs);
+    EXPECT_EQ(source.FindIndex(u"d"_qs), -1);
+    expectEveryNameFound(empty);
+
+    KPROPS target = listOf({{u"A"_qs, u"other"_qs}, {u"a"_qs, u"old"_qs}});
+    EXPECT_EQ(target.Merge(&source), 1);
+    EXPECT_EQ(target.Count(), 3 + GetParam());
+    EXPECT_EQ(target.GetValue(u"a"_qs), u"new"_qs);
+    EXPECT_EQ(target.FindIndex(u"c"_qs), 2);
+    EXPECT_EQ(target.Merge(&target), 1);
+    EXPECT_EQ(target.Count(), 3 + GetParam());
+    expectEveryNameFound(target);
+}
+
+TEST_P(KpropsLength, MergeIntoAFilteredListFiltersEveryEntry) {
+    const KPROPS source = padded({{u"x-y"_qs, u"\"v\""_qs}});
+    KPROPS target;
+    target.SetNameFilter(u"-"_qs);
+    target.SetValueFilter(u"\""_qs);
+    EXPECT_EQ(target.Merge(&source), 1);
+    EXPECT_EQ(target.GetNameAt(0), u"xy"_qs);
+    EXPECT_EQ(target.GetValue(u"x-y"_qs), u"v"_qs);
+    EXPECT_EQ(target.Count(), source.Count());
+}
+
+INSTANTIATE_TEST_SUITE_P(ShortAndLong, KpropsLength, ::testing::Values(0, 3, 40),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "padded" + std::to_string(info.param);
+                         });
+
 class KpropsConfidential : public StartedFrameworkTest {};
 
 TEST_F(KpropsConfidential, NoTraceShowsTheValuesAtAnyLevel) {
