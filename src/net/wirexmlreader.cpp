@@ -55,6 +55,26 @@ bool CWireXmlReader::cancelled() const {
     return true;
 }
 
+QString CWireXmlReader::knownName(const XML_Char* rawName) {
+    // A reply of thousands of elements spells the same few names again and
+    // again: each is made once, not once per element.
+    constexpr size_t kMaxKnownNames = 64;
+    if (rawName == nullptr) {
+        return {};
+    }
+    const QStringView raw(reinterpret_cast<const char16_t*>(rawName));
+    for (const QString& known : m_knownNames) {
+        if (known == raw) {
+            return known;
+        }
+    }
+    const QString name = raw.toString();
+    if (m_knownNames.size() < kMaxKnownNames) {
+        m_knownNames.push_back(name);
+    }
+    return name;
+}
+
 void CWireXmlReader::XMLOnParserCreated() {
     m_state = 0;
     m_stack.clear();
@@ -68,7 +88,7 @@ void CWireXmlReader::XMLOnParseError(const QString& message) {
 }
 
 bool CWireXmlReader::XMLOnStartElement(const XML_Char* rawName, const XML_Char** attributes) {
-    const QString name = fromXml(rawName);
+    const QString name = knownName(rawName);
     if (kDebugLevel(0) > 1) {
         kDebugLog(u"%s::XMLOnStartElement: <%s>...", m_className, name);
     }
@@ -88,7 +108,7 @@ bool CWireXmlReader::XMLOnStartElement(const XML_Char* rawName, const XML_Char**
     m_characterData.clear();
     m_attributes.Clear();
     for (const XML_Char** pair = attributes; pair != nullptr && pair[0] != nullptr; pair += 2) {
-        m_attributes.Add(fromXml(pair[0]).toLower(), fromXml(pair[1]), {}, {});
+        m_attributes.Add(knownName(pair[0]).toLower(), fromXml(pair[1]), {}, {});
     }
     XMLHandleStartTag(name.toLower(), m_attributes, parent, m_stack);
     m_state = 'S';
@@ -120,7 +140,7 @@ bool CWireXmlReader::XMLOnCharacterData(const XML_Char* text, int length) {
 }
 
 bool CWireXmlReader::XMLOnEndElement(const XML_Char* rawName) {
-    const QString name = fromXml(rawName);
+    const QString name = knownName(rawName);
     if (kDebugLevel(0) > 1) {
         kDebugLog(u"%s::XMLOnEndElement: <%s>...", m_className, name);
     }

@@ -16,9 +16,7 @@ std::unique_ptr<CMyItem> AsServerEntry(std::unique_ptr<CMyItem> record) {
 }  // namespace
 
 CTreeNode::CTreeNode(std::unique_ptr<CMyItem> record)
-    : QTreeWidgetItem(kType), m_record(AsServerEntry(std::move(record))) {
-    setData(0, kItemIdRole, m_record->GetItemId());
-}
+    : QTreeWidgetItem(kType), m_record(AsServerEntry(std::move(record))) {}
 
 CTreeNode::~CTreeNode() = default;
 

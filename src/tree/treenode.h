@@ -12,8 +12,6 @@
 class CTreeNode : public QTreeWidgetItem {
 public:
     static constexpr int kType = QTreeWidgetItem::UserType + 1;
-    // The data role that holds the record's item id.
-    static constexpr int kItemIdRole = Qt::UserRole + 1;
 
     // A record of kind 'S' without a connection is given one.
     explicit CTreeNode(std::unique_ptr<CMyItem> record);
