@@ -45,17 +45,27 @@ void CMyGrid::sortRows(int col, bool ascending) {
             }
         }
     }
+    struct Sorted {
+        std::vector<int> order;
+        std::vector<std::vector<CGridCellBase*>> room;
+    };
     auto sorted =
         std::async(std::launch::async, [entries = std::move(entries), ascending]() mutable {
-            GridQuickSort(entries, ascending, &CompareCellSortKeys);
-            std::vector<int> order;
-            GridSortedRows(entries, order);
-            return order;
+            // The keys end here, not with the future on the UI thread:
+            // releasing a large grid's texts takes a while. The room the
+            // rows are gathered into is made here too, its pages touched
+            // by this thread.
+            auto sorting = std::move(entries);
+            GridQuickSort(sorting, ascending, &CompareCellSortKeys);
+            Sorted result{{}, std::vector<std::vector<CGridCellBase*>>(sorting.size())};
+            GridSortedRows(sorting, result.order);
+            return result;
         });
     while (sorted.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
         otherEvents();
     }
-    ApplySortedOrder(col, ascending, sorted.get(), layout);
+    Sorted found = sorted.get();
+    ApplySortedOrder(col, ascending, found.order, layout, std::move(found.room));
 }
 
 // A sort starts with an empty selection: the rows selected before it are

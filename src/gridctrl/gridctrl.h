@@ -338,7 +338,11 @@ public:
     // GetCellLayoutChanges() was `changes`): the scrollable rows' numbers in
     // their new places. False, and nothing moves, when the cells were added,
     // removed or moved since, or the order is no permutation of the rows.
-    bool ApplySortedOrder(int col, bool ascending, const std::vector<int>& order, quint64 changes);
+    // `room`, order.size() empty rows made where the order was found, is
+    // what the rows are gathered into: fresh memory of a large grid costs
+    // the thread that first writes it a page fault per page.
+    bool ApplySortedOrder(int col, bool ascending, const std::vector<int>& order, quint64 changes,
+                          std::vector<std::vector<CGridCellBase*>> room = {});
     // Counts every change of which cell object sits where: rows or columns
     // added, removed, sorted or moved.
     quint64 GetCellLayoutChanges() const { return m_cellLayoutChanges; }
@@ -594,7 +598,8 @@ private:
     CCellID keyTarget(QKeyEvent* event, bool& leaveGrid);
     // Sorting helpers.
     bool beginSort(int col, bool ascending);
-    void applyRowOrder(const std::vector<int>& order, int low);
+    void applyRowOrder(const std::vector<int>& order, int low,
+                       std::vector<std::vector<CGridCellBase*>> room = {});
     template <typename KeyOf, typename Compare>
     bool sortRowsByKey(int col, bool ascending, int low, int high, KeyOf keyOf, Compare compare);
     CTitleTip& titleTip();

@@ -79,6 +79,16 @@ void CGridSizes::Erase(int index) {
 }
 
 void CGridSizes::Reorder(int first, const std::vector<int>& order) {
+    // Rows of one height, the usual case, leave the sizes and their sums as
+    // they were, and a large grid's sort makes no array of them.
+    size_t same = 0;
+    while (same < order.size() && m_sizes[static_cast<size_t>(order[same])] ==
+                                      m_sizes[static_cast<size_t>(first) + same]) {
+        ++same;
+    }
+    if (same == order.size()) {
+        return;
+    }
     std::vector<unsigned> moved(order.size());
     for (size_t at = 0; at < order.size(); ++at) {
         moved[at] = m_sizes[static_cast<size_t>(order[at])];

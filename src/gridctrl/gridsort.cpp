@@ -75,7 +75,7 @@ bool CGridCtrl::SortRowRange(GridCompareFunction compare, int col, bool ascendin
 }
 
 bool CGridCtrl::ApplySortedOrder(int col, bool ascending, const std::vector<int>& order,
-                                 quint64 changes) {
+                                 quint64 changes, std::vector<std::vector<CGridCellBase*>> room) {
     const int low = m_nFixedRows;
     if (changes != m_cellLayoutChanges || m_virtualMode ||
         order.size() != static_cast<size_t>(qMax(m_nRows - low, 0))) {
@@ -90,31 +90,21 @@ bool CGridCtrl::ApplySortedOrder(int col, bool ascending, const std::vector<int>
         seen[at] = true;
     }
     beginSort(col, ascending);
-    applyRowOrder(order, low);
+    applyRowOrder(order, low, std::move(room));
     return true;
 }
 
-void CGridCtrl::applyRowOrder(const std::vector<int>& order, int low) {
+void CGridCtrl::applyRowOrder(const std::vector<int>& order, int low,
+                              std::vector<std::vector<CGridCellBase*>> room) {
     ++m_cellLayoutChanges;
-    // Each cycle of the permutation moves its rows once, with one row aside.
-    std::vector<bool> placed(order.size());
-    for (size_t start = 0; start < order.size(); ++start) {
-        if (placed[start]) {
-            continue;
-        }
-        std::vector<CGridCellBase*> aside = std::move(m_rowData[low + start]);
-        size_t at = start;
-        for (;;) {
-            placed[at] = true;
-            const auto from = static_cast<size_t>(order[at] - low);
-            if (from == start) {
-                m_rowData[low + at] = std::move(aside);
-                break;
-            }
-            m_rowData[low + at] = std::move(m_rowData[low + from]);
-            at = from;
-        }
+    // The rows are gathered into their new places and moved back: each
+    // gather reads a row of its own, so the reads of a large grid overlap,
+    // where a walk of the order's cycles waited for each read before the next.
+    room.resize(order.size());
+    for (size_t at = 0; at < order.size(); ++at) {
+        room[at] = std::move(m_rowData[static_cast<size_t>(order[at])]);
     }
+    std::move(room.begin(), room.end(), m_rowData.begin() + low);
     m_rowHeights.Reorder(low, order);
     // The selection store and the focus are keyed on places: the ones in
     // the sorted rows follow their cells. Only they are visited, not the

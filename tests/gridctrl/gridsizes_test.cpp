@@ -48,7 +48,7 @@ TEST(GridSizes, FollowAPlainArrayThroughEveryChange) {
     std::vector<unsigned> plain;
     auto someSize = [&] { return random() % 3 == 0 ? 0u : 1u + random() % 30; };
     for (int step = 0; step < 300; ++step) {
-        switch (random() % 6) {
+        switch (random() % 7) {
             case 0: {
                 const unsigned size = someSize();
                 sizes.Append(size);
@@ -76,6 +76,26 @@ TEST(GridSizes, FollowAPlainArrayThroughEveryChange) {
                     const int index = static_cast<int>(random() % plain.size());
                     sizes.Erase(index);
                     plain.erase(plain.begin() + index);
+                }
+                break;
+            case 4:
+                // A run of entries takes another order of its sizes; runs of
+                // one size among them.
+                if (!plain.empty()) {
+                    const int first = static_cast<int>(random() % plain.size());
+                    const size_t rest = plain.size() - static_cast<size_t>(first);
+                    const int length = 1 + static_cast<int>(random() % std::min<size_t>(rest, 40));
+                    std::vector<int> order(static_cast<size_t>(length));
+                    for (int at = 0; at < length; ++at) {
+                        order[static_cast<size_t>(at)] = first + at;
+                    }
+                    std::shuffle(order.begin(), order.end(), random);
+                    std::vector<unsigned> moved;
+                    for (const int from : order) {
+                        moved.push_back(plain[static_cast<size_t>(from)]);
+                    }
+                    std::copy(moved.begin(), moved.end(), plain.begin() + first);
+                    sizes.Reorder(first, order);
                 }
                 break;
             default:

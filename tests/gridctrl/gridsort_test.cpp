@@ -269,6 +269,41 @@ TEST_F(GridSortTest, AnOrderFoundElsewhereMovesTheRowsOnlyWhileItStillFits) {
     }
 }
 
+// A sort of some of the rows moves only those, each with its height, and
+// the selection and the focus go with the cells they were on; rows of one
+// height keep it.
+TEST_F(GridSortTest, ARangeSortMovesOnlyItsRowsWithTheirHeightsSelectionAndFocus) {
+    const struct {
+        const char* what;
+        int (*heightOf)(int id);
+    } cases[] = {
+        {"heights of their own", [](int id) { return 10 + id; }},
+        {"one height", [](int) { return 12; }},
+    };
+    for (const auto& test : cases) {
+        make(9, 2, 1, 0);
+        for (int row = 1; row <= 8; ++row) {
+            grid->SetItemData(row, 0, row);
+            grid->SetItemText(row, 1, QString(QChar(u'a' + 8 - row)));
+            grid->SetRowHeight(row, test.heightOf(row));
+        }
+        grid->SetSelectedRange(4, 0, 4, 1);
+        grid->SetFocusCell(4, 1);
+        ASSERT_TRUE(grid->SortRowRange(&CGridCtrl::TextCompare, 1, true, 0, 3, 6)) << test.what;
+        std::vector<qintptr> ids;
+        for (int row = 1; row <= 8; ++row) {
+            ids.push_back(grid->GetItemData(row, 0));
+            EXPECT_EQ(grid->GetRowHeight(row), test.heightOf(static_cast<int>(ids.back())))
+                << test.what << ", row " << row;
+        }
+        EXPECT_EQ(ids, (std::vector<qintptr>{1, 2, 6, 5, 4, 3, 7, 8})) << test.what;
+        EXPECT_TRUE(grid->IsRowSelected(5)) << test.what;
+        EXPECT_EQ(grid->GetSelectedRowCount(), 1) << test.what;
+        EXPECT_EQ(grid->GetFocusCell().row, 5) << test.what;
+        EXPECT_EQ(grid->GetFocusCell().col, 1) << test.what;
+    }
+}
+
 TEST_F(GridSortTest, BorderDragsClampToTheirSmallestSizes) {
     make(6, 4, 1, 1);
     const QRect header = cellRect(0, 2);
