@@ -9,7 +9,11 @@
 CGridEventReader::CGridEventReader(IGridEventSink& sink, QObject* parent)
     : QObject(parent),
       m_sink(sink),
-      m_listener(new CPipeListener([this] { readAvailable(); }, this)) {}
+      m_listener(new CPipeListener([this] { readAvailable(); }, this)) {
+    m_resume.setSingleShot(true);
+    m_resume.setInterval(0);
+    connect(&m_resume, &QTimer::timeout, this, [this] { readAvailable(); });
+}
 
 void CGridEventReader::Attach(CNamedPipe clientEnd) {
     ++m_stream;
@@ -18,29 +22,27 @@ void CGridEventReader::Attach(CNamedPipe clientEnd) {
     m_nextBlock = 0;
     m_open = true;
     m_moreWait = false;
+    m_resume.stop();
     m_listener->Listen(std::move(clientEnd));
 }
 
 void CGridEventReader::Close() {
     ++m_stream;
     m_listener->Stop();
+    m_resume.stop();
     m_decoder.Reset();
     m_blocks.clear();
     m_nextBlock = 0;
 }
 
+// A zero timer rather than a posted event: the event loop runs the timers
+// that are due only once no posted event waits, so a replay that posted its
+// next turn would hold every timer of the program (a paint or a pulse it
+// asks for) until the whole reply was in.
 void CGridEventReader::resumeLater() {
-    if (m_resumePosted) {
-        return;
+    if (!m_resume.isActive()) {
+        m_resume.start();
     }
-    m_resumePosted = true;
-    const quint64 stream = m_stream;
-    QTimer::singleShot(0, this, [this, stream] {
-        m_resumePosted = false;
-        if (stream == m_stream) {
-            readAvailable();
-        }
-    });
 }
 
 // The sink may run the event loop while it handles an event (a progress
@@ -64,7 +66,7 @@ void CGridEventReader::readAvailable() {
 // The sink may drop or replace the stream while it handles an event: the
 // blocks of a dropped stream are then left alone. A sink that pauses leaves
 // the rest of the block in the decoder and the later blocks here, and the
-// replay goes on from a posted event, whether or not more bytes arrive.
+// replay goes on from a zero timer, whether or not more bytes arrive.
 void CGridEventReader::replayTurn() {
     const quint64 stream = m_stream;
     CNamedPipe& pipe = m_listener->Pipe();

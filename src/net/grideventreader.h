@@ -7,6 +7,8 @@
 #include "net/grideventdecoder.h"
 #include "net/pipelistener.h"
 
+#include <QTimer>
+
 class CGridEventReader : public QObject {
 public:
     // Blocks replayed per turn of the event loop before other events get
@@ -21,7 +23,7 @@ public:
     // Drops the reply being read; its writer's next write fails.
     void Close();
     // From the sink, during an event: the replay stops after it and goes on
-    // from a posted event, so that other events get their turn.
+    // in a later turn of the event loop, so that other events get theirs.
     void Pause() { m_decoder.Pause(); }
     bool IsReading() const { return m_listener->IsListening(); }
 
@@ -38,7 +40,7 @@ private:
     size_t m_nextBlock = 0;            // the first of m_blocks still to feed
     bool m_open = true;                // the writer's end was open at the last read
     bool m_moreWait = false;           // the last read left blocks that wake no one
-    bool m_resumePosted = false;
+    QTimer m_resume;                   // the next turn, when no wake-up will come
     bool m_replaying = false;          // a turn is feeding the sink
     bool m_wokenDuringReplay = false;  // and was asked to read meanwhile
     quint64 m_stream = 0;  // changes whenever a stream is attached or dropped

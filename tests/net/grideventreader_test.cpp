@@ -2,7 +2,9 @@
 #include "net/grideventwriter.h"
 #include "support/recordingnetreceiver.h"
 
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 #include <poll.h>
 
@@ -270,6 +272,49 @@ TEST_F(GridEventReaderTest, ASinkThatRunsTheEventLoopGetsEveryEventInOrder) {
     EXPECT_TRUE(pumping.intact);
     QTest::qWait(0);
     EXPECT_EQ(pumping.ends, 1);
+}
+
+// A sink that pauses after every event takes one event a turn of the event
+// loop; the program's timers that are due run between those turns, not
+// once the whole reply is in (a paint or a pulse waits one turn at most).
+TEST_F(GridEventReaderTest, DueTimersRunBetweenTheTurnsOfAPausingSink) {
+    constexpr int kRows = 20;
+    class PausingSink : public RecordingGridSink {
+    public:
+        void OnGridEvent(const CGridEvent& event) override {
+            RecordingGridSink::OnGridEvent(event);
+            ticksAtEvent.push_back(ticks);
+            reader->Pause();
+        }
+        void OnGridStreamEnd(bool whole) override {
+            RecordingGridSink::OnGridStreamEnd(whole);
+            loop.quit();
+        }
+        CGridEventReader* reader = nullptr;
+        int ticks = 0;
+        std::vector<int> ticksAtEvent;
+        QEventLoop loop;
+    } pausing;
+    CGridEventReader pausingReader(pausing);
+    pausing.reader = &pausingReader;
+    QTimer pulse;
+    pulse.setInterval(0);
+    QObject::connect(&pulse, &QTimer::timeout, [&pausing] { ++pausing.ticks; });
+    QTimer::singleShot(10000, &pausing.loop, &QEventLoop::quit);
+    pausingReader.Attach(writer.TakeClientEnd());
+    for (int row = 0; row < kRows; ++row) {
+        writer.WriteStart(u"row", u"grid", attributesOf({}));
+    }
+    writer.Close();
+    pulse.start();
+    // The application's own loop, where due timers wait for posted events.
+    pausing.loop.exec();
+
+    ASSERT_EQ(pausing.ends, 1);
+    ASSERT_EQ(pausing.ticksAtEvent.size(), size_t{kRows});
+    for (size_t at = 1; at < pausing.ticksAtEvent.size(); ++at) {
+        EXPECT_GT(pausing.ticksAtEvent[at], pausing.ticksAtEvent[at - 1]) << "event " << at;
+    }
 }
 
 }  // namespace
