@@ -2,6 +2,7 @@
 #include "net/grideventwriter.h"
 #include "support/recordingnetreceiver.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
@@ -284,6 +285,11 @@ TEST_F(GridEventReaderTest, DueTimersRunBetweenTheTurnsOfAPausingSink) {
         void OnGridEvent(const CGridEvent& event) override {
             RecordingGridSink::OnGridEvent(event);
             ticksAtEvent.push_back(ticks);
+            // Each event outlasts the pulse's interval, as a turn of rows does.
+            QElapsedTimer busy;
+            busy.start();
+            while (!busy.hasExpired(2)) {
+            }
             reader->Pause();
         }
         void OnGridStreamEnd(bool whole) override {
@@ -298,7 +304,8 @@ TEST_F(GridEventReaderTest, DueTimersRunBetweenTheTurnsOfAPausingSink) {
     CGridEventReader pausingReader(pausing);
     pausing.reader = &pausingReader;
     QTimer pulse;
-    pulse.setInterval(0);
+    pulse.setTimerType(Qt::PreciseTimer);
+    pulse.setInterval(1);
     QObject::connect(&pulse, &QTimer::timeout, [&pausing] { ++pausing.ticks; });
     QTimer::singleShot(10000, &pausing.loop, &QEventLoop::quit);
     pausingReader.Attach(writer.TakeClientEnd());
