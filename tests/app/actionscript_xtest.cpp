@@ -126,9 +126,9 @@ TEST_F(ActionScriptProgramTest, AGridShownBeforeALongSleepLoadsWhileTheScriptSle
         },
         10000))
         << "no grid request within 10 s of the sleep's start";
-    if (kAddressSanitizedBuild) {
-        GTEST_SKIP() << "each repaint of the busy animation copies the whole window into "
-                        "freshly mapped pages: the resting UI thread costs ten times as much";
+    if (kSanitizedBuild) {
+        GTEST_SKIP() << "the sanitizer checks each access of the busy animation's repaints "
+                        "of the whole window: the resting UI thread costs ten times as much";
     }
     // The UI thread's: the browser pane's renderer threads may be busy.
     const auto cpuTicks = [&] {

@@ -7,6 +7,7 @@
 #include "app/singleinstance.h"
 #include "frame/mainframe.h"
 #include "server/mysystem.h"
+#include "support/sanitizedbuild.h"
 #include "support/xinput.h"
 #include "tree/clipboarditem.h"
 #include "tree/leftview.h"
@@ -22,6 +23,10 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// From the end of a drag to the drop in the other console's tree: the two
+// programs trade the record through the X server.
+constexpr int kDropMs = 10000 * kSanitizedSlowdown;
 
 constexpr int kWindowWidth = 620;
 constexpr int kWindowHeight = 640;
@@ -269,7 +274,7 @@ TEST_F(TwoConsolesTest, ServersAndFoldersDraggedIntoTheOtherConsoleMoveThereUnle
     const auto lastUnderRoot = [&] { return top->child(top->childCount() - 1); };
 
     ASSERT_TRUE(drag(alpha, rootPlace, true));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rootChildrenNamed(u"Alpha"_qs).size() == 1; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rootChildrenNamed(u"Alpha"_qs).size() == 1; }, kDropMs))
         << "the drop adds the server under the root";
     EXPECT_EQ(rootChildrenNamed(u"Alpha"_qs).front(), lastUnderRoot());
     expectFreshEntry(rootChildrenNamed(u"Alpha"_qs).front(), "alpha.example");
@@ -277,7 +282,7 @@ TEST_F(TwoConsolesTest, ServersAndFoldersDraggedIntoTheOtherConsoleMoveThereUnle
     EXPECT_TRUE(secondWorldView().contains(u"label='Alpha'")) << "Shift kept the source";
 
     ASSERT_TRUE(drag(spare, rootPlace, false));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rootChildrenNamed(u"Spare"_qs).size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rootChildrenNamed(u"Spare"_qs).size() == 1; }, kDropMs));
     QTreeWidgetItem* folder = rootChildrenNamed(u"Spare"_qs).front();
     EXPECT_EQ(folder, lastUnderRoot());
     ASSERT_EQ(folder->childCount(), 1);
@@ -285,7 +290,7 @@ TEST_F(TwoConsolesTest, ServersAndFoldersDraggedIntoTheOtherConsoleMoveThereUnle
     expectFreshEntry(folder->child(0), "delta.example");
 
     ASSERT_TRUE(drag(alpha, rootPlace, false));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rootChildrenNamed(u"Alpha"_qs).size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rootChildrenNamed(u"Alpha"_qs).size() == 2; }, kDropMs));
     const QString left = secondWorldView();
     EXPECT_TRUE(left.contains(u"label='Lab'")) << left.toStdString();
     EXPECT_FALSE(left.contains(u"label='Spare'")) << "the move removed the folder";
