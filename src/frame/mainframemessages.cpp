@@ -12,10 +12,8 @@
 #include "framework/ktime.h"
 #include "grid/mygrid.h"
 #include "grid/mygridsite.h"
-#include "net/netdispatcher.h"
 #include "net/wireservices.h"
 #include "server/mysystem.h"
-#include "server/mysystemsite.h"
 #include "tree/leftview.h"
 #include "tree/myitem.h"
 #include "tree/mytree.h"
@@ -234,7 +232,7 @@ void CMainFrame::CancelTreeRequests(quint16 requesterId) {
 }
 
 int CMainFrame::LogoutIfUnauthorized(CMyTree& tree, QTreeWidgetItem* fetched) {
-    return LogoutItemIfUnauthorized(tree, fetched, MySystemSite().Dispatcher().LastHttpStatus());
+    return LogoutItemIfUnauthorized(tree, fetched);
 }
 
 int CMainFrame::OnItemSelected(CMyTree& tree, QTreeWidgetItem* item) {

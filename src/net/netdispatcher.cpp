@@ -40,8 +40,6 @@ bool CNetDispatcher::SendRequest(NetRequestKind kind, quint16& requesterId, cons
     if (!postData.isEmpty()) {
         return session->Post(target, postData);
     }
-    // The download's probe sets the status; until it answers, nothing refused this request.
-    m_lastHttpStatus->store(0);
     return session->StartRequest(kind, requesterId, parts.objectPath, parts.service);
 }
 
@@ -50,8 +48,7 @@ std::shared_ptr<CNetSession> CNetDispatcher::sessionFor(const CNetServerKey& ser
     const std::lock_guard lock(m_mutex);
     std::shared_ptr<CNetSession>& session = m_sessions[server.ToString()];
     if (!session) {
-        session = std::make_shared<CNetSession>(m_nextSessionBase, server, password, m_bridge,
-                                                m_lastHttpStatus);
+        session = std::make_shared<CNetSession>(m_nextSessionBase, server, password, m_bridge);
         m_nextSessionBase += kSessionIdSpan;
     }
     return session;
@@ -100,6 +97,12 @@ void CNetDispatcher::DropSession(const QString& url, const QString& user) {
     }
     dropped.reset();  // stops its workers, outside the lock
     PurgeSessionCookies(server->host);
+}
+
+int CNetDispatcher::LastHttpStatus(const QString& url, const QString& user) const {
+    const std::optional<CNetServerKey> server = CNetServerKey::FromUrl(url, user);
+    const std::shared_ptr<CNetSession> session = server ? Session(*server) : nullptr;
+    return session ? session->LastHttpStatus() : 0;
 }
 
 int CNetDispatcher::PurgeSessionCookies(const QString& host) {

@@ -12,7 +12,6 @@
 
 #include <QString>
 
-#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -52,9 +51,11 @@ public:
     // Deletes the session cookies of a host (exact match; empty: every host).
     int PurgeSessionCookies(const QString& host);
 
-    // The status of the latest probe, 0 at start and while a request
-    // handed over waits for its probe's answer.
-    int LastHttpStatus() const { return m_lastHttpStatus->load(); }
+    // The status of the probe of a server account's latest request: 0
+    // while that probe is unanswered and when the account has no session,
+    // so a 401 is read only by the account it refused and ends with the
+    // session that a logout drops.
+    int LastHttpStatus(const QString& url, const QString& user) const;
     // Where the workers' calls to the windows go.
     CNetUiBridge& UiBridge() { return m_bridge; }
     // The session of a server account, for tests and diagnostics.
@@ -64,9 +65,6 @@ private:
     std::shared_ptr<CNetSession> sessionFor(const CNetServerKey& server, const QString& password);
 
     CNetUiBridge m_bridge;
-    // Shared with the workers, which may outlive the dispatcher.
-    const std::shared_ptr<std::atomic<int>> m_lastHttpStatus =
-        std::make_shared<std::atomic<int>>(0);
     mutable std::mutex m_mutex;
     quint16 m_nextSessionBase = 0;
     std::map<QString, std::shared_ptr<CNetSession>> m_sessions;

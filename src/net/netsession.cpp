@@ -13,11 +13,10 @@ const QString kCancelAction = QStringLiteral("Action=CancelRequest");
 }  // namespace
 
 CNetSession::CNetSession(quint16 sessionBase, CNetServerKey server, QString password,
-                         CNetUiBridge bridge, std::shared_ptr<std::atomic<int>> lastHttpStatus)
+                         CNetUiBridge bridge)
     : m_server(std::move(server)),
       m_password(std::move(password)),
       m_bridge(std::move(bridge)),
-      m_lastHttpStatus(std::move(lastHttpStatus)),
       m_highestRequesterId(sessionBase) {}
 
 CNetSession::~CNetSession() {
@@ -37,6 +36,7 @@ bool CNetSession::StartRequest(NetRequestKind kind, quint16& requesterId, const 
     if (!worker) {
         return false;
     }
+    m_lastHttpStatus->store(0);
     worker->SetRequest(kind, m_server.Url(service, objectPath));
     return true;
 }

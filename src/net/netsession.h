@@ -19,17 +19,16 @@
 
 class CNetSession {
 public:
-    // Requester ids made here start above `sessionBase`. The downloads
-    // store each probe's status in `lastHttpStatus`.
-    CNetSession(quint16 sessionBase, CNetServerKey server, QString password, CNetUiBridge bridge,
-                std::shared_ptr<std::atomic<int>> lastHttpStatus);
+    // Requester ids made here start above `sessionBase`.
+    CNetSession(quint16 sessionBase, CNetServerKey server, QString password, CNetUiBridge bridge);
     // Stops every worker and waits (bounded) for each.
     ~CNetSession();
     CNetSession(const CNetSession&) = delete;
     CNetSession& operator=(const CNetSession&) = delete;
 
     // Hands a request to the requester's worker, whose download probes the
-    // server first; false when no worker could be started.
+    // server first; false when no worker could be started. The session's
+    // status is 0 again until that probe answers.
     // A requester without id, or whose worker serves the other kind, gets a new id.
     bool StartRequest(NetRequestKind kind, quint16& requesterId, const QString& objectPath,
                       HttpService service);
@@ -41,6 +40,8 @@ public:
     bool CancelRequest(quint16 requesterId);
 
     const CNetServerKey& Server() const { return m_server; }
+    // The status of the probe of the latest request handed over.
+    int LastHttpStatus() const { return m_lastHttpStatus->load(); }
     // The worker of a requester id, for tests and diagnostics.
     std::shared_ptr<CNetConnection> Worker(quint16 requesterId) const;
 
@@ -53,7 +54,9 @@ private:
     const CNetServerKey m_server;
     const QString m_password;
     const CNetUiBridge m_bridge;
-    const std::shared_ptr<std::atomic<int>> m_lastHttpStatus;
+    // Shared with the downloads, which may outlive the session.
+    const std::shared_ptr<std::atomic<int>> m_lastHttpStatus =
+        std::make_shared<std::atomic<int>>(0);
 
     mutable std::mutex m_mutex;
     quint16 m_highestRequesterId;

@@ -388,7 +388,7 @@ int CMySystem::Logout(CMyTree* tree, QTreeWidgetItem* item) {
     }
     const CWireBusy busy;
     CMySystemSite& site = MySystemSite();
-    if (site.Dispatcher().LastHttpStatus() == 401 && LoginExpired) {
+    if (LastHttpStatus() == 401 && LoginExpired) {
         WireServices().PopupMessage(TranslatedResourceString(kBadCredentialsString), kPopupWarning);
     }
     const bool withItem = tree != nullptr && item != nullptr;
@@ -529,24 +529,47 @@ CServerConnection::SessionFacts CMySystem::GetSessionFacts() const {
     return facts;
 }
 
+int CMySystem::LastHttpStatus() const {
+    return MySystemSite().Dispatcher().LastHttpStatus(GetBaseURL(false), User);
+}
+
+namespace {
+
+struct ServerEntry {
+    QTreeWidgetItem* item = nullptr;
+    CMySystem* system = nullptr;
+};
+
+// The server entry above a fetched item, or above the selected item without one.
+ServerEntry serverEntryOf(CMyTree& tree, QTreeWidgetItem* fetched) {
+    QTreeWidgetItem* item = tree.FindSystemItem(fetched);
+    return {item, dynamic_cast<CMySystem*>(tree.GetSystem(item))};
+}
+
+int logoutExpired(CMyTree& tree, const ServerEntry& entry) {
+    entry.system->LoginExpired = true;
+    entry.system->Logout(&tree, entry.item);
+    return 1;
+}
+
+}  // namespace
+
 int LogoutIfUnauthorized(CMyTree& tree) {
-    return LogoutIfUnauthorized(tree, MySystemSite().Dispatcher().LastHttpStatus());
+    return LogoutItemIfUnauthorized(tree, nullptr);
 }
 
 int LogoutIfUnauthorized(CMyTree& tree, int httpStatus) {
     return LogoutItemIfUnauthorized(tree, nullptr, httpStatus);
 }
 
+int LogoutItemIfUnauthorized(CMyTree& tree, QTreeWidgetItem* fetched) {
+    const ServerEntry entry = serverEntryOf(tree, fetched);
+    return entry.system != nullptr && entry.system->LastHttpStatus() == 401
+               ? logoutExpired(tree, entry)
+               : 0;
+}
+
 int LogoutItemIfUnauthorized(CMyTree& tree, QTreeWidgetItem* fetched, int httpStatus) {
-    if (httpStatus != 401) {
-        return 0;
-    }
-    QTreeWidgetItem* item = tree.FindSystemItem(fetched);
-    auto* system = dynamic_cast<CMySystem*>(tree.GetSystem(item));
-    if (system == nullptr) {
-        return 0;
-    }
-    system->LoginExpired = true;
-    system->Logout(&tree, item);
-    return 1;
+    const ServerEntry entry = httpStatus == 401 ? serverEntryOf(tree, fetched) : ServerEntry{};
+    return entry.system != nullptr ? logoutExpired(tree, entry) : 0;
 }

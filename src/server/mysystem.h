@@ -76,6 +76,9 @@ public:
     // server's session and cookies; with a tree and the item, resets the
     // item. Does nothing unless logged in or marked unauthorised. Returns 1.
     int Logout(CMyTree* tree, QTreeWidgetItem* item);
+    // The status of the probe of this account's latest request (0 while it
+    // is unanswered or the account has no session).
+    int LastHttpStatus() const;
 
     // Fetches a URL of this server (a URL without a scheme gets the base URL
     // in front) whole. A 401 logs this server out.
@@ -178,11 +181,12 @@ private:
     ServerProcesses m_serverProcesses;
 };
 
-// After a request answered 401 (the dispatcher's last status): marks the
-// server of the tree's selected item unauthorised and logs it out. 1 when
-// it did. The second form takes the status of a request made on its own
+// After the latest request to the server of the tree's selected item was
+// answered 401: marks that server unauthorised and logs it out. 1 when it
+// did. The second form takes the status of a request made on its own
 // connection rather than through the dispatcher.
 int LogoutIfUnauthorized(CMyTree& tree);
 int LogoutIfUnauthorized(CMyTree& tree, int httpStatus);
 // The same for the server of an item whose children were fetched.
+int LogoutItemIfUnauthorized(CMyTree& tree, QTreeWidgetItem* fetched);
 int LogoutItemIfUnauthorized(CMyTree& tree, QTreeWidgetItem* fetched, int httpStatus);

@@ -39,6 +39,10 @@ protected:
         return dispatcher.SendRequest(kind, requesterId, url(query), user, u"secret"_qs, {});
     }
 
+    int lastStatus(const QString& user = u"alice"_qs) const {
+        return dispatcher.LastHttpStatus(url(""), user);
+    }
+
     std::shared_ptr<CNetConnection> worker(quint16 requesterId, const QString& user = u"alice"_qs) {
         const auto session = dispatcher.Session(*CNetServerKey::FromUrl(url(""), user));
         return session ? session->Worker(requesterId) : nullptr;
@@ -57,8 +61,7 @@ protected:
     // A session of alice's outside the dispatcher.
     std::shared_ptr<CNetSession> standaloneSession() {
         return std::make_shared<CNetSession>(0, *CNetServerKey::FromUrl(url(""), u"alice"_qs),
-                                             u"secret"_qs, dispatcher.UiBridge(),
-                                             std::make_shared<std::atomic<int>>(0));
+                                             u"secret"_qs, dispatcher.UiBridge());
     }
 
     bool waitForRequest(const QByteArray& queryPrefix) {
@@ -165,13 +168,13 @@ TEST_F(NetDispatcherTest, AProbeAnswered401AfterTheHandOverStopsTheRequestAndLog
     // A dispatcher that waited for the probe would wait here for the
     // server's hold to time out.
     ASSERT_TRUE(send(kNetRequestGrid, requesterId, "Action=Grid"));
-    EXPECT_EQ(dispatcher.LastHttpStatus(), 0) << "the probe was answered before the hand-over";
+    EXPECT_EQ(lastStatus(), 0) << "the probe was answered before the hand-over";
     ASSERT_TRUE(worker(requesterId)->IsBusy());
     server.ReleaseChunks(1);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !receiver.logouts.empty(); }, kPatienceMs));
     EXPECT_EQ(receiver.logouts[0].ToString(), kFormat(u"http://127.0.0.1:%d^alice", server.Port()));
-    EXPECT_EQ(dispatcher.LastHttpStatus(), 401);
+    EXPECT_EQ(lastStatus(), 401);
     ASSERT_TRUE(waitUntilIdle(requesterId));
     EXPECT_EQ(receiver.logouts.size(), 1u);
     EXPECT_THAT(receiver.replies, IsEmpty());
@@ -230,7 +233,37 @@ TEST_F(NetDispatcherTest, AUrlThatDoesNotSplitIsRefusedBeforeAnythingIsSent) {
     }
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_THAT(services.trail(), IsEmpty());
-    EXPECT_EQ(dispatcher.LastHttpStatus(), 0);
+    EXPECT_EQ(lastStatus(), 0);
+}
+
+// A 401 is read by the account whose request it refused, and only until
+// that account hands over its next request or its session is dropped.
+TEST_F(NetDispatcherTest, AProbesStatusBelongsToItsAccountUntilItsNextRequestOrItsSessionEnds) {
+    server.Script(FakeVelnixServer::kServicesPath, "Action=Grid&n=1&checkconnection=1",
+                  Reply::Xml("no", 401));
+    server.Script(FakeVelnixServer::kServicesPath, "Action=Grid&n=2",
+                  Reply::Xml(R"(<grid><row n="2"/></grid>)"));
+    quint16 bobs = 0;
+    ASSERT_TRUE(send(kNetRequestGrid, bobs, "Action=Grid&n=2", u"bob"_qs));
+    quint16 alices = 0;
+    ASSERT_TRUE(send(kNetRequestGrid, alices, "Action=Grid&n=1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastStatus() == 401; }, kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastStatus(u"bob"_qs) == 200; }, kPatienceMs));
+    EXPECT_EQ(lastStatus(u"carol"_qs), 0) << "an account without a session";
+
+    Reply held = Reply::Xml({});
+    held.holdReply = true;
+    server.Script(FakeVelnixServer::kServicesPath, "Action=Grid&n=3&checkconnection=1", held);
+    ASSERT_TRUE(send(kNetRequestGrid, alices, "Action=Grid&n=3"));
+    EXPECT_EQ(lastStatus(), 0) << "the next request's probe is unanswered";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return server.Requests().back().query.startsWith("Action=Grid&n=3"); },
+        kPatienceMs));
+    EXPECT_TRUE(dispatcher.CancelRequest(alices));
+    ASSERT_TRUE(waitUntilIdle(alices));
+
+    dispatcher.DropSession(url(""), u"bob"_qs);
+    EXPECT_EQ(lastStatus(u"bob"_qs), 0);
 }
 
 struct StatusCase {

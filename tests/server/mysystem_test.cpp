@@ -453,6 +453,27 @@ protected:
     CMySystem& systemOf(QTreeWidgetItem* item) {
         return dynamic_cast<CMySystem&>(*tree.GetSystem(item));
     }
+    // Logs alpha in, and beta, a second entry for the server `other`.
+    QTreeWidgetItem* loginAlphaAndBeta(FakeVelnixServer& other) {
+        QTreeWidgetItem* beta = addServer(u"beta"_qs, other);
+        fakelogin::ScriptLogin(server, fullReply());
+        fakelogin::ScriptLogin(other, fullReply());
+        QString error;
+        EXPECT_EQ(systemOf(alpha).Login(error, &tree, alpha, false), 1) << error.toStdString();
+        EXPECT_EQ(systemOf(beta).Login(error, &tree, beta, false), 1) << error.toStdString();
+        return beta;
+    }
+    // Hands alpha's server a grid request and waits for its probe's 401.
+    void sendARequestAlphaRefuses() {
+        server.Script(FakeVelnixServer::kServicesPath, "Action=Grid&checkconnection=1",
+                      Reply::Xml("no", 401));
+        quint16 requesterId = 0;
+        site.dispatcher.SendRequest(kNetRequestGrid, requesterId,
+                                    server.BaseUrl() + u"/cmi/Services?Action=Grid"_qs, u"ops"_qs,
+                                    u"secret"_qs, QString());
+        // The request's worker probes the server after the hand-over.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return systemOf(alpha).LastHttpStatus() == 401; }));
+    }
     static QStringList childTexts(const QTreeWidgetItem* item) {
         QStringList texts;
         for (int i = 0; i < item->childCount(); ++i) {
@@ -520,12 +541,7 @@ TEST_F(MySystemTreeTest, LogoutResetsTheServerEntry) {
 TEST_F(MySystemTreeTest, UnauthorisedFetchLogsOutThisServerOnly) {
     FakeVelnixServer other;
     ASSERT_TRUE(other.IsListening());
-    QTreeWidgetItem* beta = addServer(u"beta"_qs, other);
-    fakelogin::ScriptLogin(server, fullReply());
-    fakelogin::ScriptLogin(other, fullReply());
-    QString error;
-    ASSERT_EQ(systemOf(alpha).Login(error, &tree, alpha, false), 1);
-    ASSERT_EQ(systemOf(beta).Login(error, &tree, beta, false), 1);
+    QTreeWidgetItem* beta = loginAlphaAndBeta(other);
     ASSERT_EQ(tree.GetSelectedItem(), beta);
     // Logged in within the same second, the two still own their ids apart.
     EXPECT_NE(systemOf(alpha).GetServerId(), systemOf(beta).GetServerId());
@@ -533,6 +549,7 @@ TEST_F(MySystemTreeTest, UnauthorisedFetchLogsOutThisServerOnly) {
     server.Script("/cmi/Gone", Reply::Xml("<cmi/>", 401));
 
     QString reply;
+    QString error;
     EXPECT_FALSE(systemOf(alpha).FetchDocument(u"/cmi/Gone"_qs, reply, error));
     EXPECT_EQ(error, u"HTTP-401"_qs);
     EXPECT_FALSE(systemOf(alpha).LoggedIn);
@@ -550,18 +567,31 @@ TEST_F(MySystemTreeTest, UnauthorisedRequestLogsOutTheSelectedServer) {
     EXPECT_EQ(LogoutIfUnauthorized(tree), 0);
     EXPECT_TRUE(systemOf(alpha).LoggedIn);
 
-    server.Script(FakeVelnixServer::kServicesPath, "Action=Grid&checkconnection=1",
-                  Reply::Xml("no", 401));
-    quint16 requesterId = 0;
-    site.dispatcher.SendRequest(kNetRequestGrid, requesterId,
-                                server.BaseUrl() + u"/cmi/Services?Action=Grid"_qs, u"ops"_qs,
-                                u"secret"_qs, QString());
-    // The request's worker probes the server after the hand-over.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return site.dispatcher.LastHttpStatus() == 401; }));
+    sendARequestAlphaRefuses();
     EXPECT_EQ(LogoutIfUnauthorized(tree), 1);
     EXPECT_FALSE(systemOf(alpha).LoggedIn);
     EXPECT_THAT(childTexts(alpha), IsEmpty());
     EXPECT_THAT(PopupTexts(services), ElementsAre(LoadResourceString(553)));
+}
+
+// A 401 refused one account's request: neither another server's entry
+// selected afterwards nor the same server logged in again is logged out by it.
+TEST_F(MySystemTreeTest, AnUnauthorisedRequestLogsOutNeitherAnotherServerNorALaterLogin) {
+    FakeVelnixServer other;
+    ASSERT_TRUE(other.IsListening());
+    QTreeWidgetItem* beta = loginAlphaAndBeta(other);
+    sendARequestAlphaRefuses();
+
+    tree.SelectItem(beta->child(1), false);
+    EXPECT_EQ(LogoutIfUnauthorized(tree), 0);
+    EXPECT_TRUE(systemOf(beta).LoggedIn);
+
+    systemOf(alpha).Logout(&tree, alpha);
+    QString error;
+    ASSERT_EQ(systemOf(alpha).Login(error, &tree, alpha, false), 1);
+    tree.SelectItem(alpha->child(1), false);
+    EXPECT_EQ(LogoutIfUnauthorized(tree), 0);
+    EXPECT_TRUE(systemOf(alpha).LoggedIn);
 }
 
 TEST_F(MySystemTreeTest, DeletedServerEntryGivesItsCommandIdsBack) {
