@@ -31,6 +31,7 @@
 #include <clocale>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -115,9 +116,24 @@ bool holdsTheReply(QTreeWidgetItem* node) {
     return true;
 }
 
+// glibc moves its trim and mmap thresholds as the process frees big blocks,
+// so one run's baseline hands its pages back to the kernel and faults them in
+// again while the next does not: the baseline flipped between 4 and 50 ms in
+// one binary. Fixed thresholds give both sides the same allocator all run.
+bool pinAllocator() {
+    constexpr int kTrimThreshold = 256 * 1024 * 1024;
+    constexpr int kMmapThreshold = 16 * 1024 * 1024;
+    return mallopt(M_TRIM_THRESHOLD, kTrimThreshold) == 1 &&
+           mallopt(M_MMAP_THRESHOLD, kMmapThreshold) == 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!pinAllocator()) {
+        std::fprintf(stderr, "the allocator's thresholds could not be pinned\n");
+        return 1;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -136,7 +152,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     std::vector<double> expandRuns;
     std::vector<double> stallRuns;
-    double bareSeconds = 0;
+    std::vector<double> bareRuns;
     {
         CTheApp app;
         app.Popups().SetPresenter([](QWidget*, const QString&, const QString& text, int) {
@@ -170,7 +186,6 @@ int main(int argc, char** argv) {
         }
         tree.Expand(serverItem, true);
         tree.SelectItem(serverItem, true);
-        QIcon icon;
         for (int run = 0; run < kRuns; ++run) {
             tree.DeleteChildren(node);
             tree.SetHasChildren(node, true);
@@ -196,11 +211,12 @@ int main(int argc, char** argv) {
                 break;
             }
             const CMyItem* first = CTreeNode::RecordOf(node->child(0));
-            icon = TreeImageIcon(first != nullptr ? first->ImageIdx : 0);
+            // Run by run beside the expansion, so both see the same machine.
+            bareRuns.push_back(
+                bareInsert(pane->size(), TreeImageIcon(first != nullptr ? first->ImageIdx : 0)));
         }
-        bareSeconds = medianSeconds(kRuns, [&] { return bareInsert(pane->size(), icon); });
     }
-    if (expandRuns.empty()) {
+    if (expandRuns.empty() || bareRuns.empty()) {
         std::fprintf(stderr, "no expansion was measured\n");
         return 1;
     }
@@ -209,12 +225,13 @@ int main(int argc, char** argv) {
         return values[values.size() / 2];
     };
     const double expandSeconds = median(expandRuns);
+    const double bareSeconds = median(bareRuns);
 
     printMachineLoad();
     std::printf("reply: %d items under one node%s\n", kItems,
                 ok ? ", every run's items checked" : "; THE ITEMS ARE WRONG");
-    std::printf("addChildren into a shown QTreeWidget: %.3f s (median of %d)\n", bareSeconds,
-                kRuns);
+    std::printf("addChildren into a shown QTreeWidget: %.3f s (median of %zu)\n", bareSeconds,
+                bareRuns.size());
     std::printf("expand-button click to the node painted: %.3f s (median of %zu)\n",
                 expandSeconds, expandRuns.size());
     std::printf("expansion vs addChildren: %.2f (goal: <= 2)\n", expandSeconds / bareSeconds);
