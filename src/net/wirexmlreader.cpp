@@ -55,24 +55,25 @@ bool CWireXmlReader::cancelled() const {
     return true;
 }
 
-QString CWireXmlReader::knownName(const XML_Char* rawName) {
+CWireXmlReader::KnownName CWireXmlReader::knownName(const XML_Char* rawName) {
     // A reply of thousands of elements spells the same few names again and
-    // again: each is made once, not once per element.
+    // again: each is made once, in either case, not once per element.
     constexpr size_t kMaxKnownNames = 64;
     if (rawName == nullptr) {
         return {};
     }
     const QStringView raw(reinterpret_cast<const char16_t*>(rawName));
-    for (const QString& known : m_knownNames) {
-        if (known == raw) {
+    for (const KnownName& known : m_knownNames) {
+        if (known.asWritten == raw) {
             return known;
         }
     }
     const QString name = raw.toString();
+    KnownName made{name, name.toLower()};
     if (m_knownNames.size() < kMaxKnownNames) {
-        m_knownNames.push_back(name);
+        m_knownNames.push_back(made);
     }
-    return name;
+    return made;
 }
 
 void CWireXmlReader::XMLOnParserCreated() {
@@ -88,7 +89,8 @@ void CWireXmlReader::XMLOnParseError(const QString& message) {
 }
 
 bool CWireXmlReader::XMLOnStartElement(const XML_Char* rawName, const XML_Char** attributes) {
-    const QString name = knownName(rawName);
+    const KnownName known = knownName(rawName);
+    const QString& name = known.asWritten;
     if (kDebugLevel(0) > 1) {
         kDebugLog(u"%s::XMLOnStartElement: <%s>...", m_className, name);
     }
@@ -108,9 +110,9 @@ bool CWireXmlReader::XMLOnStartElement(const XML_Char* rawName, const XML_Char**
     m_characterData.clear();
     m_attributes.Clear();
     for (const XML_Char** pair = attributes; pair != nullptr && pair[0] != nullptr; pair += 2) {
-        m_attributes.Add(knownName(pair[0]).toLower(), fromXml(pair[1]), {}, {});
+        m_attributes.Add(knownName(pair[0]).lower, fromXml(pair[1]), {}, {});
     }
-    XMLHandleStartTag(name.toLower(), m_attributes, parent, m_stack);
+    XMLHandleStartTag(known.lower, m_attributes, parent, m_stack);
     m_state = 'S';
     return true;
 }
@@ -140,7 +142,8 @@ bool CWireXmlReader::XMLOnCharacterData(const XML_Char* text, int length) {
 }
 
 bool CWireXmlReader::XMLOnEndElement(const XML_Char* rawName) {
-    const QString name = knownName(rawName);
+    const KnownName known = knownName(rawName);
+    const QString& name = known.asWritten;
     if (kDebugLevel(0) > 1) {
         kDebugLog(u"%s::XMLOnEndElement: <%s>...", m_className, name);
     }
@@ -158,7 +161,7 @@ bool CWireXmlReader::XMLOnEndElement(const XML_Char* rawName) {
             kFormat(u"Malformed XML: <%s> was closed with </%s>.", opened, name), kPopupError);
         return true;
     }
-    XMLHandleEndTag(name.toLower(), m_characterData.trimmed(), m_attributes, parentOf(m_stack),
+    XMLHandleEndTag(known.lower, m_characterData.trimmed(), m_attributes, parentOf(m_stack),
                     m_stack);
     m_characterData.clear();
     m_state = 'E';

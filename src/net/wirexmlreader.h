@@ -63,8 +63,12 @@ public:
 
 protected:
     bool cancelled() const;
-    // The name of an element or attribute as written.
-    QString knownName(const XML_Char* rawName);
+    struct KnownName {
+        QString asWritten;
+        QString lower;
+    };
+    // The name of an element or attribute as written and in lower case.
+    KnownName knownName(const XML_Char* rawName);
     // The process id a tree or grid reply announced, registered for
     // cancellation while the reply is read, and withdrawn at its end. By
     // default with the application's current server; a reader that knows
@@ -79,7 +83,7 @@ protected:
     XmlElementStack m_stack;
     KPROPS m_attributes{100, 10};
     // Names already made, shared by every element that repeats them.
-    std::vector<QString> m_knownNames;
+    std::vector<KnownName> m_knownNames;
     QString m_characterData;
     int m_state = 0;  // 0, then 'S' after a start tag, 'M' after text, 'E' after an end tag
 };

@@ -135,6 +135,27 @@ constexpr std::array<QStringView, 25> kReadNames{
 };
 static_assert(static_cast<size_t>(Read::DragType) + 1 == kReadNames.size());
 
+// Whether the name is one of kReadNames, written in any case. The reader
+// hands over lower-case ASCII names, compared here without a general case
+// folding; any other character takes the full comparison, since some fold
+// to ASCII letters.
+bool IsReadName(const QString& name, QStringView readName) {
+    if (name.size() != readName.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80) {
+            return name.compare(readName, Qt::CaseInsensitive) == 0;
+        }
+        const char16_t lower = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+        if (lower != readName[i].unicode()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The values of the attributes a record is read from, found in one pass
 // over the element's few attributes instead of a search per name: a
 // large reply reads thousands of records. A name matches without case, and
@@ -146,8 +167,7 @@ public:
         for (int i = 0; i < attributes.Count(); ++i) {
             const KPROP* entry = attributes.At(i);
             for (size_t n = 0; n < kReadNames.size(); ++n) {
-                if (!found[n] && entry->name.size() == kReadNames[n].size() &&
-                    entry->name.compare(kReadNames[n], Qt::CaseInsensitive) == 0) {
+                if (!found[n] && IsReadName(entry->name, kReadNames[n])) {
                     found[n] = true;
                     m_values[n] = entry->value;
                     break;

@@ -33,6 +33,38 @@ QTreeWidgetItem* CTreeNode::clone() const {
     return copy;
 }
 
+bool CTreeNode::isLabel(int column, int role) {
+    return column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole);
+}
+
+bool CTreeNode::isImage(int column, int role) {
+    return column == 0 && role == Qt::DecorationRole;
+}
+
+QVariant CTreeNode::data(int column, int role) const {
+    if (isLabel(column, role)) {
+        return m_label;
+    }
+    if (isImage(column, role)) {
+        return m_image;
+    }
+    return QTreeWidgetItem::data(column, role);
+}
+
+void CTreeNode::setData(int column, int role, const QVariant& value) {
+    QVariant* kept = isLabel(column, role) ? &m_label : isImage(column, role) ? &m_image : nullptr;
+    if (kept == nullptr) {
+        QTreeWidgetItem::setData(column, role, value);
+        return;
+    }
+    // As the base does: an unchanged value tells no view.
+    if (kept->userType() == value.userType() && *kept == value) {
+        return;
+    }
+    *kept = value;
+    emitDataChanged();
+}
+
 CMyItem* CTreeNode::RecordOf(const QTreeWidgetItem* item) {
     if (item == nullptr || item->type() != kType) {
         return nullptr;

@@ -6,6 +6,7 @@
 #include "tree/myitem.h"
 
 #include <QTreeWidgetItem>
+#include <QVariant>
 
 #include <memory>
 
@@ -23,9 +24,20 @@ public:
 
     CMyItem* record() const { return m_record.get(); }
 
+    QVariant data(int column, int role) const override;
+    void setData(int column, int role, const QVariant& value) override;
+
     // The record of a tree control item, or null for an item that is not a node.
     static CMyItem* RecordOf(const QTreeWidgetItem* item);
 
 private:
+    // The label and image of the one column the tree shows are kept here
+    // rather than in the base's lists per column and role, which cost three
+    // allocations a node: a reply of thousands of items makes none.
+    static bool isLabel(int column, int role);
+    static bool isImage(int column, int role);
+
     std::unique_ptr<CMyItem> m_record;
+    QVariant m_label;
+    QVariant m_image;
 };

@@ -8,8 +8,13 @@ qint64 XmlDecimal64(QStringView text) {
     if (end < text.size() && (text[end] == u'-' || text[end] == u'+')) {
         ++end;
     }
+    const qsizetype firstDigit = end;
     while (end < text.size() && text[end] >= u'0' && text[end] <= u'9') {
         ++end;
+    }
+    // Most attributes a record reads are absent: no number to convert.
+    if (end == firstDigit) {
+        return 0;
     }
     bool ok = false;
     const qint64 value = text.first(end).toLongLong(&ok);

@@ -139,6 +139,26 @@ TEST(ItemAttributesTest, FieldsAreReadFromTheirAttributes) {
     EXPECT_EQ(parse({{u"label"_qs, u"x"_qs}, {u"count"_qs, u""_qs}})->Count, -1);
 }
 
+TEST(ItemAttributesTest, AttributeNamesMatchInAnyCase) {
+    const struct {
+        QString name;
+        bool read;
+    } cases[] = {
+        {u"tree-url"_qs, true},   {u"TREE-URL"_qs, true},  {u"Tree-Url"_qs, true},
+        {u"tree_url"_qs, false},  {u"tree-ur"_qs, false},  {u"tree-urls"_qs, false},
+        {u"TREE-URM"_qs, false},  {u"tr\u00C9e-url"_qs, false},
+    };
+    for (const auto& c : cases) {
+        const auto item = parse({{u"label"_qs, u"x"_qs}, {c.name, u"/t"_qs}});
+        EXPECT_EQ(item->TreeURL, c.read ? u"/t"_qs : QString()) << c.name;
+    }
+    // Some letters outside ASCII fold to ASCII ones: the long s to s.
+    EXPECT_EQ(parse({{u"label"_qs, u"x"_qs}, {u"\u017Fmart-delim"_qs, u"/"_qs}})->SmartDelim,
+              u"/");
+    // The first of a name's case variants is the one read.
+    EXPECT_EQ(parse({{u"label"_qs, u"x"_qs}, {u"ID"_qs, u"a"_qs}, {u"id"_qs, u"b"_qs}})->ID, u"a");
+}
+
 TEST(MergeBaseAttributesTest, ContextMenuOfTheTemplateReplacesTheFirstPartsParameter) {
     const auto base = parse(
         {{u"contextmenu"_qs, u"X"_qs},

@@ -180,6 +180,36 @@ TEST_F(MyTreeTest, ControlCopiesOfNodesCopyTheirRecords) {
     EXPECT_EQ(copy->childCount(), alpha->childCount());
 }
 
+TEST_F(MyTreeTest, NodesServeTheirLabelAndImageAndTellTheControlOfChanges) {
+    QTreeWidgetItem* router = nodes->child(0);
+    ASSERT_EQ(router->type(), CTreeNode::kType);
+    EXPECT_EQ(router->data(0, Qt::EditRole).toString(), u"Router");
+    EXPECT_FALSE(router->icon(0).isNull());
+    QSignalSpy changes(&control, &QTreeWidget::itemChanged);
+    router->setText(0, u"Router"_qs);
+    EXPECT_EQ(changes.count(), 0) << "an unchanged label tells no view";
+    const QModelIndex index = control.indexFromItem(router);
+    ASSERT_TRUE(control.model()->setData(index, u"Edge"_qs, Qt::EditRole));
+    EXPECT_EQ(router->text(0), u"Edge");
+    EXPECT_EQ(control.model()->data(index).toString(), u"Edge");
+    EXPECT_EQ(changes.count(), 1);
+    router->setIcon(0, QIcon());
+    EXPECT_TRUE(router->icon(0).isNull());
+    EXPECT_EQ(changes.count(), 2);
+    // Other columns and roles stay with the control's item.
+    router->setText(1, u"second"_qs);
+    router->setToolTip(0, u"tip"_qs);
+    EXPECT_EQ(router->text(1), u"second");
+    EXPECT_EQ(router->toolTip(0), u"tip");
+    EXPECT_EQ(router->text(0), u"Edge");
+
+    std::unique_ptr<QTreeWidgetItem> copy(alpha->clone());
+    EXPECT_EQ(copy->text(0), u"Alpha");
+    EXPECT_FALSE(copy->icon(0).isNull());
+    lab->sortChildren(0, Qt::DescendingOrder);
+    EXPECT_EQ(childTexts(lab), (QStringList{u"Beta"_qs, u"Alpha"_qs}));
+}
+
 TEST_F(MyTreeTest, SelectingAnItemRemembersIt) {
     EXPECT_EQ(tree.SelectItem(nodes, false), 1);
     EXPECT_EQ(tree.GetSelectedItem(), nodes);
