@@ -144,7 +144,7 @@ void CMyGrid::storeCell(int row, int gridCol, const GridColumn& column, QString&
     if (cell == nullptr) {
         return;
     }
-    GridItemInfo item;
+    GridItemInfo item = m_blankCellItem;
     item.row = row;
     item.col = gridCol;
     if (FormatCell(column, item, text, m_style, m_dwRowProperty, this) == 0) {
