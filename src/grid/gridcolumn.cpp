@@ -1,5 +1,7 @@
 #include "grid/gridcolumn.h"
 
+#include "gridctrl/gridcellpool.h"
+
 #include <array>
 #include <utility>
 
@@ -69,4 +71,31 @@ void GridColumn::AppendProps(const QString& text) {
     colprops += text;
     propsCopy = text.left(50);
     tokens = GridColumnTokens(colprops);
+}
+
+namespace {
+
+CGridCellPool& valuePool() {
+    static CGridCellPool pool(sizeof(CellValue));
+    return pool;
+}
+
+}  // namespace
+
+void* CellValue::operator new(std::size_t) {
+    return valuePool().Allocate();
+}
+
+void* CellValue::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void CellValue::operator delete(void* value) noexcept {
+    if (value != nullptr) {
+        valuePool().Free(value);
+    }
 }

@@ -11,7 +11,9 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 // The tokens the grid and its cell formatter act on.
 enum GridColumnToken : std::uint32_t {
@@ -79,8 +81,13 @@ struct GridColumn {
 };
 
 // The value record of a formatted cell, stored as the cell's item data and
-// owned by the grid.
-struct CellValue {
+// owned by the grid. Records come from a pool: a large grid makes one for
+// every cell of its value columns, and frees them all on the disposer.
+struct CellValue final {
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* value) noexcept;
+
     // What CompareCells compares.
     enum Kind : std::uint32_t {
         kNoValue = 0,  // display texts, ignoring case

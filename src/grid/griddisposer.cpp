@@ -1,16 +1,16 @@
 #include "grid/griddisposer.h"
 
-#include "gridctrl/gridcellbase.h"
 #include "grid/gridcolumn.h"
+#include "gridctrl/gridcell.h"
 
 void DeleteGridCells(CGridDisposer::Rows& rows) {
     for (auto& row : rows) {
         for (CGridCellBase* cell : row) {
             if (cell != nullptr) {
                 delete reinterpret_cast<CellValue*>(cell->GetData());
-                delete cell;
             }
         }
+        CGridCell::DeleteMany(row);
     }
     rows.clear();
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <new>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -41,6 +42,22 @@ void CGridCell::MakeMany(std::span<CGridCellBase*> cells, CGridCtrl* grid, unsig
         // Constructed in the pool's slot, deleted through operator delete above.
         cells[at] = ::new (slots[at]) CGridCell(grid, state, format);
     }
+}
+
+void CGridCell::DeleteMany(std::span<CGridCellBase*> cells) {
+    thread_local std::vector<void*> slots;
+    slots.clear();
+    for (CGridCellBase*& cell : cells) {
+        if (cell != nullptr && typeid(*cell) == typeid(CGridCell)) {
+            auto* plain = static_cast<CGridCell*>(cell);
+            plain->~CGridCell();
+            slots.push_back(plain);
+        } else {
+            delete cell;
+        }
+        cell = nullptr;
+    }
+    cellPool().FreeMany(slots);
 }
 
 CGridCell::~CGridCell() = default;

@@ -24,6 +24,9 @@ public:
     // std::bad_alloc.
     static void MakeMany(std::span<CGridCellBase*> cells, CGridCtrl* grid, unsigned state,
                          unsigned format);
+    // Deletes the cells of `cells` (of any kind; null entries are skipped)
+    // and sets them null, giving the plain cells' slots back in one go.
+    static void DeleteMany(std::span<CGridCellBase*> cells);
 
     void SetText(const QString& text) override { m_text = text; }
     void SetImage(int image) override;

@@ -54,6 +54,13 @@ void CGridCellPool::Free(void* slot) {
     freeLocked(slot);
 }
 
+void CGridCellPool::FreeMany(std::span<void* const> slots) {
+    const std::lock_guard lock(m_mutex);
+    for (void* slot : slots) {
+        freeLocked(slot);
+    }
+}
+
 void CGridCellPool::freeLocked(void* slot) {
     auto* free = static_cast<FreeSlot*>(slot);
     free->next = m_free;

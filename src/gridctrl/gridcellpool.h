@@ -28,6 +28,9 @@ public:
     // as it was.
     void AllocateMany(std::span<void*> slots);
     void Free(void* slot);
+    // Frees every entry of `slots` with one taking of the lock: a worker
+    // that deletes a grid's rows holds the UI thread's next row up less.
+    void FreeMany(std::span<void* const> slots);
     std::size_t LiveSlots() const {
         const std::lock_guard lock(m_mutex);
         return m_live;

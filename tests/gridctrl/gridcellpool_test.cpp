@@ -2,12 +2,15 @@
 // go when the last slot is back, and makes a slab without touching the slots
 // nobody asked for yet.
 
+#include "gridctrl/gridcell.h"
 #include "gridctrl/gridcellpool.h"
+#include "gridctrl/griddefaultcell.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -102,6 +105,35 @@ TEST(GridCellPool, SlotsTakenManyAtOnceAreDistinctAndGoBackOneByOne) {
     std::vector<void*> none;
     pool.AllocateMany(none);
     EXPECT_EQ(pool.LiveSlots(), 0u);
+}
+
+TEST(GridCellPool, SlotsFreedManyAtOnceAreReusedAndTheLastOnesEmptyThePool) {
+    CGridCellPool pool(24, 4);
+    std::vector<void*> row(10, nullptr);
+    pool.AllocateMany(row);
+    const std::vector<void*> firstHalf(row.begin(), row.begin() + 5);
+    pool.FreeMany(firstHalf);
+    EXPECT_EQ(pool.LiveSlots(), 5u);
+    std::vector<void*> again(5, nullptr);
+    pool.AllocateMany(again);
+    EXPECT_EQ(std::set<void*>(again.begin(), again.end()),
+              std::set<void*>(firstHalf.begin(), firstHalf.end()));
+    pool.FreeMany(again);
+    pool.FreeMany(std::vector<void*>(row.begin() + 5, row.end()));
+    EXPECT_EQ(pool.LiveSlots(), 0u);
+    pool.FreeMany({});
+    EXPECT_EQ(pool.LiveSlots(), 0u);
+}
+
+// Plain and derived cells deleted together: each kind goes back its own
+// way, and the row is left empty.
+TEST(GridCellPool, CellsDeletedManyAtOnceLeaveTheRowEmpty) {
+    std::vector<CGridCellBase*> row(6, nullptr);
+    CGridCell::MakeMany(std::span(row).first(4), nullptr, 0, kDefaultCellFormat);
+    row[1]->SetText(QStringLiteral("a text the cell must free"));
+    row[4] = new CGridDefaultCell();
+    CGridCell::DeleteMany(row);
+    EXPECT_EQ(std::count(row.begin(), row.end(), nullptr), 6);
 }
 
 // A grid of a few cells must not pay for a slab's worth of memory: a slab is
