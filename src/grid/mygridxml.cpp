@@ -30,9 +30,12 @@ bool isColumnTag(QStringView name) {
 }
 
 // The elements the wire's own handlers act on; every other one skips them.
+// Asked of every event: the names of rows and cells, shorter than any of
+// these, are let through on their length.
 bool isWireElement(QStringView name) {
-    return name == u"message" || name == u"curl" || name.startsWith(u"pbar-") ||
-           name == u"exception" || name == u"grid" || name == u"tree";
+    return name.size() >= 4 &&
+           (name == u"message" || name == u"curl" || name.startsWith(u"pbar-") ||
+            name == u"exception" || name == u"grid" || name == u"tree");
 }
 
 }  // namespace

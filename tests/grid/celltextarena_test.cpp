@@ -22,9 +22,15 @@ QString textOf(qsizetype length, int seed) {
 TEST(CellTextArena, TextsOfEveryLengthOutliveTheirSourceAndEndInANull) {
     // Lengths that fit in a chunk's rest, fill it to the unit, spill into a
     // new chunk, or are too long to share one.
-    const std::vector<qsizetype> lengths = {
-        0, 1, 14, CCellTextArena::kChunkUnits / 8 - 1, CCellTextArena::kChunkUnits / 8,
-        CCellTextArena::kChunkUnits / 8 + 1, 3, CCellTextArena::kChunkUnits, 2};
+    const std::vector<qsizetype> lengths = {0,
+                                            1,
+                                            14,
+                                            CCellTextArena::kChunkUnits / 8 - 1,
+                                            CCellTextArena::kChunkUnits / 8,
+                                            CCellTextArena::kChunkUnits / 8 + 1,
+                                            3,
+                                            CCellTextArena::kChunkUnits,
+                                            2};
     CCellTextArena arena;
     std::vector<QString> expected;
     std::vector<QString> taken;

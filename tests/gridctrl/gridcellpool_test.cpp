@@ -2,8 +2,8 @@
 // go when the last slot is back, and makes a slab without touching the slots
 // nobody asked for yet.
 
-#include "gridctrl/gridcell.h"
 #include "gridctrl/gridcellpool.h"
+#include "gridctrl/gridcell.h"
 #include "gridctrl/griddefaultcell.h"
 
 #include <gtest/gtest.h>
