@@ -6,6 +6,8 @@
 // must no longer belong to any grid. The worker ends, after the cells still
 // queued, when the program does.
 
+#include "gridctrl/gridrowcells.h"
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -16,7 +18,7 @@ class CGridCellBase;
 
 class CGridDisposer {
 public:
-    using Rows = std::vector<std::vector<CGridCellBase*>>;
+    using Rows = CGridRowCells;
 
     static CGridDisposer& Instance();
     ~CGridDisposer();

@@ -17,6 +17,7 @@
 #include "gridctrl/griddroptarget.h"
 #include "gridctrl/grideditstart.h"
 #include "gridctrl/griditeminfo.h"
+#include "gridctrl/gridrowcells.h"
 #include "gridctrl/gridsizes.h"
 #include "gridctrl/inplaceedit.h"
 
@@ -284,7 +285,7 @@ public:
     // Hands the cells over to the caller and empties the grid as
     // DeleteAllItems does; the caller deletes them (an editor still open is
     // closed first).
-    std::vector<std::vector<CGridCellBase*>> TakeAllCells();
+    CGridRowCells TakeAllCells();
     bool SetItem(const GridItemInfo* item);
     bool GetItem(GridItemInfo* item) const;
     bool SetItemText(int row, int col, const QString& text);
@@ -669,7 +670,7 @@ private:
     // Normal, fixed column, fixed row, fixed in both.
     std::array<std::unique_ptr<CGridDefaultCell>, 4> m_defaultCells;
     const QList<QPixmap>* m_imageList = nullptr;
-    std::vector<std::vector<CGridCellBase*>> m_rowData;
+    CGridRowCells m_rowData;
     quint64 m_cellLayoutChanges = 0;
 
     int m_mouseMode = 0;

@@ -282,7 +282,7 @@ bool CGridCtrl::DeleteRow(int row) {
         for (int col = 0; col < m_nCols; ++col) {
             DestroyCell(row, col);
         }
-        m_rowData.erase(m_rowData.begin() + row);
+        m_rowData.erase(static_cast<size_t>(row));
     }
     m_rowHeights.Erase(row);
     --m_nRows;
@@ -300,9 +300,9 @@ bool CGridCtrl::DeleteRow(int row) {
     return true;
 }
 
-std::vector<std::vector<CGridCellBase*>> CGridCtrl::TakeAllCells() {
+CGridRowCells CGridCtrl::TakeAllCells() {
     StopEditing();
-    std::vector<std::vector<CGridCellBase*>> cells;
+    CGridRowCells cells;
     cells.swap(m_rowData);
     DeleteAllItems();
     return cells;

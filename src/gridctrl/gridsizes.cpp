@@ -1,7 +1,5 @@
 #include "gridctrl/gridsizes.h"
 
-#include <algorithm>
-
 #include <bit>
 
 namespace {
@@ -74,7 +72,7 @@ void CGridSizes::Resize(int count, unsigned size) {
 
 void CGridSizes::Erase(int index) {
     addToHistogram(m_sizes[static_cast<size_t>(index)], -1);
-    m_sizes.erase(m_sizes.begin() + index);
+    m_sizes.erase(static_cast<size_t>(index));
     rebuild();
 }
 
@@ -93,7 +91,9 @@ void CGridSizes::Reorder(int first, const std::vector<int>& order) {
     for (size_t at = 0; at < order.size(); ++at) {
         moved[at] = m_sizes[static_cast<size_t>(order[at])];
     }
-    std::copy(moved.begin(), moved.end(), m_sizes.begin() + first);
+    for (size_t at = 0; at < moved.size(); ++at) {
+        m_sizes[static_cast<size_t>(first) + at] = moved[at];
+    }
     // The same sizes in another order: the histogram stays, the sums change.
     rebuild();
 }
@@ -125,8 +125,8 @@ namespace {
 
 // Descends a Fenwick tree of `count` entries to the largest count of
 // entries whose sum stays below `target`: the index where the sum reaches it.
-template <typename Value>
-int descend(const std::vector<Value>& tree, int count, Value target) {
+template <typename Tree, typename Value>
+int descend(const Tree& tree, int count, Value target) {
     int node = 0;
     for (int step = static_cast<int>(std::bit_floor(static_cast<unsigned>(qMax(count, 1))));
          step > 0; step >>= 1) {

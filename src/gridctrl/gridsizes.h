@@ -6,6 +6,8 @@
 // the positive sizes (hidden rows have size 0), and a count of each positive
 // size for the smallest one.
 
+#include "gridctrl/gridchunkedarray.h"
+
 #include <QtGlobal>
 
 #include <map>
@@ -50,8 +52,10 @@ private:
     void rebuild();
     void addToHistogram(unsigned size, int delta);
 
-    std::vector<unsigned> m_sizes;
-    std::vector<qint64> m_sumTree;    // 1-based Fenwick tree of the sizes
-    std::vector<int> m_positiveTree;  // 1-based Fenwick tree of (size > 0)
+    // Chunked: a grid's rows arrive one at a time, and a doubling of a
+    // large grid's arrays would touch all their pages in one turn.
+    CGridChunkedArray<unsigned> m_sizes;
+    CGridChunkedArray<qint64> m_sumTree;    // 1-based Fenwick tree of the sizes
+    CGridChunkedArray<int> m_positiveTree;  // 1-based Fenwick tree of (size > 0)
     std::map<unsigned, int> m_positiveSizes;
 };

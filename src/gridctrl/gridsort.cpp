@@ -104,7 +104,9 @@ void CGridCtrl::applyRowOrder(const std::vector<int>& order, int low,
     for (size_t at = 0; at < order.size(); ++at) {
         room[at] = std::move(m_rowData[static_cast<size_t>(order[at])]);
     }
-    std::move(room.begin(), room.end(), m_rowData.begin() + low);
+    for (size_t at = 0; at < room.size(); ++at) {
+        m_rowData[static_cast<size_t>(low) + at] = std::move(room[at]);
+    }
     m_rowHeights.Reorder(low, order);
     // The selection store and the focus are keyed on places: the ones in
     // the sorted rows follow their cells. Only they are visited, not the
