@@ -75,9 +75,11 @@ void GridColumn::AppendProps(const QString& text) {
 
 namespace {
 
+// Never destroyed: the disposer may still free a grid's records while the
+// program's statics go, and this pool can be made after the disposer.
 CGridCellPool& valuePool() {
-    static CGridCellPool pool(sizeof(CellValue));
-    return pool;
+    static auto* const pool = new CGridCellPool(sizeof(CellValue));
+    return *pool;
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 
 #include "framework/kprops.h"
 #include "grid/cellformatter.h"
-#include "grid/celltextarena.h"
 #include "grid/exportrows.h"
 #include "grid/gridcolumn.h"
 #include "grid/repeatedtexts.h"
@@ -468,7 +467,6 @@ private:
     CellFormatStyle m_style;
     CGridEventReader m_reader{*this};
     CRepeatedTexts m_repeatedTexts;
-    CCellTextArena m_cellTexts;
     // Copied for every received cell: a record made afresh asks the
     // application for its font each time, which costs more than the cell.
     const GridItemInfo m_blankCellItem;

@@ -198,7 +198,6 @@ void CMyGrid::ResetGrid() {
         DeleteGridCells(cells);
     }
     m_repeatedTexts.Clear();
-    m_cellTexts.Clear();
     forgetFittedRows();
     m_iXmlRow = 0;
     m_iXmlCol = 0;

@@ -279,11 +279,7 @@ void CMyGrid::handleEnd(const Event& event) {
         if (m_iXmlCol >= 1 && m_iXmlCol <= kMaxXmlColumns) {
             const int gridCol = m_xmlToGridCol[static_cast<size_t>(m_iXmlCol)] - 1;
             if (gridCol >= 0) {
-                // A replayed text is gone after its event: it is copied into
-                // the arena, which is cheaper than a string of its own.
-                QString text = event.ownedText != nullptr
-                                   ? m_repeatedTexts.Take(gridCol, event.text, event.ownedText)
-                                   : m_cellTexts.Take(event.text);
+                QString text = m_repeatedTexts.Take(gridCol, event.text, event.ownedText);
                 storeCell(m_iXmlRow, gridCol, m_Columns[static_cast<size_t>(m_iXmlCol)], text);
                 return;
             }

@@ -1,7 +1,7 @@
 #include "grid/repeatedtexts.h"
 
 QString CRepeatedTexts::Take(int column, QStringView text, const QString* owned) {
-    auto fresh = [&] { return owned != nullptr ? *owned : text.toString(); };
+    auto fresh = [&] { return owned != nullptr ? *owned : m_copies.Take(text); };
     if (column < 0 || text.isEmpty()) {
         return fresh();
     }

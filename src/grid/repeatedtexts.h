@@ -5,7 +5,9 @@
 // holds instead of a copy of its own, which in a large grid saves most of the
 // memory those columns take. A column whose first texts seldom repeat (keys,
 // numbers, addresses) is no longer looked at, so that it costs no more than
-// its first lookups.
+// its first lookups. Other texts that must be copied go into shared chunks.
+
+#include "grid/celltextarena.h"
 
 #include <QHash>
 #include <QString>
@@ -25,9 +27,13 @@ public:
     static constexpr std::size_t kMostTexts = 4096;
 
     // Forgets every column: a new grid begins.
-    void Clear() { m_columns.clear(); }
+    void Clear() {
+        m_columns.clear();
+        m_copies.Clear();
+    }
     // The string for a cell of `column` that shows `text`: an equal string
-    // the column gave before, else `owned` when given, else a new one.
+    // the column gave before, else `owned` when given, else a copy of `text`,
+    // which may be gone once this returns.
     QString Take(int column, QStringView text, const QString* owned = nullptr);
 
 private:
@@ -49,4 +55,5 @@ private:
     };
 
     std::vector<Column> m_columns;
+    CCellTextArena m_copies;
 };

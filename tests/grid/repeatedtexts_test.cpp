@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // Whether two strings share one buffer.
@@ -50,6 +52,28 @@ TEST(RepeatedTexts, AColumnOfUniqueTextsIsNoLongerRememberedAfterItsTrial) {
     EXPECT_FALSE(shared(early, texts.Take(0, u"node-1")));
     // The repeating column still shares.
     EXPECT_TRUE(shared(texts.Take(1, u"Up"), texts.Take(1, u"Up")));
+}
+
+// A replayed event's text lives in a buffer the next event writes over.
+TEST(RepeatedTexts, TextsTakenFromABufferTheNextEventReusesStayWhole) {
+    CRepeatedTexts texts;
+    const int rows = CRepeatedTexts::kTrialLookups + 10;
+    std::vector<QString> keys;
+    std::vector<QString> states;
+    QString buffer;
+    for (int row = 0; row < rows; ++row) {
+        buffer = QStringLiteral("node-%1").arg(row);
+        keys.push_back(texts.Take(0, buffer));
+        buffer.fill(u'#');
+        buffer = row % 2 == 0 ? QStringLiteral("Up") : QStringLiteral("Down");
+        states.push_back(texts.Take(1, buffer));
+        buffer.fill(u'#');
+    }
+    for (int row = 0; row < rows; ++row) {
+        EXPECT_EQ(keys[row], QStringLiteral("node-%1").arg(row));
+        EXPECT_EQ(states[row], row % 2 == 0 ? u"Up" : u"Down");
+    }
+    EXPECT_TRUE(shared(states[0], states[2]));
 }
 
 TEST(RepeatedTexts, EmptyTextsAndBadColumnsAreGivenAsTheyCame) {
