@@ -27,7 +27,7 @@ private:
 
     // The allocator set as the program sets it, before any thread starts.
     struct Allocator {
-        Allocator() { kMergeFreedBlocksAtOnce(); }
+        Allocator() { kSetUpAllocator(); }
     } m_allocator;
     QApplication m_application;
     // Boxes and actions that replies carry are recorded, never shown.

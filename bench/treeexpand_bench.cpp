@@ -11,6 +11,7 @@
 #include "app/theapp.h"
 #include "benchtools.h"
 #include "frame/mainframe.h"
+#include "framework/kmemory.h"
 #include "platform/webschemes.h"
 #include "server/mysystem.h"
 #include "support/fakevelnixserver.h"
@@ -31,7 +32,6 @@
 #include <clocale>
 #include <cstdio>
 #include <functional>
-#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -116,24 +116,12 @@ bool holdsTheReply(QTreeWidgetItem* node) {
     return true;
 }
 
-// glibc moves its trim and mmap thresholds as the process frees big blocks,
-// so one run's baseline hands its pages back to the kernel and faults them in
-// again while the next does not: the baseline flipped between 4 and 50 ms in
-// one binary. Fixed thresholds give both sides the same allocator all run.
-bool pinAllocator() {
-    constexpr int kTrimThreshold = 256 * 1024 * 1024;
-    constexpr int kMmapThreshold = 16 * 1024 * 1024;
-    return mallopt(M_TRIM_THRESHOLD, kTrimThreshold) == 1 &&
-           mallopt(M_MMAP_THRESHOLD, kMmapThreshold) == 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!pinAllocator()) {
-        std::fprintf(stderr, "the allocator's thresholds could not be pinned\n");
-        return 1;
-    }
+    // The allocator as the program sets it, which also keeps the baseline
+    // from taking its pages afresh in one run and not the next.
+    kSetUpAllocator();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -9,8 +9,7 @@
 #include <clocale>
 
 int main(int argc, char* argv[]) {
-    // Before any thread starts: a large grid is freed on a worker.
-    kMergeFreedBlocksAtOnce();
+    kSetUpAllocator();
     // The web engine takes its schemes and context sharing before the
     // QApplication exists.
     RegisterWebSchemes();

@@ -32,6 +32,11 @@ void kfree(void* pointer, QStringView label) {
     std::free(pointer);
 }
 
-void kMergeFreedBlocksAtOnce() {
-    mallopt(M_MXFAST, 0);
+void kSetUpAllocator() {
+    constexpr int kTrimThreshold = 64 * 1024 * 1024;
+    constexpr int kMmapThreshold = 16 * 1024 * 1024;
+    if (mallopt(M_MXFAST, 0) != 1 || mallopt(M_TRIM_THRESHOLD, kTrimThreshold) != 1 ||
+        mallopt(M_MMAP_THRESHOLD, kMmapThreshold) != 1) {
+        kWarningLog(u"The allocator kept its own settings.");
+    }
 }

@@ -21,7 +21,7 @@ CGridDisposer& CGridDisposer::Instance() {
 }
 
 // The texts and value records freed here were allocated by the UI thread:
-// the process merges freed blocks at once (kMergeFreedBlocksAtOnce), so the
+// the process merges freed blocks at once (kSetUpAllocator), so the
 // merging is done here, not left to the UI thread's next allocation.
 CGridDisposer::CGridDisposer() : m_thread([this] { run(); }) {}
 
