@@ -9,12 +9,11 @@
 
 #include "grid/celltextarena.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringView>
 
 #include <cstddef>
-#include <unordered_set>
+#include <cstdint>
 #include <vector>
 
 class CRepeatedTexts {
@@ -37,18 +36,35 @@ public:
     QString Take(int column, QStringView text, const QString* owned = nullptr);
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(QStringView text) const noexcept { return qHash(text); }
-    };
-    struct Equal {
-        using is_transparent = void;
-        bool operator()(QStringView first, QStringView second) const noexcept {
-            return first == second;
-        }
+    // A column's texts in one open-addressed table: a lookup is asked of
+    // every cell of a large grid, and a table of nodes cost a cache miss or
+    // two per lookup besides its general-purpose hash.
+    class TextSet {
+    public:
+        // The slot of the text, or of the empty place where it would go.
+        struct Place {
+            std::size_t slot;
+            bool found;
+        };
+        static std::uint32_t HashOf(QStringView text);
+        Place Find(QStringView text, std::uint32_t hash) const;
+        const QString& At(std::size_t slot) const { return m_slots[slot].text; }
+        // Puts the text at the empty place Find gave; false when the set is full.
+        bool Insert(Place place, const QString& text, std::uint32_t hash);
+        void Release() { m_slots = {}; }
+
+    private:
+        struct Slot {
+            QString text;  // null while empty
+            std::uint32_t hash = 0;
+        };
+        void grow();
+
+        std::vector<Slot> m_slots;
+        std::size_t m_used = 0;
     };
     struct Column {
-        std::unordered_set<QString, Hash, Equal> texts;
+        TextSet texts;
         int lookups = 0;
         int found = 0;
         bool repeats = true;
