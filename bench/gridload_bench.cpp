@@ -10,6 +10,7 @@
 // which also proves that no field was lost.
 
 #include "benchtools.h"
+#include "framework/kmemory.h"
 #include "net/netdispatcher.h"
 #include "support/fakevelnixserver.h"
 #include "support/gridreplies.h"
@@ -100,6 +101,8 @@ bool pipelineLoad(CNetDispatcher& dispatcher, const QString& url, long& events,
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The allocator set as the program sets it, before any thread starts.
+    kSetUpAllocator();
     QCoreApplication application(argc, argv);
     // Boxes and actions that replies carry are recorded, never shown.
     RecordingWireServices services;
@@ -152,16 +155,19 @@ int main(int argc, char** argv) {
                 loadAverage().constData());
     std::printf("reply: %d rows x 20 text cells, %.1f MB, %ld events, %llu characters\n", kRows,
                 reply.size() / 1e6, events, static_cast<unsigned long long>(parsed.characters));
-    std::printf("bare parse in %d KiB pieces, with the checksum: %.3f s, %.3f CPU s (median of "
-                "%d)\n",
-                CNetThread::kGridChunkBytes / 1024, pieces.Seconds(), pieces.CpuSeconds(), kRuns);
+    std::printf(
+        "bare parse in %d KiB pieces, with the checksum: %.3f s, %.3f CPU s (median of "
+        "%d)\n",
+        CNetThread::kGridChunkBytes / 1024, pieces.Seconds(), pieces.CpuSeconds(), kRuns);
     std::printf("bare parse of the whole text (information): %.3f s\n", whole.Seconds());
-    std::printf("grid stage (download, parse, pipe, decode, the checksum): %.3f s, %.3f CPU s "
-                "in all threads (median of %d)\n",
-                stage.Seconds(), stage.CpuSeconds(), kRuns);
+    std::printf(
+        "grid stage (download, parse, pipe, decode, the checksum): %.3f s, %.3f CPU s "
+        "in all threads (median of %d)\n",
+        stage.Seconds(), stage.CpuSeconds(), kRuns);
     std::printf("grid stage vs bare parse in pieces: %.2f (goal: <= 1.5)\n",
                 stage.Seconds() / pieces.Seconds());
-    std::printf("grid stage CPU vs bare parse CPU: %.2f\n", stage.CpuSeconds() / pieces.CpuSeconds());
+    std::printf("grid stage CPU vs bare parse CPU: %.2f\n",
+                stage.CpuSeconds() / pieces.CpuSeconds());
     std::printf(
         "peak memory: %ld MB in all (the reply's text and the fake server included); "
         "%ld MB more during a load\n",
