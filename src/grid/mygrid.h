@@ -41,7 +41,6 @@ class CMySystem;
 class DelimitedText;
 class Tooltip;
 
-
 class CMyGrid : public CGridCtrl, public CMyWire, public CMenuGridRows, private IGridEventSink {
     Q_OBJECT
 
@@ -51,6 +50,8 @@ public:
     static constexpr int kColumnTableSize = kMaxXmlColumns + 1;
     // The replay of a reply gives other events their turn this often.
     static constexpr int kReplayTurnMs = 10;
+    // Its clock is read once this many events or cells were replayed.
+    static constexpr unsigned kEventsPerClockRead = 32;
     // Columns sized to their texts measure this many data rows at most, and
     // their data may take this share of the client width.
     static constexpr int kFittedRows = 200;
@@ -352,7 +353,11 @@ private:
     void startGrid(const Event& event);
     void startDirList(const Event& event);
     void addDirListItem(const Event& event);
+    // A received cell's text into the current row and XML column.
+    void endCell(QStringView text, const QString* ownedText);
     void endRow();
+    // A row of cells that arrived as one group.
+    void handleRowGroup(const CGridEvent& group);
     void endColumnField(QStringView name, const QString& text);
     void endHeaders();
     void endChunks(const Event& event);
@@ -391,6 +396,7 @@ private:
     CContextMenu* serverMenu(CMySystem* system) const;
     // IGridEventSink
     void OnGridEvent(const CGridEvent& event) override;
+    bool TakesGroup(const CGridEvent& group) const override;
     void OnGridStreamEnd(bool intact) override;
     void OnGridTurnEnd() override;
     void showTurn();
@@ -467,9 +473,10 @@ private:
     CellFormatStyle m_style;
     CGridEventReader m_reader{*this};
     CRepeatedTexts m_repeatedTexts;
-    // Copied for every received cell: a record made afresh asks the
-    // application for its font each time, which costs more than the cell.
-    const GridItemInfo m_blankCellItem;
+    // The record every received cell is formatted into: a record made
+    // afresh, or a copy, makes or copies a font, which costs more than the
+    // cell. The formatter sets every field it hands on.
+    GridItemInfo m_cellItem;
     QElapsedTimer m_turnClock;
     unsigned m_turnEvents = 0;
     bool m_turnOpen = false;

@@ -98,9 +98,8 @@ void CMyGrid::FitColumnsToText() {
         return;
     }
     measureFittedRows();
-    forEachFittedColumn([this](int gridCol, int& widest) {
-        FitColumnToText(gridCol, widest, kFittedShare);
-    });
+    forEachFittedColumn(
+        [this](int gridCol, int& widest) { FitColumnToText(gridCol, widest, kFittedShare); });
 }
 
 // Text extents cost a text layout each: the first rows of a load are
@@ -144,7 +143,7 @@ void CMyGrid::storeCell(int row, int gridCol, const GridColumn& column, QString&
     if (cell == nullptr) {
         return;
     }
-    GridItemInfo item = m_blankCellItem;
+    GridItemInfo& item = m_cellItem;
     item.row = row;
     item.col = gridCol;
     if (FormatCell(column, item, text, m_style, m_dwRowProperty, this) == 0) {

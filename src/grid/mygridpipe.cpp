@@ -52,17 +52,25 @@ void CMyGrid::OnGridEvent(const CGridEvent& pipeEvent) {
         m_turnClock.start();
         SetRedraw(false);
     }
-    Event event;
-    event.start = pipeEvent.kind == CGridEvent::kStart;
-    event.name = pipeEvent.name;
-    event.text = pipeEvent.text;
-    event.parent = pipeEvent.parent;
-    event.views = &pipeEvent.attributes;
-    handleEvent(event);
+    if (pipeEvent.kind == CGridEvent::kGroup) {
+        handleRowGroup(pipeEvent);
+        m_turnEvents += static_cast<unsigned>(pipeEvent.childTexts.size());
+    } else {
+        Event event;
+        event.start = pipeEvent.kind == CGridEvent::kStart;
+        event.name = pipeEvent.name;
+        event.text = pipeEvent.text;
+        event.parent = pipeEvent.parent;
+        event.views = &pipeEvent.attributes;
+        handleEvent(event);
+        ++m_turnEvents;
+    }
     // The clock is read every few events: an event takes well under a microsecond.
-    if (m_turnOpen && (++m_turnEvents & 31) == 0 && m_turnClock.elapsed() >= kReplayTurnMs &&
-        m_reader.IsReading()) {
-        m_reader.Pause();
+    if (m_turnOpen && m_turnEvents >= kEventsPerClockRead) {
+        m_turnEvents = 0;
+        if (m_turnClock.elapsed() >= kReplayTurnMs && m_reader.IsReading()) {
+            m_reader.Pause();
+        }
     }
 }
 

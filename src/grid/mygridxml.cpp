@@ -273,19 +273,50 @@ void CMyGrid::addDirListItem(const Event& event) {
     feedEnd(u"row", {}, u"data");
 }
 
+// A row of grid properties, were there one, is a property too: it goes
+// through the events' own handlers.
+bool CMyGrid::TakesGroup(const CGridEvent& group) const {
+    return isRowTag(group.name) && isCellTag(group.childName) && group.parent != u"grid-props";
+}
+
+// The row's start and end, and each cell's start and end between them, as
+// their own events would do; the gate is asked once a row.
+void CMyGrid::handleRowGroup(const CGridEvent& group) {
+    if (!passesGate()) {
+        return;
+    }
+    Event row;
+    row.start = true;
+    row.name = group.name;
+    row.parent = group.parent;
+    row.views = &group.attributes;
+    handleStart(row);
+    for (const QStringView text : group.childTexts) {
+        ++m_iXmlCol;
+        endCell(text, nullptr);
+    }
+    if (passesGate()) {
+        endRow();
+    }
+}
+
+void CMyGrid::endCell(QStringView text, const QString* ownedText) {
+    if (m_iXmlCol >= 1 && m_iXmlCol <= kMaxXmlColumns) {
+        const int gridCol = m_xmlToGridCol[static_cast<size_t>(m_iXmlCol)] - 1;
+        if (gridCol >= 0) {
+            QString taken = m_repeatedTexts.Take(gridCol, text, ownedText);
+            storeCell(m_iXmlRow, gridCol, m_Columns[static_cast<size_t>(m_iXmlCol)], taken);
+            return;
+        }
+    }
+    kDebugLog(u"row[%d], col[%d] -- no column mapping (have to throw the data away)\n", m_iXmlRow,
+              m_iXmlCol);
+}
+
 void CMyGrid::handleEnd(const Event& event) {
     const QStringView name = event.name;
     if (isCellTag(name)) {
-        if (m_iXmlCol >= 1 && m_iXmlCol <= kMaxXmlColumns) {
-            const int gridCol = m_xmlToGridCol[static_cast<size_t>(m_iXmlCol)] - 1;
-            if (gridCol >= 0) {
-                QString text = m_repeatedTexts.Take(gridCol, event.text, event.ownedText);
-                storeCell(m_iXmlRow, gridCol, m_Columns[static_cast<size_t>(m_iXmlCol)], text);
-                return;
-            }
-        }
-        kDebugLog(u"row[%d], col[%d] -- no column mapping (have to throw the data away)\n",
-                  m_iXmlRow, m_iXmlCol);
+        endCell(event.text, event.ownedText);
         return;
     }
     if (isRowTag(name)) {

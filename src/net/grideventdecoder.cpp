@@ -77,7 +77,11 @@ qsizetype CGridEventDecoder::replay(const char* bytes, qsizetype size, IGridEven
         switch (decodeOne(at, m_event)) {
             case Step::kDone:
                 replayed = at;
-                sink.OnGridEvent(m_event);
+                if (m_event.kind != CGridEvent::kGroup || sink.TakesGroup(m_event)) {
+                    sink.OnGridEvent(m_event);
+                } else {
+                    replayGroupAsEvents(m_event, sink, resets);
+                }
                 if (resets != m_resets) {
                     return -1;
                 }
@@ -98,21 +102,30 @@ CGridEventDecoder::Step CGridEventDecoder::decodeOne(qsizetype& at, CGridEvent& 
     if (!readInt32(at, kind)) {
         return Step::kNeedMore;
     }
-    if (kind != CGridEvent::kStart && kind != CGridEvent::kEnd && kind != CGridEvent::kFailed) {
+    if (kind != CGridEvent::kStart && kind != CGridEvent::kEnd && kind != CGridEvent::kFailed &&
+        kind != CGridEvent::kGroup) {
         return corrupt(u"grid pipe: unknown event kind %d", kind);
     }
     event.kind = static_cast<CGridEvent::Kind>(kind);
     event.text = {};
     Step step = readString(at, event.name);
-    if (step == Step::kDone && event.kind != CGridEvent::kStart) {
+    if (step == Step::kDone &&
+        (event.kind == CGridEvent::kEnd || event.kind == CGridEvent::kFailed)) {
         step = readString(at, event.text);
     }
     if (step == Step::kDone) {
         step = readString(at, event.parent);
     }
-    if (step != Step::kDone) {
-        return step;
+    if (step == Step::kDone) {
+        step = decodeAttributes(at, event);
     }
+    if (step == Step::kDone && event.kind == CGridEvent::kGroup) {
+        step = decodeGroupChildren(at, event);
+    }
+    return step;
+}
+
+CGridEventDecoder::Step CGridEventDecoder::decodeAttributes(qsizetype& at, CGridEvent& event) {
     qint32 count = 0;
     if (!readInt32(at, count)) {
         return Step::kNeedMore;
@@ -122,7 +135,7 @@ CGridEventDecoder::Step CGridEventDecoder::decodeOne(qsizetype& at, CGridEvent& 
     }
     event.attributes.resize(static_cast<size_t>(count));
     for (auto& [name, value] : event.attributes) {
-        step = readString(at, name);
+        Step step = readString(at, name);
         if (step == Step::kDone) {
             step = readString(at, value);
         }
@@ -131,4 +144,55 @@ CGridEventDecoder::Step CGridEventDecoder::decodeOne(qsizetype& at, CGridEvent& 
         }
     }
     return Step::kDone;
+}
+
+CGridEventDecoder::Step CGridEventDecoder::decodeGroupChildren(qsizetype& at, CGridEvent& event) {
+    Step step = readString(at, event.childName);
+    if (step == Step::kDone) {
+        step = readString(at, event.childParent);
+    }
+    if (step != Step::kDone) {
+        return step;
+    }
+    qint32 count = 0;
+    if (!readInt32(at, count)) {
+        return Step::kNeedMore;
+    }
+    if (count < 1 || count > kMaxGroupChildren) {
+        return corrupt(u"grid pipe: bad group size %d", count);
+    }
+    event.childTexts.resize(static_cast<size_t>(count));
+    for (QStringView& text : event.childTexts) {
+        step = readString(at, text);
+        if (step != Step::kDone) {
+            return step;
+        }
+    }
+    return readString(at, event.text);
+}
+
+void CGridEventDecoder::replayGroupAsEvents(const CGridEvent& group, IGridEventSink& sink,
+                                            quint64 resets) {
+    CGridEvent& part = m_groupPart;
+    auto replay = [&](CGridEvent::Kind kind, QStringView name, QStringView text,
+                      QStringView parent) {
+        part.kind = kind;
+        part.name = name;
+        part.text = text;
+        part.parent = parent;
+        sink.OnGridEvent(part);
+        part.attributes.clear();
+        return resets == m_resets;
+    };
+    part.attributes = group.attributes;
+    if (!replay(CGridEvent::kStart, group.name, {}, group.parent)) {
+        return;
+    }
+    for (const QStringView text : group.childTexts) {
+        if (!replay(CGridEvent::kStart, group.childName, {}, group.childParent) ||
+            !replay(CGridEvent::kEnd, group.childName, text, group.childParent)) {
+            return;
+        }
+    }
+    replay(CGridEvent::kEnd, group.name, group.text, group.parent);
 }

@@ -15,19 +15,32 @@
 struct CGridEvent {
     // A failure ends a reply that could not be read to its end: its text
     // says why, and the events before it are all the reply gave.
-    enum Kind : qint32 { kStart = 0, kEnd = 1, kFailed = 2 };
+    // A group is an element whose children are all attribute-less elements
+    // of one name without children (a row of cells). It stands for these
+    // events: the element's start (name, parent, attributes); for each
+    // child text, the child's start (childName, childParent, no attributes)
+    // and its end with the text; then the element's end with `text` and no
+    // attributes, as an end repeats the latest start's, the last child's.
+    enum Kind : qint32 { kStart = 0, kEnd = 1, kFailed = 2, kGroup = 3 };
 
     Kind kind = kStart;
     QStringView name;
-    QStringView text;  // end and failure events only
+    QStringView text;  // end, group and failure events only
     QStringView parent;
     std::vector<std::pair<QStringView, QStringView>> attributes;
+    // Group events only.
+    QStringView childName;
+    QStringView childParent;
+    std::vector<QStringView> childTexts;
 };
 
 class IGridEventSink {
 public:
     virtual ~IGridEventSink() = default;
     virtual void OnGridEvent(const CGridEvent& event) = 0;
+    // Whether this group reaches OnGridEvent as it is; the decoder replays
+    // a group the sink does not take as the events it stands for.
+    virtual bool TakesGroup(const CGridEvent&) const { return false; }
     // The writer closed its end. `intact` is false when the stream broke off
     // inside an event or could not be decoded.
     virtual void OnGridStreamEnd(bool intact) = 0;
@@ -42,6 +55,7 @@ public:
     // counts as corrupt.
     static constexpr qint32 kMaxStringUnits = 64 * 1024 * 1024;
     static constexpr qint32 kMaxAttributes = 64 * 1024;
+    static constexpr qint32 kMaxGroupChildren = 64 * 1024;
 
     // Replays every event that the block completes; false once the stream
     // is corrupt. The block is no longer used when this returns. A sink
@@ -62,6 +76,11 @@ private:
     // or -1 once the stream is corrupt or the sink reset the decoder.
     qsizetype replay(const char* bytes, qsizetype size, IGridEventSink& sink);
     Step decodeOne(qsizetype& at, CGridEvent& event);
+    Step decodeAttributes(qsizetype& at, CGridEvent& event);
+    Step decodeGroupChildren(qsizetype& at, CGridEvent& event);
+    // Replays a group as the events it stands for, until the sink resets
+    // the decoder.
+    void replayGroupAsEvents(const CGridEvent& group, IGridEventSink& sink, quint64 resets);
     bool readInt32(qsizetype& at, qint32& value) const;
     Step readString(qsizetype& at, QStringView& text);
     Step corrupt(const char16_t* format, qint32 value);
@@ -73,6 +92,7 @@ private:
     qsizetype m_size = 0;
     quint64 m_resets = 0;
     bool m_paused = false;
-    CGridEvent m_event;  // reused so that its attribute list keeps its room
+    CGridEvent m_event;      // reused so that its attribute list keeps its room
+    CGridEvent m_groupPart;  // one event of a group being replayed
     QString m_errorText;
 };

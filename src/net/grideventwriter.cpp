@@ -3,50 +3,18 @@
 #include "net/grideventdecoder.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-
-static_assert(std::endian::native == std::endian::little,
-              "the pipe streams carry little-endian integers and UTF-16 units as stored");
 
 namespace {
 
-constexpr qsizetype kInt32Bytes = 4;
+using gridpipe::FieldBytes;
+using gridpipe::kInt32Bytes;
+using gridpipe::Put;
 // The attribute bytes of an event without attributes: a count of 0.
 const QByteArray kNoAttributes(kInt32Bytes, '\0');
 
-qsizetype fieldBytes(QStringView text) {
-    return kInt32Bytes + text.size() * 2;
-}
-
-inline char* put(char* out, qint32 value) {
-    std::memcpy(out, &value, sizeof value);
-    return out + sizeof value;
-}
-
-// An empty view may have no data at all, and memcpy must never see a null
-// pointer: an empty string is its length alone. The names and texts of a
-// grid are mostly short, and copying those here beats calling memcpy.
-inline char* put(char* out, QStringView text) {
-    constexpr qsizetype kShortUnits = 16;
-    const qsizetype units = text.size();
-    out = put(out, static_cast<qint32>(units));
-    if (units == 0) {
-        return out;
-    }
-    if (units > kShortUnits) {
-        std::memcpy(out, text.utf16(), static_cast<size_t>(units) * 2);
-        return out + units * 2;
-    }
-    const char16_t* from = text.utf16();
-    for (qsizetype at = 0; at < units; ++at, out += 2) {
-        std::memcpy(out, from + at, 2);
-    }
-    return out;
-}
-
 // Attribute bytes, which are empty for an element without attributes.
-char* put(char* out, const QByteArray& bytes) {
+char* Put(char* out, const QByteArray& bytes) {
     if (bytes.isEmpty()) {
         return out;
     }
@@ -63,8 +31,8 @@ void CGridAttributeBlock::Clear() {
 
 void CGridAttributeBlock::Add(QStringView name, QStringView value) {
     const qsizetype at = m_bytes.size();
-    m_bytes.resize(at + fieldBytes(name) + fieldBytes(value));
-    put(put(m_bytes.data() + at, name), value);
+    m_bytes.resize(at + FieldBytes(name) + FieldBytes(value));
+    Put(Put(m_bytes.data() + at, name), value);
     ++m_count;
 }
 
@@ -79,6 +47,7 @@ void CGridEventWriter::reset() {
     m_latestAt = -1;
     m_latestCopy = kNoAttributes;
     m_latestBytes = m_latestCopy.size();
+    m_open = {};
 }
 
 // Blocks the reader gave back are filled again; a single event larger than
@@ -97,9 +66,9 @@ void CGridEventWriter::grow(qsizetype count) {
 // after them; returns where those go.
 template <class... Texts>
 char* CGridEventWriter::writeHeader(qint32 kind, qsizetype more, Texts... texts) {
-    const qsizetype total = kInt32Bytes + more + (fieldBytes(texts) + ...);
-    char* out = put(room(total), kind);
-    ((out = put(out, texts)), ...);
+    const qsizetype total = kInt32Bytes + more + (FieldBytes(texts) + ...);
+    char* out = Put(room(total), kind);
+    ((out = Put(out, texts)), ...);
     return out;
 }
 
@@ -110,54 +79,81 @@ void CGridEventWriter::noteLatestAttributes(qsizetype at) {
 
 void CGridEventWriter::WriteStart(QStringView name, QStringView parent,
                                   const CGridAttributeBlock& attributes) {
-    if (!m_pipe.IsConnected()) {
+    if (!m_pipe.IsConnected() || startInGroup(name, parent, attributes.m_count != 0)) {
         return;
     }
-    char* out = writeHeader(0, kInt32Bytes + attributes.m_bytes.size(), name, parent);
+    const qsizetype at = m_used;
+    writeStartEvent(name, parent, attributes.m_bytes.constData(), attributes.m_bytes.size(),
+                    attributes.m_count);
+    holdStart(at, m_latestAt);
+}
+
+void CGridEventWriter::writeStartEvent(QStringView name, QStringView parent,
+                                       const char* attributeBytes, qsizetype attributeLength,
+                                       qint32 count) {
+    char* out = writeHeader(CGridEvent::kStart, kInt32Bytes + attributeLength, name, parent);
     const qsizetype attributesAt = out - m_block.constData();
-    commit(put(put(out, attributes.m_count), attributes.m_bytes));
+    out = Put(out, count);
+    if (attributeLength > 0) {
+        std::memcpy(out, attributeBytes, static_cast<size_t>(attributeLength));
+    }
+    commit(out + attributeLength);
     noteLatestAttributes(attributesAt);
-    sendFullBlock();
 }
 
 // Each attribute goes straight from expat's buffer into the block: a grid
 // reply has millions of them.
-void CGridEventWriter::WriteStart(QStringView name, QStringView parent,
-                                  const char16_t* const* attributePairs) {
-    if (!m_pipe.IsConnected()) {
+void CGridEventWriter::startElement(QStringView name, QStringView parent,
+                                    const char16_t* const* attributePairs) {
+    if (!m_pipe.IsConnected() || startInGroup(name, parent, attributePairs[0] != nullptr)) {
         return;
     }
-    const qsizetype countAt = writeHeader(0, kInt32Bytes, name, parent) - m_block.constData();
+    const qsizetype at = m_used;
+    const qsizetype countAt =
+        writeHeader(CGridEvent::kStart, kInt32Bytes, name, parent) - m_block.constData();
     m_used = countAt + kInt32Bytes;
     qint32 count = 0;
     for (const char16_t* const* pair = attributePairs; pair[0] != nullptr; pair += 2, ++count) {
         const QStringView attributeName = TerminatedView(pair[0]);
         const QStringView value = TerminatedView(pair[1]);
-        commit(put(put(room(fieldBytes(attributeName) + fieldBytes(value)), attributeName), value));
+        commit(Put(Put(room(FieldBytes(attributeName) + FieldBytes(value)), attributeName), value));
     }
-    put(m_block.data() + countAt, count);
+    Put(m_block.data() + countAt, count);
     noteLatestAttributes(countAt);
-    sendFullBlock();
+    holdStart(at, countAt);
+}
+
+void CGridEventWriter::holdStart(qsizetype at, qsizetype attributesAt) {
+    m_open = {};
+    m_open.state = OpenState::kHeld;
+    m_open.at = at;
+    m_open.attributesAt = attributesAt;
+    m_open.startEnd = m_used;
 }
 
 void CGridEventWriter::WriteEnd(QStringView name, QStringView text, QStringView parent,
                                 const CGridAttributeBlock& attributes) {
-    if (!m_pipe.IsConnected()) {
+    if (!m_pipe.IsConnected() || endInGroup(text, attributes.m_count != 0)) {
         return;
     }
-    char* out = writeHeader(1, kInt32Bytes + attributes.m_bytes.size(), name, text, parent);
-    commit(put(put(out, attributes.m_count), attributes.m_bytes));
+    char* out =
+        writeHeader(CGridEvent::kEnd, kInt32Bytes + attributes.m_bytes.size(), name, text, parent);
+    commit(Put(Put(out, attributes.m_count), attributes.m_bytes));
     sendFullBlock();
 }
 
-void CGridEventWriter::WriteEnd(QStringView name, QStringView text, QStringView parent) {
-    if (!m_pipe.IsConnected()) {
+void CGridEventWriter::endElement(QStringView name, QStringView text, QStringView parent) {
+    if (!m_pipe.IsConnected() || endInGroup(text, false)) {
         return;
     }
+    writeEndEvent(name, text, parent);
+}
+
+void CGridEventWriter::writeEndEvent(QStringView name, QStringView text, QStringView parent) {
     // The header may move the block: the latest attributes are found after it.
-    char* out = writeHeader(1, m_latestBytes, name, text, parent);
+    char* out = writeHeader(CGridEvent::kEnd, m_latestBytes, name, text, parent);
     if (m_latestBytes == kInt32Bytes) {
-        commit(put(out, qint32(0)));  // no attributes, as in most of a grid
+        commit(Put(out, qint32(0)));  // no attributes, as in most of a grid
     } else {
         const char* latest =
             m_latestAt >= 0 ? m_block.constData() + m_latestAt : m_latestCopy.constData();
@@ -167,36 +163,177 @@ void CGridEventWriter::WriteEnd(QStringView name, QStringView text, QStringView 
     sendFullBlock();
 }
 
-void CGridEventWriter::WriteInt32(qint32 value) {
-    if (m_pipe.IsConnected()) {
-        commit(put(room(kInt32Bytes), value));
+bool CGridEventWriter::startInGroup(QStringView name, QStringView parent, bool hasAttributes) {
+    switch (m_open.state) {
+        case OpenState::kNone:
+            return false;
+        case OpenState::kHeld:
+            if (hasAttributes) {
+                m_open.state = OpenState::kNone;
+                return false;
+            }
+            beginGroup(name, parent);
+            return true;
+        case OpenState::kGroup:
+            break;
+    }
+    if (m_open.childOpen) {
+        // A child with a child of its own: the group is none, and the child
+        // may be one.
+        ungroup();
+        return startInGroup(name, parent, hasAttributes);
+    }
+    if (!hasAttributes && takesChildStart(name, parent)) {
+        return true;
+    }
+    ungroup();
+    return false;
+}
+
+bool CGridEventWriter::endInGroup(QStringView text, bool hasAttributes) {
+    switch (m_open.state) {
+        case OpenState::kNone:
+            return false;
+        case OpenState::kHeld:
+            m_open.state = OpenState::kNone;
+            return false;
+        case OpenState::kGroup:
+            break;
+    }
+    if (hasAttributes) {
+        ungroup();
+        return endInGroup(text, hasAttributes);
+    }
+    if (!takesChildEnd(text)) {
+        endGroup(text);
+    }
+    return true;
+}
+
+void CGridEventWriter::EndGroupChild() {
+    while (!GroupChildTextIsEmpty()) {
+        char16_t last = 0;
+        std::memcpy(&last, m_block.constData() + m_used - 2, sizeof last);
+        if (!QChar(last).isSpace()) {
+            break;
+        }
+        m_used -= 2;
+    }
+    endChild();
+}
+
+// A group that grew too large goes out as plain events, and its element's
+// later children too.
+void CGridEventWriter::endChild() {
+    const auto units = static_cast<qint32>((m_used - m_open.childTextAt - kInt32Bytes) / 2);
+    Put(m_block.data() + m_open.childTextAt, units);
+    ++m_open.children;
+    m_open.childOpen = false;
+    if (m_used - m_open.at > kMostGroupBytes) {
+        ungroup();
     }
 }
 
-void CGridEventWriter::WriteString(QStringView text) {
-    if (m_pipe.IsConnected()) {
-        commit(put(room(fieldBytes(text)), text));
+// The start event in the block becomes the group's head: its kind changes
+// and the first child's name and parent follow it, then the count of the
+// children, which their texts follow.
+void CGridEventWriter::beginGroup(QStringView name, QStringView parent) {
+    Put(m_block.data() + m_open.at, qint32(CGridEvent::kGroup));
+    m_childName.assign(name.utf16(), static_cast<size_t>(name.size()));
+    m_childParent.assign(parent.utf16(), static_cast<size_t>(parent.size()));
+    char* out = Put(Put(room(FieldBytes(name) + FieldBytes(parent) + kInt32Bytes), name), parent);
+    m_open.countAt = out - m_block.constData();
+    commit(Put(out, qint32(0)));
+    m_open.state = OpenState::kGroup;
+    m_open.children = 0;
+    startChild();
+}
+
+void CGridEventWriter::endGroup(QStringView text) {
+    commit(Put(room(FieldBytes(text)), text));
+    Put(m_block.data() + m_open.countAt, m_open.children);
+    m_open.state = OpenState::kNone;
+    // The latest start was the last child's, which had no attributes.
+    m_latestAt = -1;
+    m_latestBytes = kInt32Bytes;
+    sendFullBlock();
+}
+
+void CGridEventWriter::ungroup() {
+    const OpenElement group = m_open;
+    const std::u16string childName = m_childName;
+    const std::u16string childParent = m_childParent;
+    // The open child's text so far is dropped: a child with children has
+    // none, as text after a child is never kept.
+    const qsizetype textsAt = group.countAt + kInt32Bytes;
+    const qsizetype textsEnd = group.childOpen ? group.childTextAt : m_used;
+    const QByteArray texts(m_block.constData() + textsAt, textsEnd - textsAt);
+    Put(m_block.data() + group.at, qint32(CGridEvent::kStart));
+    m_used = group.startEnd;
+    m_open.state = OpenState::kNone;
+    for (qsizetype at = 0; at < texts.size();) {
+        qint32 units = 0;
+        std::memcpy(&units, texts.constData() + at, sizeof units);
+        const QStringView text(
+            reinterpret_cast<const char16_t*>(texts.constData() + at + kInt32Bytes), units);
+        at += FieldBytes(text);
+        writeStartEvent(childName, childParent, nullptr, 0, 0);
+        writeEndEvent(childName, text, childParent);
+    }
+    if (group.childOpen) {
+        const qsizetype at = m_used;
+        writeStartEvent(childName, childParent, nullptr, 0, 0);
+        holdStart(at, m_latestAt);
     }
 }
 
+void CGridEventWriter::release() {
+    if (m_open.state == OpenState::kGroup) {
+        ungroup();
+    }
+    m_open.state = OpenState::kNone;
+}
+
+// An element without children yet goes out: the server may keep the reply
+// waiting after it (a grid's start, which names the job that a cancel
+// stops). A group being filled, a row whose cells arrive, stays behind.
 bool CGridEventWriter::Flush() {
-    return m_used > 0 ? sendBlock(1) : m_pipe.WakeReader();
+    if (m_open.state == OpenState::kHeld) {
+        m_open.state = OpenState::kNone;
+    }
+    const qsizetype ready = m_open.state == OpenState::kNone ? m_used : m_open.at;
+    return ready > 0 ? sendBlock(1) : m_pipe.WakeReader();
 }
 
 // Hands the gathered fields to the reader once they fill a block, or at
 // once with `atLeast` 1, which also wakes the reader for every block that
-// waits. The latest attributes are kept first, for an end event still to come.
+// waits. The latest attributes are kept first, for an end event still to
+// come. An element that may still become a group stays behind, at the start
+// of the next block.
 bool CGridEventWriter::sendBlock(qsizetype atLeast) {
-    if (m_used < atLeast || m_used == 0) {
+    const qsizetype ready = m_open.state == OpenState::kNone ? m_used : m_open.at;
+    if (ready < atLeast || ready == 0) {
         return m_pipe.IsConnected();
     }
-    if (m_latestAt >= 0) {
+    if (m_latestAt >= 0 && m_latestAt < ready) {
         m_latestCopy = QByteArray(m_block.constData() + m_latestAt, m_latestBytes);
         m_latestAt = -1;
     }
-    m_block.resize(m_used);
-    m_used = 0;
     QByteArray block = std::exchange(m_block, QByteArray());
+    const qsizetype kept = m_used - ready;
+    m_used = 0;
+    if (kept > 0) {
+        std::memcpy(room(kept), block.constData() + ready, static_cast<size_t>(kept));
+        m_used = kept;
+        for (qsizetype* at : {&m_open.at, &m_open.attributesAt, &m_open.startEnd, &m_open.countAt,
+                              &m_open.childTextAt}) {
+            *at -= ready;
+        }
+        if (m_latestAt >= 0) {
+            m_latestAt -= ready;
+        }
+    }
+    block.resize(ready);
     // The reply's first block wakes the reader at once: its rows show while
     // the writer parses on, however long the system keeps it from its turn.
     const bool wakeNow = atLeast < kBlockBytes || !m_blockSent;
@@ -208,11 +345,13 @@ void CGridEventWriter::WriteFailure(QStringView reason) {
     if (!m_pipe.IsConnected()) {
         return;
     }
+    release();
     char* out = writeHeader(CGridEvent::kFailed, kInt32Bytes, QStringView(), reason, QStringView());
-    commit(put(out, qint32(0)));
+    commit(Put(out, qint32(0)));
 }
 
 void CGridEventWriter::Close() {
+    release();
     Flush();
     m_pipe.Close();
     reset();

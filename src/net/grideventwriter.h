@@ -7,11 +7,21 @@
 // 128 KiB that goes to the reader whole, by ownership, so a reply of millions
 // of fields costs a few hundred wake-ups of the reader and no copy; blocks
 // end between events, and the reader still joins an event that a block cuts.
+//
+// An element whose children are all attribute-less elements of one name
+// without children of their own (a row of cells) goes out as one group
+// event: its start, the children's texts in order, and its end. A grid row
+// is then a handful of fields instead of two events per cell, on both sides
+// of the pipe. The group stands for exactly the events it replaces (see
+// CGridEvent::kGroup), so a reader may replay it as those events.
 
+#include "net/gridpipefields.h"
 #include "net/namedpipe.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <string>
 
 // A text that ends at its first null unit. The names and values of a grid
 // reply are short: counting their units here beats a call to a general
@@ -56,15 +66,43 @@ public:
     // A start event whose attributes come as expat hands them over: names
     // and values alternating, ended by a null. The names are written as
     // given, so the caller makes sure that they are in lower case.
-    void WriteStart(QStringView name, QStringView parent, const char16_t* const* attributePairs);
+    // A cell of a row goes into the row's group inline: a grid reply has
+    // millions of them.
+    void WriteStart(QStringView name, QStringView parent, const char16_t* const* attributePairs) {
+        if (attributePairs[0] == nullptr && takesChildStart(name, parent)) {
+            return;
+        }
+        startElement(name, parent, attributePairs);
+    }
     void WriteEnd(QStringView name, QStringView text, QStringView parent,
                   const CGridAttributeBlock& attributes);
+    // A caller that knows that the next start is another child of the open
+    // group (it has no attributes, and the name and parent of the first)
+    // may say so, and hand the child's text over as it arrives, straight
+    // into the block; its end drops the text's trailing white space.
+    bool IsGroupChildOpen() const { return m_open.state == OpenState::kGroup && m_open.childOpen; }
+    bool CanTakeGroupChild() const {
+        return m_open.state == OpenState::kGroup && !m_open.childOpen;
+    }
+    void StartGroupChild() { startChild(); }
+    bool GroupChildTextIsEmpty() const {
+        return m_used == m_open.childTextAt + gridpipe::kInt32Bytes;
+    }
+    void AppendGroupChildText(QStringView piece) {
+        const auto bytes = static_cast<size_t>(piece.size()) * 2;
+        if (bytes != 0) {
+            gridpipe::CopyShort(room(qsizetype(bytes)),
+                                reinterpret_cast<const char*>(piece.utf16()), bytes);
+            m_used += qsizetype(bytes);
+        }
+    }
+    void EndGroupChild();
     // An end event with the attributes of the latest start event.
-    void WriteEnd(QStringView name, QStringView text, QStringView parent);
-    // One field each.
-    void WriteInt32(qint32 value);
-    void WriteString(QStringView text);
-
+    void WriteEnd(QStringView name, QStringView text, QStringView parent) {
+        if (!takesChildEnd(text)) {
+            endElement(name, text, parent);
+        }
+    }
     // Tells the reader that the reply could not be read on, and why.
     void WriteFailure(QStringView reason);
 
@@ -75,7 +113,78 @@ public:
     // Raised by another thread, ends a write that waits on a full pipe.
     void SetAbortFlag(const std::atomic<bool>* abort) { m_pipe.SetAbortFlag(abort); }
 
+    // A group grows no larger than this: a longer run of leaves goes out as
+    // plain events, so that the reader is not kept waiting for it.
+    static constexpr qsizetype kMostGroupBytes = kBlockBytes;
+
 private:
+    // The innermost open element while it may still become a group: its
+    // start event is in the block, which is not sent past it until the
+    // element ends or turns out not to be a group.
+    enum class OpenState : quint8 {
+        kNone,   // no element may become a group
+        kHeld,   // the element has no children yet
+        kGroup,  // its start event was made a group, whose children follow
+    };
+    struct OpenElement {
+        OpenState state = OpenState::kNone;
+        bool childOpen = false;      // a child of the group has started but not ended
+        qsizetype at = 0;            // where its event begins in the block
+        qsizetype attributesAt = 0;  // its attribute count
+        qsizetype startEnd = 0;      // the end of its start event
+        qsizetype countAt = 0;       // the group's child count, then the texts
+        qsizetype childTextAt = 0;   // the text of the open child
+        qint32 children = 0;
+    };
+
+    void startElement(QStringView name, QStringView parent, const char16_t* const* attributePairs);
+    void endElement(QStringView name, QStringView text, QStringView parent);
+    // The next child of the open group starts: true when it is one, which
+    // has no attributes and the name and parent of the group's first.
+    bool takesChildStart(QStringView name, QStringView parent) {
+        if (m_open.state != OpenState::kGroup || m_open.childOpen ||
+            !gridpipe::SameUnits(name, m_childName) ||
+            !gridpipe::SameUnits(parent, m_childParent)) {
+            return false;
+        }
+        startChild();
+        return true;
+    }
+    // A child's text field goes into the block at its start; its length is
+    // set at its end.
+    void startChild() {
+        m_open.childOpen = true;
+        m_open.childTextAt = m_used;
+        commit(gridpipe::Put(room(gridpipe::kInt32Bytes), qint32(0)));
+    }
+    // The open child of the group ends with its text.
+    bool takesChildEnd(QStringView text) {
+        if (m_open.state != OpenState::kGroup || !m_open.childOpen) {
+            return false;
+        }
+        AppendGroupChildText(text);
+        endChild();
+        return true;
+    }
+    void endChild();
+    void writeStartEvent(QStringView name, QStringView parent, const char* attributeBytes,
+                         qsizetype attributeLength, qint32 count);
+    void writeEndEvent(QStringView name, QStringView text, QStringView parent);
+    void holdStart(qsizetype at, qsizetype attributesAt);
+    // Takes a start into the open group; false when it must be written as a
+    // plain event (which may have ended the group).
+    bool startInGroup(QStringView name, QStringView parent, bool hasAttributes);
+    // Takes an end into the open group; false when it must be written as a
+    // plain event.
+    bool endInGroup(QStringView text, bool hasAttributes);
+    void beginGroup(QStringView name, QStringView parent);
+    void endGroup(QStringView text);
+    // Writes the open group as the plain events it stands for; a child that
+    // has started is left held.
+    void ungroup();
+    // Leaves the open element as the plain events written so far.
+    void release();
+
     // Room for `count` more bytes after the fields gathered so far.
     char* room(qsizetype count) {
         if (m_block.size() - m_used < count) {
@@ -89,9 +198,9 @@ private:
     template <class... Texts>
     char* writeHeader(qint32 kind, qsizetype more, Texts... texts);
     void noteLatestAttributes(qsizetype at);
-    // Sends the block once it is full.
+    // Sends the block once it is full and no group may still take its end.
     void sendFullBlock() {
-        if (m_used >= kBlockBytes) {
+        if (m_used >= kBlockBytes && m_open.state == OpenState::kNone) {
             sendBlock(kBlockBytes);
         }
     }
@@ -111,4 +220,8 @@ private:
     qsizetype m_latestAt = -1;
     qsizetype m_latestBytes = 0;
     QByteArray m_latestCopy;
+    OpenElement m_open;
+    // The open group's child name and parent, for the children that follow.
+    std::u16string m_childName;
+    std::u16string m_childParent;
 };

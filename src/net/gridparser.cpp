@@ -4,6 +4,7 @@
 #include "framework/kprops.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -88,11 +89,8 @@ bool CGridParser::ParseBufferedChunk(int length, bool final) {
 // The cancel flag and the debug level are looked at every few hundred
 // events rather than at each of a reply's millions: a cancel still stops
 // the parse within a fraction of a millisecond.
-void CGridParser::lookAtFlags() {
+void CGridParser::lookAtFlagsNow() {
     constexpr unsigned kEventsPerLook = 256;
-    if (m_eventsUntilLook-- > 0) {
-        return;
-    }
     m_eventsUntilLook = kEventsPerLook;
     m_logsEvents = kDebugLevel(0) > 1;
     m_cancelled = cancelled();
@@ -140,31 +138,75 @@ void CGridParser::writeStart(QStringView name, QStringView parent, const XML_Cha
     m_gridWriter.WriteStart(name, parent, m_attributes);
 }
 
+void CGridParser::pushOpen(QStringView written) {
+    m_openElements.emplace_back(m_openNames.size(), size_t(written.size()));
+    m_openNames.append(written.utf16(), size_t(written.size()));
+}
+
+bool CGridParser::isNextGroupChild(const XML_Char* name, const XML_Char** attributes) const {
+    if (attributes[0] != nullptr || m_logsEvents || m_cancelled ||
+        !m_gridWriter.CanTakeGroupChild()) {
+        return false;
+    }
+    const auto* units = reinterpret_cast<const char16_t*>(name);
+    for (const char16_t unit : m_groupChild) {
+        if (*units++ != unit) {
+            return false;
+        }
+    }
+    return *units == 0;
+}
+
+// A cell of a row takes the short way: the writer knows its name and
+// parent, so the stack and the names are left alone.
 void XMLCALL CGridParser::streamStart(void* parser, const XML_Char* name,
                                       const XML_Char** attributes) {
     auto& self = *static_cast<CGridParser*>(parser);
-    const QStringView written = viewOf(name);
     self.lookAtFlags();
+    if (self.isNextGroupChild(name, attributes)) {
+        self.m_gridWriter.StartGroupChild();
+        self.m_inGroupChild = true;
+        self.beginText();
+        return;
+    }
+    const QStringView written = viewOf(name);
     if (self.m_logsEvents) {
         kDebugLog(u"CExpatMyWire::XMLOnStartElement: <%s>...", written);
     }
     if (self.m_cancelled || written.isEmpty()) {
         return;
     }
-    const auto [parentAt, parentLength] =
-        self.m_openElements.empty() ? std::pair<size_t, size_t>{0, 0} : self.m_openElements.back();
-    self.m_openElements.emplace_back(self.m_openNames.size(), size_t(written.size()));
-    self.m_openNames.append(written.utf16(), size_t(written.size()));
-    self.m_text.clear();
-    self.writeStart(lowered(written, self.m_loweredName),
-                    QStringView(self.m_openNames).mid(qsizetype(parentAt), qsizetype(parentLength)),
-                    attributes);
-    self.m_textState = 'S';
+    if (std::exchange(self.m_inGroupChild, false)) {
+        // The open child has a child of its own: it is an element of the
+        // stack after all, and the writer's group ends here.
+        self.pushOpen(self.m_groupChild);
+    }
+    self.beginText();
+    self.writeStart(lowered(written, self.m_loweredName), self.parentName(), attributes);
+    if (self.m_gridWriter.IsGroupChildOpen() && !self.m_logsEvents) {
+        self.m_groupChild.assign(written.utf16(), size_t(written.size()));
+        self.m_inGroupChild = true;
+    } else {
+        self.pushOpen(written);
+    }
 }
 
 void XMLCALL CGridParser::streamText(void* parser, const XML_Char* text, int length) {
     auto& self = *static_cast<CGridParser*>(parser);
     if (self.m_cancelled) {
+        return;
+    }
+    QStringView piece(reinterpret_cast<const char16_t*>(text), length);
+    auto skipLeadingSpace = [&piece] {
+        while (!piece.isEmpty() && piece.front().isSpace()) {
+            piece = piece.sliced(1);
+        }
+    };
+    if (self.m_inGroupChild) {
+        if (self.m_gridWriter.GroupChildTextIsEmpty()) {
+            skipLeadingSpace();
+        }
+        self.m_gridWriter.AppendGroupChildText(piece);
         return;
     }
     if (self.m_openElements.empty()) {
@@ -174,40 +216,44 @@ void XMLCALL CGridParser::streamText(void* parser, const XML_Char* text, int len
     if (self.m_textState != 'S' && self.m_textState != 'M') {
         return;  // text after a child element is dropped
     }
-    QStringView piece(reinterpret_cast<const char16_t*>(text), length);
     if (self.m_text.empty()) {
-        while (!piece.isEmpty() && piece.front().isSpace()) {
-            piece = piece.sliced(1);
-        }
+        skipLeadingSpace();
     }
     self.m_text.append(piece.utf16(), size_t(piece.size()));
     self.m_textState = 'M';
 }
 
+QStringView CGridParser::endingText() const {
+    // Leading white space never reached the text.
+    QStringView text(m_text);
+    while (!text.isEmpty() && text.back().isSpace()) {
+        text.chop(1);
+    }
+    return text;
+}
+
 // Expat itself rejects an end tag that does not match the open element.
 void XMLCALL CGridParser::streamEnd(void* parser, const XML_Char* name) {
     auto& self = *static_cast<CGridParser*>(parser);
-    const QStringView written = viewOf(name);
     self.lookAtFlags();
     if (self.m_logsEvents) {
-        kDebugLog(u"CExpatMyWire::XMLOnEndElement: <%s>...", written);
+        kDebugLog(u"CExpatMyWire::XMLOnEndElement: <%s>...", viewOf(name));
     }
     if (self.m_cancelled) {
         return;
     }
-    if (self.m_openElements.empty()) {
+    if (std::exchange(self.m_inGroupChild, false)) {
+        self.m_gridWriter.EndGroupChild();
+    } else if (self.m_openElements.empty()) {
         kDebugLog(u"XMLOnEndElement: ignoring floating XML end tag (stack is empty)...\n");
         return;
+    } else {
+        const size_t closedAt = self.m_openElements.back().first;
+        self.m_openElements.pop_back();
+        self.m_gridWriter.WriteEnd(lowered(viewOf(name), self.m_loweredName), self.endingText(),
+                                   self.parentName());
+        self.m_openNames.resize(closedAt);
     }
-    const size_t closedAt = self.m_openElements.back().first;
-    self.m_openElements.pop_back();
-    // Leading white space never reached the text.
-    QStringView text(self.m_text);
-    while (!text.isEmpty() && text.back().isSpace()) {
-        text.chop(1);
-    }
-    self.m_gridWriter.WriteEnd(lowered(written, self.m_loweredName), text, self.parentName());
-    self.m_openNames.resize(closedAt);
     self.m_text.clear();
     self.m_textState = 'E';
 }

@@ -48,10 +48,25 @@ private:
     static void XMLCALL streamEnd(void* parser, const XML_Char* name);
     static void XMLCALL streamText(void* parser, const XML_Char* text, int length);
     // Stops the parse once the cancel flag is up, and notes whether events
-    // are logged.
-    void lookAtFlags();
+    // are logged. Asked of every event, it looks every few hundred.
+    void lookAtFlags() {
+        if (m_eventsUntilLook-- == 0) {
+            lookAtFlagsNow();
+        }
+    }
+    void lookAtFlagsNow();
     void writeStart(QStringView name, QStringView parent, const XML_Char** attributes);
     QStringView parentName() const;
+    void pushOpen(QStringView written);
+    // Whether the element starting is another child of the writer's open
+    // group, written as its first was and without attributes.
+    bool isNextGroupChild(const XML_Char* name, const XML_Char** attributes) const;
+    void beginText() {
+        m_text.clear();
+        m_textState = 'S';
+    }
+    // The text of the element ending, trailing white space dropped.
+    QStringView endingText() const;
 
     CGridEventWriter m_gridWriter;
     CGridAttributeBlock m_attributes;  // of the latest start tag
@@ -61,7 +76,12 @@ private:
     std::u16string m_openNames;
     std::vector<std::pair<size_t, size_t>> m_openElements;
     std::u16string m_text;  // of the innermost element, leading white space skipped
-    int m_textState = 0;    // 'S' after a start tag, 'M' after text, 'E' after an end tag
+    // The children of a group (the cells of a row) are not on the stack
+    // above: the one that is open, if any, is known by this flag, and their
+    // name as written once.
+    bool m_inGroupChild = false;
+    std::u16string m_groupChild;
+    int m_textState = 0;  // 'S' after a start tag, 'M' after text, 'E' after an end tag
     QString m_loweredName;
     unsigned m_eventsUntilLook = 0;
     bool m_logsEvents = false;

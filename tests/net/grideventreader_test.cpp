@@ -164,13 +164,21 @@ TEST_P(GridEventReaderBrokenTest, EndsNotIntactAfterTheCompleteEvents) {
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, GridEventReaderBrokenTest,
-    ::testing::Values(BrokenStreamCase{"CutInsideAnEvent", int32Bytes(1) + stringBytes(u"b"_qs)},
-                      BrokenStreamCase{"CutInsideAString", int32Bytes(0) + int32Bytes(40) + "ab"},
-                      BrokenStreamCase{"UnknownKind", int32Bytes(7) + stringBytes(u"b"_qs)},
-                      BrokenStreamCase{"NegativeLength", int32Bytes(0) + int32Bytes(-3)},
-                      BrokenStreamCase{"HugeAttributeCount",
-                                       int32Bytes(0) + stringBytes(u"b"_qs) + stringBytes({}) +
-                                           int32Bytes(CGridEventDecoder::kMaxAttributes + 1)}),
+    ::testing::Values(
+        BrokenStreamCase{"CutInsideAnEvent", int32Bytes(1) + stringBytes(u"b"_qs)},
+        BrokenStreamCase{"CutInsideAString", int32Bytes(0) + int32Bytes(40) + "ab"},
+        BrokenStreamCase{"UnknownKind", int32Bytes(7) + stringBytes(u"b"_qs)},
+        BrokenStreamCase{"NegativeLength", int32Bytes(0) + int32Bytes(-3)},
+        BrokenStreamCase{"HugeAttributeCount",
+                         int32Bytes(0) + stringBytes(u"b"_qs) + stringBytes({}) +
+                             int32Bytes(CGridEventDecoder::kMaxAttributes + 1)},
+        BrokenStreamCase{"EmptyGroup", int32Bytes(CGridEvent::kGroup) + stringBytes(u"r"_qs) +
+                                           stringBytes({}) + int32Bytes(0) + stringBytes(u"c"_qs) +
+                                           stringBytes(u"r"_qs) + int32Bytes(0)},
+        BrokenStreamCase{"HugeGroup", int32Bytes(CGridEvent::kGroup) + stringBytes(u"r"_qs) +
+                                          stringBytes({}) + int32Bytes(0) + stringBytes(u"c"_qs) +
+                                          stringBytes(u"r"_qs) +
+                                          int32Bytes(CGridEventDecoder::kMaxGroupChildren + 1)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Our writer ends its blocks between events, but a stream cut anywhere

@@ -108,7 +108,29 @@ INSTANTIATE_TEST_SUITE_P(
         "<grid><z\xc3\xa9ro "
         "\xc3\x89t\xc3\xa9=\"\xe2\x82\xac\">\xf0\x9f\x98\x80</z\xc3\xa9ro></grid>",
         "<grid><row v=\"a &amp; b &#x4e2d;\"><![CDATA[ <raw> ]]></row><empty></empty></grid>",
-        "<grid><deep><deeper><deepest k=\"1\">x</deepest></deeper></deep><after/></grid>"));
+        "<grid><deep><deeper><deepest k=\"1\">x</deepest></deeper></deep><after/></grid>",
+        "<grid><data><r><c>1</c><c> two </c><c/><c>R&amp;D &lt;x&gt;</c></r>\n"
+        "<r><c>a</c><c>b<i>c</i>d</c></r><R><C>up</C><c>down</c></R></data></grid>"));
+
+// The cells of a row go through the writer's own way: their texts trimmed,
+// even when expat hands a text over in pieces (entities, a chunk's end).
+TEST_F(GridParserTest, RowsOfCellsKeepTheirTextsWhateverThePieces) {
+    const QByteArray reply =
+        "<grid><r><c>  left</c><c>right  </c><c> &amp; both &#x4e2d; </c>"
+        "<c>   </c><c/></r></grid>";
+    const std::vector<QString> texts = {u"left"_qs, u"right"_qs, u"& both \u4e2d"_qs, {}, {}};
+    std::vector<RecordedGridEvent> expected = {{0, u"grid"_qs, {}, {}, {}},
+                                               {0, u"r"_qs, {}, u"grid"_qs, {}}};
+    for (const QString& text : texts) {
+        expected.push_back({0, u"c"_qs, {}, u"r"_qs, {}});
+        expected.push_back({1, u"c"_qs, text, u"r"_qs, {}});
+    }
+    expected.push_back({1, u"r"_qs, {}, u"grid"_qs, {}});
+    expected.push_back({1, u"grid"_qs, {}, {}, {}});
+    for (const int chunkSize : {0, 1, 3, 10240}) {
+        EXPECT_EQ(gridEventsOf(reply, chunkSize), expected) << "chunks of " << chunkSize;
+    }
+}
 
 // Thousands of rows fill many blocks; the blocks flushed after every chunk
 // often go out between a row's start and its end, and the end must still

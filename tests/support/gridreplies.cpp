@@ -107,6 +107,17 @@ void GridFieldChecksum::Add(const CGridEvent& event) {
         Add(name);
         Add(value);
     }
+    if (event.kind != CGridEvent::kGroup) {
+        return;
+    }
+    for (const QStringView text : event.childTexts) {
+        ++elements;
+        Add(event.childName);
+        Add(event.childName);
+        Add(text);
+    }
+    Add(event.name);
+    Add(event.text);
 }
 
 GridChecksumReceiver::GridChecksumReceiver(CNetUiBridge& bridge) : m_bridge(bridge) {
@@ -127,7 +138,7 @@ void GridChecksumReceiver::OnErrorBox(const QString& text, const QString&) {
 }
 
 void GridChecksumReceiver::OnGridEvent(const CGridEvent& event) {
-    ++events;
+    events += event.kind == CGridEvent::kGroup ? 2 + 2 * event.childTexts.size() : 1;
     checksum.Add(event);
 }
 

@@ -29,6 +29,7 @@ struct GridFieldChecksum {
     }
     // A start event gives its name and attributes, an end event its name
     // and text: the attributes and parent it repeats are not counted again.
+    // A group gives what the events it stands for give.
     void Add(const CGridEvent& event);
     bool operator==(const GridFieldChecksum&) const = default;
 };
@@ -45,11 +46,12 @@ public:
     void OnStatusText(const QString&) override {}
     void OnErrorBox(const QString& text, const QString&) override;
     void OnGridEvent(const CGridEvent& event) override;
+    bool TakesGroup(const CGridEvent&) const override { return true; }
     void OnGridStreamEnd(bool whole) override;
     // Runs the event loop until the stream ends or an error box comes.
     void Wait() { m_loop.exec(); }
 
-    quint64 events = 0;
+    quint64 events = 0;  // a group counts as the events it stands for
     GridFieldChecksum checksum;
     bool intact = false;
     QString errorBox;
