@@ -5,10 +5,15 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
 namespace {
+
+char16_t foldAscii(char16_t unit) {
+    return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+}
 
 constexpr qsizetype kClippedValueLength = 20;
 constexpr qsizetype kLongValueLength = 30;
@@ -311,6 +316,27 @@ long long kLeadingInteger(QStringView text) {
         magnitude = magnitude * 10 + digit;
     }
     return negative ? -magnitude : magnitude;
+}
+
+// Case folding is the same as ASCII's lower case up to the first unit
+// outside ASCII, whose rest Qt compares: a surrogate pair starts there at
+// the earliest.
+int kCompareIgnoringCase(QStringView first, QStringView second) {
+    const qsizetype common = std::min(first.size(), second.size());
+    for (qsizetype at = 0; at < common; ++at) {
+        const char16_t one = first.utf16()[at];
+        const char16_t other = second.utf16()[at];
+        if (one >= 0x80 || other >= 0x80) {
+            const int rest = first.sliced(at).compare(second.sliced(at), Qt::CaseInsensitive);
+            return rest < 0 ? -1 : (rest > 0 ? 1 : 0);
+        }
+        const char16_t foldedOne = foldAscii(one);
+        const char16_t foldedOther = foldAscii(other);
+        if (foldedOne != foldedOther) {
+            return foldedOne < foldedOther ? -1 : 1;
+        }
+    }
+    return first.size() < second.size() ? -1 : (first.size() > second.size() ? 1 : 0);
 }
 
 long long katoh(QStringView text) {

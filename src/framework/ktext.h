@@ -69,6 +69,11 @@ QString& plus2space(QString& text);
 // followed by two hexadecimal digits stay as they are.
 QString& webgoop(QString& text);
 
+// < 0, 0 or > 0 as QStringView::compare with Qt::CaseInsensitive orders the
+// texts; the ASCII part the two texts start with is compared in place, which
+// a sort of many rows asks for millions of times.
+int kCompareIgnoringCase(QStringView first, QStringView second);
+
 // The value of one hexadecimal digit of either case; -1 for any other character.
 int HexDigitValue(QChar digit);
 

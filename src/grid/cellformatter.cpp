@@ -2,8 +2,8 @@
 
 #include "framework/kformat.h"
 #include "framework/ktext.h"
-#include "gridctrl/gridcellbase.h"
 #include "grid/mygrid.h"
+#include "gridctrl/gridcellbase.h"
 #include "server/mysystemsite.h"
 #include "settings/datetimeformat.h"
 #include "settings/langpack.h"
@@ -129,7 +129,7 @@ void formatJobTime(QStringView raw, const CellFormatStyle& style, GridItemInfo& 
 bool applyValueToken(const GridColumn& column, bool header, bool folder, QStringView raw,
                      QStringView v, GridItemInfo& item, CellValue& value) {
     const bool data = !header;
-    const qint64 integer = (column.tokens & kIntegerTokens) != 0 ? katoh(v) : 0;
+    const qint64 integer = (column.tokens & kIntegerTokens) != 0 ? kLeadingInteger(v) : 0;
     auto setInteger = [&](qint64 number) {
         value.kind = CellValue::kInteger;
         value.integer = number;
@@ -306,8 +306,9 @@ CellFormatStyle CellFormatStyle::Read(const CPreferences* prefs) {
     return style;
 }
 
-// Made for every address cell of a load: read in place, written digit by
-// digit, with no copy, split or format on the way.
+// Made for every address cell of a load: read in place and written digit
+// by digit into the key's own units, with no copy, split, format or append
+// on the way.
 QString MakeAddressSortKey(QStringView text) {
     qint64 numbers[5] = {};
     bool any = false;
@@ -320,7 +321,7 @@ QString MakeAddressSortKey(QStringView text) {
         const QStringView number = text.sliced(start, end - start).trimmed();
         if (!number.isEmpty()) {
             any = true;
-            numbers[part] = katoh(number);
+            numbers[part] = kLeadingInteger(number);
             if (part < 4) {
                 numbers[part] = qBound(qint64(0), numbers[part], qint64(255));
             }
@@ -330,27 +331,26 @@ QString MakeAddressSortKey(QStringView text) {
     if (!any) {
         return QStringLiteral("000000000000");
     }
-    QString key;
-    key.reserve(16);
-    auto appendHex = [&key](unsigned value, int width) {
-        char16_t digits[8];
-        int count = 0;
-        do {
-            digits[count++] = u"0123456789ABCDEF"[value & 0xF];
-            value >>= 4;
-        } while (value != 0);
-        for (int pad = count; pad < width; ++pad) {
-            key += u'0';
+    // Two hexadecimal digits for each part, at least four for the port.
+    char16_t key[2 * 4 + 8];
+    qsizetype length = 0;
+    auto appendHex = [&key, &length](quint32 value, int width) {
+        int digits = 1;
+        while (digits < 8 && (value >> (4 * digits)) != 0) {
+            ++digits;
         }
-        while (count > 0) {
-            key += QChar(digits[--count]);
+        for (int pad = digits; pad < width; ++pad) {
+            key[length++] = u'0';
+        }
+        while (digits > 0) {
+            key[length++] = u"0123456789ABCDEF"[(value >> (4 * --digits)) & 0xF];
         }
     };
     for (int part = 0; part < 4; ++part) {
-        appendHex(static_cast<unsigned>(numbers[part]), 2);
+        appendHex(static_cast<quint32>(numbers[part]), 2);
     }
-    appendHex(static_cast<unsigned>(numbers[4]), 4);
-    return key;
+    appendHex(static_cast<quint32>(numbers[4]), 4);
+    return QString::fromUtf16(key, length);
 }
 
 qint64 ParseElapsedTime(QStringView text, QString& display) {
@@ -389,7 +389,7 @@ int FormatCell(const GridColumn& column, GridItemInfo& item, QString& text, CMyG
 int FormatCell(const GridColumn& column, GridItemInfo& item, QString& text,
                const CellFormatStyle& style, unsigned rowFlags, CMyGrid* grid) {
     const bool header = item.row == 0;
-    const bool folder = text.endsWith(u'/');
+    const bool folder = QStringView(text).endsWith(u'/');
     // Plain text columns keep no value record: they compare as one without.
     std::unique_ptr<CellValue> value;
     if ((column.tokens & kValueTokens) != 0) {
@@ -457,7 +457,7 @@ int FormatCell(const GridColumn& column, GridItemInfo& item, QString& text,
 int CompareCellValues(const CellValue* first, const QString& firstText, const CellValue* second,
                       const QString& secondText) {
     if (first == nullptr || second == nullptr) {
-        return firstText.compare(secondText, Qt::CaseInsensitive);
+        return kCompareIgnoringCase(firstText, secondText);
     }
     switch (first->kind) {
         case CellValue::kCaseText:
@@ -475,7 +475,7 @@ int CompareCellValues(const CellValue* first, const QString& firstText, const Ce
             return first->sortText.toUpper().compare(second->sortText.toUpper(), Qt::CaseSensitive);
         }
         default:
-            return firstText.compare(secondText, Qt::CaseInsensitive);
+            return kCompareIgnoringCase(firstText, secondText);
     }
 }
 
@@ -520,7 +520,7 @@ CellSortKey MakeCellSortKey(const CGridCellBase* cell) {
 
 int CompareCellSortKeys(const CellSortKey& first, const CellSortKey& second) {
     if (!first.hasValue || !second.hasValue) {
-        return first.text.compare(second.text, Qt::CaseInsensitive);
+        return kCompareIgnoringCase(first.text, second.text);
     }
     switch (first.kind) {
         case CellValue::kReal:

@@ -150,7 +150,7 @@ void CMyGrid::storeCell(int row, int gridCol, const GridColumn& column, QString&
         return;
     }
     delete reinterpret_cast<CellValue*>(cell->GetData());
-    cell->SetText(item.strText);
+    cell->SetText(std::move(item.strText));
     cell->SetData(item.lParam);
     cell->SetFormat(item.nFormat);
     if ((item.mask & GVIF_IMAGE) != 0) {

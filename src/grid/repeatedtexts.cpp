@@ -1,6 +1,7 @@
 #include "grid/repeatedtexts.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -9,14 +10,52 @@ constexpr std::size_t kFirstSlots = 64;
 
 }  // namespace
 
-// FNV-1a over the UTF-16 units: the texts of a grid's cells are short, and
-// a seeded general hash costs more than the rest of the lookup.
+// The length and up to sixteen units from each end, read a word of four
+// units at a time: the texts of a grid's cells are short, and a hash of
+// every unit, let alone a seeded general one, costs more than the rest of
+// the lookup. Texts that differ only further inside are told apart by the
+// comparison.
 std::uint32_t CRepeatedTexts::TextSet::HashOf(QStringView text) {
-    std::uint32_t hash = 2166136261u;
-    for (const QChar unit : text) {
-        hash = (hash ^ unit.unicode()) * 16777619u;
+    constexpr qsizetype kWordUnits = 4;
+    constexpr qsizetype kEndWords = 4;
+    const qsizetype size = text.size();
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(size);
+    auto mix = [&hash](std::uint64_t word) {
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 29;
+    };
+    const char16_t* units = text.utf16();
+    if (size < kWordUnits) {
+        for (qsizetype at = 0; at < size; ++at) {
+            mix(units[at]);
+        }
+    } else {
+        // Words from the front and from the back, overlapping in a short text.
+        const qsizetype words = std::min(kEndWords, size / kWordUnits);
+        for (qsizetype word = 0; word < words; ++word) {
+            std::uint64_t front = 0;
+            std::uint64_t back = 0;
+            std::memcpy(&front, units + word * kWordUnits, sizeof front);
+            std::memcpy(&back, units + size - (word + 1) * kWordUnits, sizeof back);
+            mix(front);
+            mix(back);
+        }
     }
-    return hash;
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
+bool CRepeatedTexts::TextSet::sameUnits(const QString& known, QStringView text) {
+    if (known.size() != text.size()) {
+        return false;
+    }
+    const char16_t* first = QStringView(known).utf16();
+    const char16_t* second = text.utf16();
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (first[at] != second[at]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 CRepeatedTexts::TextSet::Place CRepeatedTexts::TextSet::Find(QStringView text,
@@ -30,7 +69,7 @@ CRepeatedTexts::TextSet::Place CRepeatedTexts::TextSet::Find(QStringView text,
         if (entry.text.isNull()) {
             return {slot, false};
         }
-        if (entry.hash == hash && QStringView(entry.text) == text) {
+        if (entry.hash == hash && sameUnits(entry.text, text)) {
             return {slot, true};
         }
     }

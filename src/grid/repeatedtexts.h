@@ -54,6 +54,7 @@ private:
         void Release() { m_slots = {}; }
 
     private:
+        static bool sameUnits(const QString& known, QStringView text);
         struct Slot {
             QString text;  // null while empty
             std::uint32_t hash = 0;

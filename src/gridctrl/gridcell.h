@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <utility>
 
 class CGridCell : public CGridCellBase {
 public:
@@ -28,7 +29,7 @@ public:
     // and sets them null, giving the plain cells' slots back in one go.
     static void DeleteMany(std::span<CGridCellBase*> cells);
 
-    void SetText(const QString& text) override { m_text = text; }
+    void SetText(QString text) override { m_text = std::move(text); }
     void SetImage(int image) override;
     void SetData(qintptr data) override { m_data = data; }
     void SetFormat(unsigned format) override { m_format = format; }
@@ -68,8 +69,7 @@ public:
     }
 
 private:
-    CGridCell(CGridCtrl* grid, unsigned state, unsigned format)
-        : m_format(format), m_grid(grid) {
+    CGridCell(CGridCtrl* grid, unsigned state, unsigned format) : m_format(format), m_grid(grid) {
         m_state = state;
     }
 

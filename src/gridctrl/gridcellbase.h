@@ -26,7 +26,7 @@ public:
     virtual ~CGridCellBase() = default;
     CGridCellBase(const CGridCellBase&) = delete;
 
-    virtual void SetText(const QString& text) = 0;
+    virtual void SetText(QString text) = 0;
     virtual void SetImage(int image) = 0;
     virtual void SetData(qintptr data) = 0;
     virtual void SetState(unsigned state) { m_state = state; }

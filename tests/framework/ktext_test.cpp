@@ -108,6 +108,38 @@ TEST(TextUtilities, CopyTrimAndLists) {
     EXPECT_EQ(kInList(QStringView(), {u""_qs}), 0);
 }
 
+// The comparison a sort of many rows makes must order every pair as Qt's
+// own case-insensitive comparison does, outside ASCII too.
+TEST(TextUtilities, CaseInsensitiveComparisonOrdersAsQtDoes) {
+    const QString pair = QString::fromUtf16(u"\U0001F600");
+    const QString texts[] = {u""_qs,
+                             u"a"_qs,
+                             u"A"_qs,
+                             u"node-10.example.net"_qs,
+                             u"NODE-9.example.net"_qs,
+                             u"node-9.Example.NET"_qs,
+                             u"Node"_qs,
+                             u"[bracket"_qs,
+                             u"_under"_qs,
+                             u"\u00c9t\u00e9"_qs,
+                             u"\u00e9T\u00c9"_qs,
+                             u"etc"_qs,
+                             u"\u212a"_qs,  // KELVIN SIGN folds to k
+                             u"k"_qs,
+                             u"l"_qs,
+                             u"ab"_qs + pair,
+                             u"AB"_qs + pair + u"c"_qs,
+                             u"ab\uffff"_qs};
+    const auto sign = [](int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); };
+    for (const QString& first : texts) {
+        for (const QString& second : texts) {
+            EXPECT_EQ(kCompareIgnoringCase(first, second),
+                      sign(QStringView(first).compare(second, Qt::CaseInsensitive)))
+                << first.toStdString() << " against " << second.toStdString();
+        }
+    }
+}
+
 TEST(TextUtilities, ElidedTextsKeepTheirStartAndEndInAnEllipsis) {
     const QString pair = QString::fromUtf16(u"\U0001F600");  // one character, two units
     struct Case {

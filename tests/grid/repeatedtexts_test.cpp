@@ -76,6 +76,25 @@ TEST(RepeatedTexts, TextsTakenFromABufferTheNextEventReusesStayWhole) {
     EXPECT_TRUE(shared(states[0], states[2]));
 }
 
+// Long texts that differ only well inside hash alike: each must still be
+// told from the others, and each found again.
+TEST(RepeatedTexts, LongTextsThatDifferOnlyInsideAreToldApart) {
+    CRepeatedTexts texts;
+    std::vector<QString> first;
+    for (int port = 0; port < 50; ++port) {
+        const QString text = QStringLiteral("GigabitEthernet18/0/%1/%2 uplink to the core switch")
+                                 .arg(port % 10)
+                                 .arg(port / 10);
+        first.push_back(texts.Take(2, text));
+        EXPECT_EQ(first.back(), text);
+    }
+    for (int port = 0; port < 50; ++port) {
+        const QString again = texts.Take(2, first[static_cast<size_t>(port)]);
+        EXPECT_EQ(again, first[static_cast<size_t>(port)]);
+        EXPECT_TRUE(shared(again, first[static_cast<size_t>(port)]));
+    }
+}
+
 TEST(RepeatedTexts, EmptyTextsAndBadColumnsAreGivenAsTheyCame) {
     CRepeatedTexts texts;
     EXPECT_TRUE(texts.Take(0, u"").isEmpty());
