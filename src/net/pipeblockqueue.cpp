@@ -56,18 +56,18 @@ bool CPipeBlockQueue::Take(std::vector<QByteArray>& blocks, size_t most) {
 
 void CPipeBlockQueue::Recycle(QByteArray block) {
     const std::lock_guard lock(m_mutex);
-    if (m_spare.size() < kQueuedBlocks && !m_readerClosed) {
+    if (m_spare.size() < kQueuedBlocks + kReuseDistance && !m_readerClosed) {
         m_spare.push_back(std::move(block));
     }
 }
 
 QByteArray CPipeBlockQueue::TakeSpare() {
     const std::lock_guard lock(m_mutex);
-    if (m_spare.empty()) {
+    if (m_spare.size() < kReuseDistance) {
         return {};
     }
-    QByteArray block = std::move(m_spare.back());
-    m_spare.pop_back();
+    QByteArray block = std::move(m_spare.front());
+    m_spare.pop_front();
     return block;
 }
 

@@ -41,9 +41,15 @@ public:
     // Once it took them all, a push wakes it again.
     bool Take(std::vector<QByteArray>& blocks, size_t most);
 
+    // Blocks the reader has done with go back to the writer in the order the
+    // reader read them, once this many wait: a block just read is still in
+    // the reader's core's cache, and filling it again would cost the writer
+    // a round trip between the cores for every line it writes.
+    static constexpr size_t kReuseDistance = 16;
+
     // A block the reader has done with, kept for the writer unless enough wait.
     void Recycle(QByteArray block);
-    // A block to fill, empty while none has come back.
+    // A block to fill, empty while too few have come back.
     QByteArray TakeSpare();
 
     // The reader went away: blocks still waiting are dropped and every Push fails.
@@ -53,7 +59,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_room;
     std::deque<QByteArray> m_blocks;
-    std::vector<QByteArray> m_spare;
+    std::deque<QByteArray> m_spare;
     bool m_readerWoken = false;
     bool m_readerClosed = false;
 };

@@ -96,15 +96,24 @@ TEST_F(PipeBlockTest, QueuedBlocksWakeTheReaderOnceAFewWaitOrWhenTheWriterAsks) 
     EXPECT_EQ(::poll(&wake, 1, 0), 1) << "enough wait";
 }
 
-TEST_F(PipeBlockTest, BlocksTheReaderGivesBackAreFilledAgain) {
+// Blocks go back to the writer in the order they were read, once enough of
+// them came back that the first is no longer in the reader's cache.
+TEST_F(PipeBlockTest, BlocksTheReaderGivesBackAreFilledAgainOldestFirst) {
     EXPECT_TRUE(server.SpareBlock().isNull()) << "none came back yet";
-    QByteArray block(1000, 'x');
-    const char* const bytes = block.constData();
-    EXPECT_TRUE(server.WriteBlock(std::move(block)));
-    ASSERT_TRUE(client.ReadBlocks(blocks));
-    client.RecycleBlock(std::move(blocks.front()));
-    blocks.clear();
-    EXPECT_EQ(server.SpareBlock().constData(), bytes);
+    std::vector<const char*> bytes;
+    for (size_t block = 0; block < CPipeBlockQueue::kReuseDistance; ++block) {
+        QByteArray filled(1000, 'x');
+        bytes.push_back(filled.constData());
+        EXPECT_TRUE(server.WriteBlock(std::move(filled)));
+        ASSERT_TRUE(client.ReadBlocks(blocks));
+        client.RecycleBlock(std::move(blocks.front()));
+        blocks.clear();
+        if (block + 1 < CPipeBlockQueue::kReuseDistance) {
+            EXPECT_TRUE(server.SpareBlock().isNull()) << "too few came back";
+        }
+    }
+    EXPECT_EQ(server.SpareBlock().constData(), bytes.front());
+    EXPECT_TRUE(server.SpareBlock().isNull());
 }
 
 TEST_F(PipeBlockTest, AReaderThatWentAwayFailsTheNextBlockAndClosesTheWriter) {
