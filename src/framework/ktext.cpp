@@ -11,10 +11,6 @@
 
 namespace {
 
-char16_t foldAscii(char16_t unit) {
-    return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
-}
-
 constexpr qsizetype kClippedValueLength = 20;
 constexpr qsizetype kLongValueLength = 30;
 
@@ -330,8 +326,8 @@ int kCompareIgnoringCase(QStringView first, QStringView second) {
             const int rest = first.sliced(at).compare(second.sliced(at), Qt::CaseInsensitive);
             return rest < 0 ? -1 : (rest > 0 ? 1 : 0);
         }
-        const char16_t foldedOne = foldAscii(one);
-        const char16_t foldedOther = foldAscii(other);
+        const char16_t foldedOne = kFoldAscii(one);
+        const char16_t foldedOther = kFoldAscii(other);
         if (foldedOne != foldedOther) {
             return foldedOne < foldedOther ? -1 : 1;
         }

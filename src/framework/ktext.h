@@ -69,6 +69,11 @@ QString& plus2space(QString& text);
 // followed by two hexadecimal digits stay as they are.
 QString& webgoop(QString& text);
 
+// An ASCII unit in the case that Qt's case folding gives it.
+inline char16_t kFoldAscii(char16_t unit) {
+    return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+}
+
 // < 0, 0 or > 0 as QStringView::compare with Qt::CaseInsensitive orders the
 // texts; the ASCII part the two texts start with is compared in place, which
 // a sort of many rows asks for millions of times.

@@ -9,6 +9,7 @@
 #include "settings/langpack.h"
 #include "settings/preferences.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <memory>
@@ -518,8 +519,45 @@ CellSortKey MakeCellSortKey(const CGridCellBase* cell) {
     return key;
 }
 
+void PackCellSortHeads(std::span<GridSortEntry<CellSortKey>> entries) {
+    constexpr qsizetype kHeadUnits = 8;
+    if (entries.size() < 2 ||
+        std::any_of(entries.begin(), entries.end(),
+                    [](const GridSortEntry<CellSortKey>& entry) { return entry.key.hasValue; })) {
+        return;
+    }
+    // What all texts share, folded: ASCII only, where folding is a byte's.
+    const QStringView first = entries.front().key.text;
+    qsizetype shared = 0;
+    while (shared < first.size() && first[shared].unicode() < 0x80) {
+        ++shared;
+    }
+    for (const GridSortEntry<CellSortKey>& entry : entries) {
+        const QStringView text = entry.key.text;
+        shared = std::min(shared, text.size());
+        for (qsizetype at = 0; at < shared; ++at) {
+            if (kFoldAscii(text[at].unicode()) != kFoldAscii(first[at].unicode())) {
+                shared = at;
+            }
+        }
+    }
+    for (GridSortEntry<CellSortKey>& entry : entries) {
+        const QStringView text = entry.key.text;
+        std::uint64_t head = 0;
+        for (qsizetype at = shared; at < shared + kHeadUnits && head != ~std::uint64_t(0); ++at) {
+            const char16_t unit = at < text.size() ? text[at].unicode() : u'\0';
+            head = unit < 0x80 ? (head << 8) | kFoldAscii(unit) : ~std::uint64_t(0);
+        }
+        // A unit outside ASCII leaves the compare to the texts.
+        entry.key.head = head == ~std::uint64_t(0) ? 0 : head;
+    }
+}
+
 int CompareCellSortKeys(const CellSortKey& first, const CellSortKey& second) {
     if (!first.hasValue || !second.hasValue) {
+        if (first.head != 0 && second.head != 0 && first.head != second.head) {
+            return first.head < second.head ? -1 : 1;
+        }
         return kCompareIgnoringCase(first.text, second.text);
     }
     switch (first.kind) {

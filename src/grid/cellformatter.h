@@ -6,11 +6,15 @@
 // that a column showing 2 GB and 512 MB sorts by size and not by its text.
 // A column's tokens choose the treatment.
 
-#include "gridctrl/gridcolour.h"
 #include "grid/gridcolumn.h"
+#include "gridctrl/gridcolour.h"
 #include "gridctrl/griditeminfo.h"
+#include "gridctrl/gridquicksort.h"
 
 #include <QString>
+
+#include <cstdint>
+#include <span>
 
 class CGridCellBase;
 class CMyGrid;
@@ -75,8 +79,16 @@ struct CellSortKey {
     qint64 integer = 0;
     double real = 0.0;
     QString text;
+    // The text's next units after what every text of the sort shares,
+    // folded and packed a byte each (see PackCellSortHeads); 0 tells nothing.
+    std::uint64_t head = 0;
 };
 CellSortKey MakeCellSortKey(const CGridCellBase* cell);
+// When every key of a sort compares its text ignoring case, packs each
+// key's head, so that most compares are one compare of integers rather
+// than a walk through two texts elsewhere in memory (node-17.example.net
+// and node-18.example.net differ right after what all keys share).
+void PackCellSortHeads(std::span<GridSortEntry<CellSortKey>> entries);
 // Compares as CompareCells compares the two cells.
 int CompareCellSortKeys(const CellSortKey& first, const CellSortKey& second);
 

@@ -56,6 +56,7 @@ void CMyGrid::sortRows(int col, bool ascending) {
             // rows are gathered into is made here too, its pages touched
             // by this thread.
             auto sorting = std::move(entries);
+            PackCellSortHeads(sorting);
             GridQuickSort(sorting, ascending, &CompareCellSortKeys);
             Sorted result{{}, std::vector<std::vector<CGridCellBase*>>(sorting.size())};
             GridSortedRows(sorting, result.order);

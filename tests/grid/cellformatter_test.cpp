@@ -257,6 +257,48 @@ TEST_F(CellFormatterTest, CompareCellsBothWays) {
     EXPECT_EQ(CompareCells(nullptr, nullptr, 0), 0);
 }
 
+// Packed heads only shorten compares: every pair of keys of a sort compares
+// as it does without them, so the sort's order stays what users know.
+TEST(CellSortHeads, KeysCompareAsTheirTextsDoWithAndWithoutHeads) {
+    const std::vector<QString> texts = {u"node-1.example.net"_qs,
+                                        u"node-10.example.net"_qs,
+                                        u"NODE-100.example.net"_qs,
+                                        u"node-12345678.b"_qs,
+                                        u"node-12345678.a"_qs,
+                                        u"node-"_qs,
+                                        u"Node-2"_qs,
+                                        u"node-2"_qs,
+                                        u"node-\u00e9"_qs,
+                                        u"node-\u212a"_qs,
+                                        u"node-k"_qs,
+                                        u"node-L"_qs,
+                                        u"node-1234567"_qs,
+                                        u"node-12345678"_qs,
+                                        u"node-123456789"_qs};
+    std::vector<GridSortEntry<CellSortKey>> entries;
+    for (const QString& text : texts) {
+        entries.push_back({CellSortKey{false, 0, 0, 0.0, text, 0}, 0});
+    }
+    PackCellSortHeads(entries);
+    EXPECT_NE(entries.front().key.head, 0u) << "the texts' ASCII heads are packed";
+    for (const auto& first : entries) {
+        for (const auto& second : entries) {
+            const CellSortKey plainFirst{false, 0, 0, 0.0, first.key.text, 0};
+            const CellSortKey plainSecond{false, 0, 0, 0.0, second.key.text, 0};
+            EXPECT_EQ(CompareCellSortKeys(first.key, second.key),
+                      CompareCellSortKeys(plainFirst, plainSecond))
+                << first.key.text.toStdString() << " against " << second.key.text.toStdString();
+        }
+    }
+    // A key with a value of its own leaves every head as it was.
+    entries.push_back({CellSortKey{true, CellValue::kInteger, 7, 0.0, u"7"_qs, 0}, 1});
+    for (auto& entry : entries) {
+        entry.key.head = 0;
+    }
+    PackCellSortHeads(entries);
+    EXPECT_EQ(entries.front().key.head, 0u);
+}
+
 TEST_F(CellFormatterTest, ElapsedTimes) {
     QString shown;
     EXPECT_EQ(ParseElapsedTime(u"1:00:05", shown), 3605);
