@@ -9,7 +9,7 @@
 CGridEventReader::CGridEventReader(IGridEventSink& sink, QObject* parent)
     : QObject(parent),
       m_sink(sink),
-      m_listener(new CPipeListener([this] { readAvailable(); }, this)) {
+      m_listener(new CPipeListener([this] { resumeLater(); }, this)) {
     m_resume.setSingleShot(true);
     m_resume.setInterval(0);
     connect(&m_resume, &QTimer::timeout, this, [this] { readAvailable(); });
@@ -35,10 +35,14 @@ void CGridEventReader::Close() {
     m_nextBlock = 0;
 }
 
-// A zero timer rather than a posted event: the event loop runs the timers
-// that are due only once no posted event waits, so a replay that posted its
-// next turn would hold every timer of the program (a paint or a pulse it
-// asks for) until the whole reply was in.
+// Every turn starts from a zero timer, a wake-up of the writer's too: the
+// turns take their place among the due timers, one a pass of the event
+// loop. A turn run straight from the wake-up's notification came on top of
+// the timer's own turn in the same pass, and two turns and a paint held
+// every timer of the program for 40 ms and more. A posted event would be
+// worse: the event loop runs the timers that are due only once no posted
+// event waits, so a replay that posted its next turn would hold every timer
+// (a paint or a pulse it asks for) until the whole reply was in.
 void CGridEventReader::resumeLater() {
     if (!m_resume.isActive()) {
         m_resume.start();

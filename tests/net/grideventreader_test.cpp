@@ -283,53 +283,95 @@ TEST_F(GridEventReaderTest, ASinkThatRunsTheEventLoopGetsEveryEventInOrder) {
     EXPECT_EQ(pumping.ends, 1);
 }
 
+// Takes 2 ms an event, as a turn of rows does, and pauses the reader after
+// each, noting how often a 1 ms pulse has ticked by then. The pulse runs in
+// the application's own loop, where due timers wait for posted events.
+class PulsedSink : public RecordingGridSink {
+public:
+    explicit PulsedSink(std::function<void()> afterEvent = {})
+        : m_reader(*this), m_afterEvent(std::move(afterEvent)) {}
+    CGridEventReader& Reader() { return m_reader; }
+    void OnGridEvent(const CGridEvent& event) override {
+        RecordingGridSink::OnGridEvent(event);
+        m_ticksAtEvent.push_back(m_ticks);
+        QElapsedTimer busy;
+        busy.start();
+        while (!busy.hasExpired(2)) {
+        }
+        if (m_afterEvent) {
+            m_afterEvent();
+        }
+        m_reader.Pause();
+    }
+    void OnGridStreamEnd(bool whole) override {
+        RecordingGridSink::OnGridStreamEnd(whole);
+        m_loop.quit();
+    }
+    // Runs the loop and the pulse until the stream ends, 10 s at most.
+    void Run() {
+        QTimer pulse;
+        pulse.setTimerType(Qt::PreciseTimer);
+        pulse.setInterval(1);
+        QObject::connect(&pulse, &QTimer::timeout, [this] { ++m_ticks; });
+        QTimer::singleShot(10000, &m_loop, &QEventLoop::quit);
+        pulse.start();
+        m_loop.exec();
+    }
+    // Whether the pulse ticked between every two events.
+    void ExpectTicksBetweenTheEvents() const {
+        for (size_t at = 1; at < m_ticksAtEvent.size(); ++at) {
+            EXPECT_GT(m_ticksAtEvent[at], m_ticksAtEvent[at - 1]) << "event " << at;
+        }
+    }
+
+private:
+    CGridEventReader m_reader;
+    std::function<void()> m_afterEvent;
+    int m_ticks = 0;
+    std::vector<int> m_ticksAtEvent;
+    QEventLoop m_loop;
+};
+
 // A sink that pauses after every event takes one event a turn of the event
 // loop; the program's timers that are due run between those turns, not
 // once the whole reply is in (a paint or a pulse waits one turn at most).
-TEST_F(GridEventReaderTest, DueTimersRunBetweenTheTurnsOfAPausingSink) {
+TEST_F(GridEventStreamTest, DueTimersRunBetweenTheTurnsOfAPausingSink) {
     constexpr int kRows = 20;
-    class PausingSink : public RecordingGridSink {
-    public:
-        void OnGridEvent(const CGridEvent& event) override {
-            RecordingGridSink::OnGridEvent(event);
-            ticksAtEvent.push_back(ticks);
-            // Each event outlasts the pulse's interval, as a turn of rows does.
-            QElapsedTimer busy;
-            busy.start();
-            while (!busy.hasExpired(2)) {
-            }
-            reader->Pause();
-        }
-        void OnGridStreamEnd(bool whole) override {
-            RecordingGridSink::OnGridStreamEnd(whole);
-            loop.quit();
-        }
-        CGridEventReader* reader = nullptr;
-        int ticks = 0;
-        std::vector<int> ticksAtEvent;
-        QEventLoop loop;
-    } pausing;
-    CGridEventReader pausingReader(pausing);
-    pausing.reader = &pausingReader;
-    QTimer pulse;
-    pulse.setTimerType(Qt::PreciseTimer);
-    pulse.setInterval(1);
-    QObject::connect(&pulse, &QTimer::timeout, [&pausing] { ++pausing.ticks; });
-    QTimer::singleShot(10000, &pausing.loop, &QEventLoop::quit);
-    pausingReader.Attach(writer.TakeClientEnd());
+    PulsedSink pausing;
+    pausing.Reader().Attach(writer.TakeClientEnd());
     for (int row = 0; row < kRows; ++row) {
         writer.WriteStart(u"row", u"grid", attributesOf({}));
     }
     writer.Close();
-    pulse.start();
-    // The application's own loop, where due timers wait for posted events.
-    pausing.loop.exec();
+    pausing.Run();
 
     ASSERT_EQ(pausing.ends, 1);
-    ASSERT_EQ(pausing.ticksAtEvent.size(), size_t{kRows});
-    for (size_t at = 1; at < pausing.ticksAtEvent.size(); ++at) {
-        EXPECT_GT(pausing.ticksAtEvent[at], pausing.ticksAtEvent[at - 1]) << "event " << at;
-    }
+    ASSERT_EQ(pausing.events.size(), size_t{kRows});
+    pausing.ExpectTicksBetweenTheEvents();
+}
+
+// A writer that wakes the reader during each turn (a server streaming as
+// fast as the rows are shown) still leaves the due timers a turn of their
+// own between any two replay turns: the wake-up starts no turn of its own
+// beside the one the reader already has coming.
+TEST_F(GridEventStreamTest, WakeUpsDuringTheTurnsLeaveTheTimersTheirTurn) {
+    constexpr size_t kRows = 20;
+    PulsedSink waking([this, &waking] {
+        if (waking.events.size() < kRows) {
+            writer.WriteStart(u"row", u"grid", attributesOf({}));
+            writer.Flush();
+        } else {
+            writer.Close();
+        }
+    });
+    waking.Reader().Attach(writer.TakeClientEnd());
+    writer.WriteStart(u"row", u"grid", attributesOf({}));
+    writer.Flush();
+    waking.Run();
+
+    ASSERT_EQ(waking.ends, 1);
+    ASSERT_EQ(waking.events.size(), kRows);
+    waking.ExpectTicksBetweenTheEvents();
 }
 
 }  // namespace
