@@ -1,7 +1,7 @@
 #pragma once
 
-// What the benchmarks share: the process's memory figures, best-of-n and
-// median timing, the machine's load and the longest stall of the UI thread.
+// What the benchmarks share: the process's memory figures, median timing,
+// the machine's load and the longest stall of the UI thread.
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -29,26 +29,21 @@ inline long statusKilobytes(const char* field) {
     return -1;
 }
 
-// The fastest of `runs` calls of `run`, which returns its own seconds.
-template <typename Run>
-double bestSeconds(int runs, Run run) {
-    double best = 1e9;
-    for (int attempt = 0; attempt < runs; ++attempt) {
-        best = std::min(best, run());
-    }
-    return best;
+// The median of the figures of the runs: one run slowed by the other work of
+// a busy machine does not move it. 0 for none.
+inline double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// The median of `runs` calls of `run`, which returns its own seconds: one
-// run slowed by the other work of a busy machine does not move it.
+// The median of `runs` calls of `run`, which returns its own seconds.
 template <typename Run>
 double medianSeconds(int runs, Run run) {
     std::vector<double> seconds;
     for (int attempt = 0; attempt < runs; ++attempt) {
         seconds.push_back(run());
     }
-    std::sort(seconds.begin(), seconds.end());
-    return seconds[seconds.size() / 2];
+    return median(std::move(seconds));
 }
 
 // The "machine load" line every figure is read against: the 1-minute load

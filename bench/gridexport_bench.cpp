@@ -107,7 +107,8 @@ bool holdsEveryRow(const QByteArray& bytes, QByteArrayView lineEnd) {
     for (int row = 1; row <= kRows; ++row) {
         QStringList fields;
         for (int col = 0; col < kColumns; ++col) {
-            fields << QChar(u'"') + cellText(row, col).replace(QChar(u'"'), QStringLiteral("\"\"")) +
+            fields << QChar(u'"') +
+                          cellText(row, col).replace(QChar(u'"'), QStringLiteral("\"\"")) +
                           QChar(u'"');
         }
         if (lines[row] != fields.join(u',').toUtf8() + ending) {
@@ -154,22 +155,24 @@ int main(int argc, char** argv) {
         htmlBytes = data->data(QStringLiteral("text/html"));
         return seconds;
     });
-    const double copyBaseline =
-        medianSeconds(kRuns, [&] { return writeOnce(basePath, {textBytes, htmlBytes}); });
+    const double copyBaseline = medianSeconds(kRuns, [&] {
+        return writeOnce(basePath, {textBytes, htmlBytes});
+    });
 
     const bool fileWhole = holdsEveryRow(fileBytes, "\n");
     const bool textWhole = holdsEveryRow(textBytes, "\r\n") && holdsEveryHtmlRow(htmlBytes);
     printMachineLoad();
-    std::printf("SaveAsCSV of 100,000 x 20: %.4f s, one QSaveFile write of its %lld bytes %.4f s "
-                "(median of %d)%s\n",
-                saved, static_cast<long long>(fileBytes.size()), fileBaseline, kRuns,
-                fileWhole ? "" : "; THE FILE IS WRONG");
+    std::printf(
+        "SaveAsCSV of 100,000 x 20: %.4f s, one QSaveFile write of its %lld bytes %.4f s "
+        "(median of %d)%s\n",
+        saved, static_cast<long long>(fileBytes.size()), fileBaseline, kRuns,
+        fileWhole ? "" : "; THE FILE IS WRONG");
     std::printf("SaveAsCSV against one write: %.2f (goal: <= 3)\n", saved / fileBaseline);
-    std::printf("clipboard text and HTML of 100,000 x 20: %.4f s, one QSaveFile write of their "
-                "%lld + %lld bytes %.4f s (median of %d)%s\n",
-                built, static_cast<long long>(textBytes.size()),
-                static_cast<long long>(htmlBytes.size()), copyBaseline, kRuns,
-                textWhole ? "" : "; THE CLIPBOARD IS WRONG");
+    std::printf(
+        "clipboard text and HTML of 100,000 x 20: %.4f s, one QSaveFile write of their "
+        "%lld + %lld bytes %.4f s (median of %d)%s\n",
+        built, static_cast<long long>(textBytes.size()), static_cast<long long>(htmlBytes.size()),
+        copyBaseline, kRuns, textWhole ? "" : "; THE CLIPBOARD IS WRONG");
     std::printf("clipboard text and HTML against one write of both: %.2f (goal: <= 3)\n",
                 built / copyBaseline);
     return fileWhole && textWhole ? 0 : 1;

@@ -6,14 +6,13 @@
 // the rows and their heights once. Medians of the runs; every sorted grid is
 // checked: its rows in order, each row's cells still together.
 
+#include "benchtools.h"
 #include "gridctrl/gridcellbase.h"
 #include "gridctrl/gridctrl.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QRandomGenerator>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -84,21 +83,6 @@ bool sortedWithRowsWhole(const CGridCtrl& grid, const Table& table, bool byText)
     return true;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// The median of kRuns calls of `run`, which returns its own seconds.
-template <typename Run>
-double medianSeconds(Run run) {
-    std::vector<double> seconds;
-    for (int attempt = 0; attempt < kRuns; ++attempt) {
-        seconds.push_back(run());
-    }
-    return median(seconds);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,7 +91,7 @@ int main(int argc, char** argv) {
     const Table table = makeTable();
     bool ok = true;
 
-    const double textBaseline = medianSeconds([&] {
+    const double textBaseline = medianSeconds(kRuns, [&] {
         std::vector<QString> keys = table.texts;
         QElapsedTimer timer;
         timer.start();
@@ -116,7 +100,7 @@ int main(int argc, char** argv) {
         });
         return timer.nsecsElapsed() / 1e9;
     });
-    const double textGrid = medianSeconds([&] {
+    const double textGrid = medianSeconds(kRuns, [&] {
         auto grid = makeGrid(table);
         QElapsedTimer timer;
         timer.start();
@@ -126,14 +110,14 @@ int main(int argc, char** argv) {
         return seconds;
     });
 
-    const double numberBaseline = medianSeconds([&] {
+    const double numberBaseline = medianSeconds(kRuns, [&] {
         std::vector<qintptr> keys = table.numbers;
         QElapsedTimer timer;
         timer.start();
         std::stable_sort(keys.begin(), keys.end());
         return timer.nsecsElapsed() / 1e9;
     });
-    const double numberGrid = medianSeconds([&] {
+    const double numberGrid = medianSeconds(kRuns, [&] {
         auto grid = makeGrid(table);
         QElapsedTimer timer;
         timer.start();
@@ -146,11 +130,7 @@ int main(int argc, char** argv) {
         return seconds;
     });
 
-    QFile loadFile(QStringLiteral("/proc/loadavg"));
-    const QByteArray load =
-        loadFile.open(QIODevice::ReadOnly) ? loadFile.readAll().split(' ').first() : "?";
-    std::printf("machine load (1-minute average, %d cores): %s\n", QThread::idealThreadCount(),
-                load.constData());
+    printMachineLoad();
     std::printf("sort 100,000 x 20 by text: stable_sort %.4f s, grid %.4f s (medians of %d)%s\n",
                 textBaseline, textGrid, kRuns, ok ? "" : ", CHECKS FAILED");
     std::printf("sort by text against stable_sort: %.2f (goal: <= 2)\n", textGrid / textBaseline);

@@ -2,7 +2,8 @@
 // 100,000 rows x 10 columns, against a bare case-insensitive search of the
 // same texts in the same run. The keystrokes narrow ("e", then "ele"), widen
 // again ("e") and clear; each hides or shows the rows that change and lays
-// the grid out once.
+// the grid out once. Every run checks that the grid shows, after each
+// keystroke, the rows the bare search kept. Figures are medians of the runs.
 
 #include "grid/mygrid.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kColumns = 10;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 using Table = std::vector<std::vector<QString>>;
 
@@ -70,31 +71,41 @@ int main(int argc, char** argv) {
     }
     grid.show();
 
-    // The rows the bare search kept, printed so that it is not optimised away.
-    int bareMatches = 0;
-    const double baseline = bestSeconds(kRuns, [&] {
+    // The rows the bare search keeps at each keystroke: what the grid must show.
+    std::vector<int> bareMatches;
+    const double baseline = medianSeconds(kRuns, [&] {
         QElapsedTimer timer;
         timer.start();
-        bareMatches = 0;
+        bareMatches.clear();
         for (const QString& text : kKeystrokes) {
-            bareMatches += text.isEmpty() ? kRows : bareSearch(table, text);
+            bareMatches.push_back(text.isEmpty() ? kRows : bareSearch(table, text));
         }
         return timer.nsecsElapsed() / 1e9;
     });
-    const double filtered = bestSeconds(kRuns, [&] {
-        QElapsedTimer timer;
-        timer.start();
-        for (const QString& text : kKeystrokes) {
-            grid.FilterRows(text, CMyGrid::kFilterHide);
+    bool ok = true;
+    const double filtered = medianSeconds(kRuns, [&] {
+        double seconds = 0;
+        for (size_t keystroke = 0; keystroke < std::size(kKeystrokes); ++keystroke) {
+            QElapsedTimer timer;
+            timer.start();
+            grid.FilterRows(kKeystrokes[keystroke], CMyGrid::kFilterHide);
+            seconds += timer.nsecsElapsed() / 1e9;
+            if (grid.GetVisibleRowCount() != bareMatches[keystroke]) {
+                std::fprintf(stderr, "\"%s\" shows %d rows, not %d\n",
+                             qPrintable(kKeystrokes[keystroke]), grid.GetVisibleRowCount(),
+                             bareMatches[keystroke]);
+                ok = false;
+            }
         }
-        return timer.nsecsElapsed() / 1e9;
+        return seconds;
     });
 
+    printMachineLoad();
     std::printf(
         "filter 100,000 x 10, four keystrokes: bare search %.4f s, grid %.4f s "
-        "(best of %d, %d rows kept by the bare search)\n",
-        baseline, filtered, kRuns, bareMatches);
+        "(medians of %d)%s\n",
+        baseline, filtered, kRuns, ok ? ", the rows shown checked" : ", ROWS SHOWN WRONG");
     std::printf("filter keystrokes against a bare search: %.2f (goal: <= 3)\n",
                 filtered / baseline);
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -31,7 +31,6 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QWidget>
 
 #include <algorithm>
@@ -102,11 +101,6 @@ QByteArray benchReply(int rows) {
                       "<colname>field2</colname><colhead>Field 2</colhead><colprops>[N]");
     }
     return reply;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 // Starts the peak-memory mark afresh at the current size.
@@ -281,11 +275,7 @@ int main(int argc, char** argv) {
     for (const int rows : rowCounts) {
         phases.push_back(measure(grid, process.SystemSite(), rows));
     }
-    QFile loadFile(QStringLiteral("/proc/loadavg"));
-    const QByteArray load =
-        loadFile.open(QIODevice::ReadOnly) ? loadFile.readAll().split(' ').first() : "?";
-    std::printf("machine load (1-minute average, %d cores): %s\n", QThread::idealThreadCount(),
-                load.constData());
+    printMachineLoad();
     std::printf("baseline: a bare 16-bit expat parse of the same reply in %d KiB pieces\n",
                 CNetThread::kGridChunkBytes / 1024);
     bool ok = true;

@@ -7,6 +7,7 @@
 // reads its peak memory from wait4.
 
 #include "app/firstpaintprobe.h"
+#include "benchtools.h"
 
 #include <QApplication>
 #include <QDir>
@@ -102,11 +103,6 @@ int runBaselineWindow(int argc, char** argv) {
     return QApplication::exec();
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,6 +155,7 @@ int main(int argc, char** argv) {
     }
     const double ours = median(programSeconds);
     const double bare = median(baselineSeconds);
+    printMachineLoad();
     std::printf("program start to first paint: %.3f s (median of %d)\n", ours, kRuns);
     std::printf("bare tree and web view window: %.3f s (median of %d)\n", bare, kRuns);
     std::printf("start-up vs bare window: %.2f (goal: 1.5)\n", ours / bare);

@@ -220,8 +220,8 @@ int main(int argc, char** argv) {
                 ok ? ", every run's items checked" : "; THE ITEMS ARE WRONG");
     std::printf("addChildren into a shown QTreeWidget: %.3f s (median of %zu)\n", bareSeconds,
                 bareRuns.size());
-    std::printf("expand-button click to the node painted: %.3f s (median of %zu)\n",
-                expandSeconds, expandRuns.size());
+    std::printf("expand-button click to the node painted: %.3f s (median of %zu)\n", expandSeconds,
+                expandRuns.size());
     std::printf("expansion vs addChildren: %.2f (goal: <= 2)\n", expandSeconds / bareSeconds);
     std::printf("UI-thread stall: %.1f ms (goal: < 50), longest of all runs %.1f ms\n",
                 median(stallRuns), *std::max_element(stallRuns.begin(), stallRuns.end()));

@@ -1,6 +1,8 @@
 // A World View of many server entries read into the tree the way the
 // program restores it, against a bare expat parse of the same text in the
-// same run. Prints the ratio of the two and the memory each entry takes.
+// same run. Prints the ratio of the two (medians of the runs) and the memory
+// each entry takes; every run checks that the tree holds every folder and
+// server entry.
 
 #include "benchprocess.h"
 #include "benchtools.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -51,7 +54,7 @@ double bareParse(const QByteArray& reply, qsizetype pieceBytes, long& elements) 
 
 constexpr int kServers = 20000;
 constexpr int kServersPerFolder = 100;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 QString makeWorldView() {
     QString text = QStringLiteral("<tree>\n  <root label='World View'>\n");
@@ -71,6 +74,15 @@ QString makeWorldView() {
     return text + QStringLiteral("    </folder>\n  </root>\n</tree>\n");
 }
 
+// The items under `item`, itself not counted.
+int itemsBelow(const QTreeWidgetItem* item) {
+    int count = item->childCount();
+    for (int child = 0; child < item->childCount(); ++child) {
+        count += itemsBelow(item->child(child));
+    }
+    return count;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,29 +90,36 @@ int main(int argc, char** argv) {
     const QString worldView = makeWorldView();
     const QByteArray utf8 = worldView.toUtf8();
 
-    double bare = 1e9;
-    double load = 1e9;
+    std::vector<double> bare;
+    std::vector<double> load;
     long elements = 0;
     long growth = 0;
-    int loaded = 0;
+    bool ok = true;
     for (int run = 0; run < kRuns; ++run) {
-        bare = std::min(bare, bareParse(utf8, utf8.size(), elements));
+        bare.push_back(bareParse(utf8, utf8.size(), elements));
         QTreeWidget control;
         CMyTree tree;
         tree.AttachTreeCtrl(&control);
         const long before = statusKilobytes("VmRSS:");
         QElapsedTimer timer;
         timer.start();
-        loaded = tree.ReplaceFromXML(worldView);
-        load = std::min(load, timer.nsecsElapsed() / 1e9);
+        const int loaded = tree.ReplaceFromXML(worldView);
+        load.push_back(timer.nsecsElapsed() / 1e9);
         growth = std::max(growth, statusKilobytes("VmRSS:") - before);
+        const int entries = itemsBelow(control.invisibleRootItem());
+        if (loaded != 1 || entries != 1 + kServers / kServersPerFolder + kServers) {
+            std::fprintf(stderr, "the tree holds %d entries\n", entries);
+            ok = false;
+        }
     }
-    std::printf("World View: %d servers in %d folders, %.1f MB, %ld elements\n", kServers,
-                kServers / kServersPerFolder, utf8.size() / 1e6, elements);
-    std::printf("bare expat parse:       %.3f s (best of %d)\n", bare, kRuns);
-    std::printf("World View read:        %.3f s (best of %d)\n", load, kRuns);
-    std::printf("ratio to the bare parse: %.1f (goal: 50 or less)\n", load / bare);
+    printMachineLoad();
+    std::printf("World View: %d servers in %d folders, %.1f MB, %ld elements%s\n", kServers,
+                kServers / kServersPerFolder, utf8.size() / 1e6, elements,
+                ok ? ", every entry checked" : ", ENTRIES MISSING");
+    std::printf("bare expat parse:       %.3f s (median of %d)\n", median(bare), kRuns);
+    std::printf("World View read:        %.3f s (median of %d)\n", median(load), kRuns);
+    std::printf("ratio to the bare parse: %.1f (goal: 50 or less)\n", median(load) / median(bare));
     std::printf("memory per server entry: %.1f KB (goal: 8 or less)\n",
                 static_cast<double>(growth) / kServers);
-    return loaded == 1 ? 0 : 1;
+    return ok ? 0 : 1;
 }
