@@ -223,8 +223,16 @@ void FakeVelnixServer::State::answer(const httplib::Request& in, httplib::Respon
                                      }
                                      return false;  // breaks the connection off
                                  });
+    } else if (reply.body.isEmpty()) {
+        out.set_content(std::string(), contentType);
     } else {
-        out.set_content(toStd(reply.body), contentType);
+        // Served from the scripted body itself: copying a large body into
+        // the reply took the server longer than the client took to read it.
+        const QByteArray body = reply.body;
+        out.set_content_provider(static_cast<size_t>(body.size()), contentType,
+                                 [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     return sink.write(body.constData() + offset, length);
+                                 });
     }
 }
 
