@@ -140,15 +140,22 @@ void KPROPS::rebuildIndex() {
 }
 
 int KPROPS::find(const QString& name, bool ignoreCase) const {
+    if (m_nameFilter.isEmpty()) {
+        return findKey(name, ignoreCase);
+    }
+    return findKey(filteredName(name), ignoreCase);
+}
+
+int KPROPS::findKey(const QString& key, bool ignoreCase) const {
     // Names compare without regard to case in either search, so a lookup
     // that ignores case needs no lower-cased copy of the name.
-    const QString key = filteredName(name);
     const auto matches = [&key, ignoreCase](const QString& candidate) {
         return ignoreCase ? compareNoCase(candidate, key) == 0 : candidate == key;
     };
     if (!indexed()) {
-        const auto it = std::find_if(m_order.cbegin(), m_order.cend(),
-                                     [&matches](const KPROP& entry) { return matches(entry.name); });
+        const auto it =
+            std::find_if(m_order.cbegin(), m_order.cend(),
+                         [&matches](const KPROP& entry) { return matches(entry.name); });
         return it != m_order.cend() ? it->index : -1;
     }
     const auto [first, last] = m_index.equal_range(key);
@@ -160,52 +167,64 @@ int KPROPS::find(const QString& name, bool ignoreCase) const {
     return -1;
 }
 
-int KPROPS::Add(const QString& name, const QString& value, const QString& extra1,
-                const QString& extra2) {
-    if (kDebugLevel(0) > 2) {
+int KPROPS::Add(const QString& name, QString value, const QString& extra1, const QString& extra2) {
+    const bool traces = kDebugLevel(0) > 2;
+    if (traces) {
         kDebugLog(u"KPROPS::Add(): name='%s', value='%s', extra1='%s', extra2='%s'...", name,
                   traced(value), traced(extra1), traced(extra2));
     }
+    // Only a list with filters makes texts of its own of the name and the
+    // value: a large reply adds thousands of attributes to lists without.
+    QString strippedName;
+    const QString& cleanName = m_nameFilter.isEmpty() ? name : (strippedName = filteredName(name));
     // A name made only of filtered characters is as empty as a missing one.
-    const QString cleanName = filteredName(name);
     if (cleanName.isEmpty()) {
         kWarningLog(u"KPROPS:Add(): null or nil Name (addr=0x%08lx)",
                     static_cast<const void*>(name.constData()));
         return 0;
     }
-    const QString cleanValue = stripCharacters(value, m_valueFilter);
-    if (cleanValue != value && kDebugLevel(0) > 2) {
-        kDebugLog(u"KPROPS::Add(): name='%s' changed to '%s'", traced(value), traced(cleanValue));
+    if (!m_valueFilter.isEmpty()) {
+        QString cleanValue = stripCharacters(value, m_valueFilter);
+        if (traces && cleanValue != value) {
+            kDebugLog(u"KPROPS::Add(): name='%s' changed to '%s'", traced(value),
+                      traced(cleanValue));
+        }
+        value = std::move(cleanValue);
     }
 
-    const int found = find(cleanName, false);
+    const int found = findKey(cleanName, false);
     if (found < 0) {
         const int index = Count();
-        m_order.push_back(KPROP{cleanName, cleanValue, extra1, extra2, index});
+        m_order.push_back(KPROP{cleanName, std::move(value), extra1, extra2, index});
         if (m_order.size() == kIndexedFrom) {
             rebuildIndex();
         } else if (indexed()) {
             m_index.emplace(cleanName, index);
         }
-        if (kDebugLevel(0) > 2) {
+        if (traces) {
+            const KPROP& added = m_order.back();
             kDebugLog(u"KPROPS::Add(): item %u of %u: n='%s', v='%s', x1='%s', x2='%s'",
-                      Count() - 1, Count(), cleanName, traced(cleanValue), traced(extra1),
+                      Count() - 1, Count(), cleanName, traced(added.value), traced(extra1),
                       traced(extra2));
         }
         return 1;
     }
     KPROP& entry = m_order[static_cast<size_t>(found)];
-    if (entry.value == cleanValue && entry.extra1 == extra1 && entry.extra2 == extra2) {
+    if (entry.value == value && entry.extra1 == extra1 && entry.extra2 == extra2) {
         if (kDebugLevel(0) > 1) {
             kDebugLog(u"KPROPS:Add:%s=%s:%s:%s -- identical item exists, operation will be a no-op",
-                      cleanName, traced(cleanValue), traced(extra1), traced(extra2));
+                      cleanName, traced(value), traced(extra1), traced(extra2));
         }
         return 1;
     }
-    entry.value = cleanValue;
+    entry.value = std::move(value);
     entry.extra1 = extra1;
     entry.extra2 = extra2;
     return 1;
+}
+
+void KPROPS::Reserve(int count) {
+    m_order.reserve(static_cast<size_t>(std::max(count, 0)));
 }
 
 int KPROPS::AddPairs(std::span<const std::pair<QString, QString>> pairs) {
@@ -272,8 +291,8 @@ int KPROPS::SetExtras(const QString& name, const QString& extra1, const QString&
 
 void KPROPS::eraseFromIndex(const KPROP& entry) {
     const auto [first, last] = m_index.equal_range(entry.name);
-    const auto it = std::find_if(
-        first, last, [&entry](const auto& item) { return item.second == entry.index; });
+    const auto it = std::find_if(first, last,
+                                 [&entry](const auto& item) { return item.second == entry.index; });
     if (it != last) {
         m_index.erase(it);
     }

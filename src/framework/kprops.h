@@ -35,11 +35,14 @@ public:
     KPROPS& operator=(KPROPS&&) noexcept;
 
     // Adds an entry at the end, or replaces value and extras of the entry of
-    // exactly that name (its place stays). 0 only for an empty name.
-    int Add(const QString& name, const QString& value = {}, const QString& extra1 = {},
+    // exactly that name (its place stays). 0 only for an empty name. A value
+    // handed over is taken, not copied.
+    int Add(const QString& name, QString value = {}, const QString& extra1 = {},
             const QString& extra2 = {});
     // Adds each pair in order with empty extras; 0 at the first refusal.
     int AddPairs(std::span<const std::pair<QString, QString>> pairs);
+    // Room for `count` entries in all, so that adding them allocates once.
+    void Reserve(int count);
 
     // The entry's index, or -1.
     int FindIndex(const QString& name, bool ignoreCase = false) const;
@@ -110,6 +113,8 @@ private:
 
     // The position of the entry, or -1; the name is filtered first.
     int find(const QString& name, bool ignoreCase) const;
+    // The same for a name filtered already.
+    int findKey(const QString& key, bool ignoreCase) const;
     bool indexed() const;
     void rebuildIndex();
     QString filteredName(const QString& name) const;

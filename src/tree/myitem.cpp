@@ -74,17 +74,23 @@ bool CMyItem::HasContent() const {
     return !TreeURL.isEmpty() || Parts.Count() > 0;
 }
 
+// Most items have neither: the texts are searched only when they may hold
+// something to change.
 void CMyItem::SetHoverText(const QString& text) {
     m_hoverText = text;
-    m_hoverText.replace(QStringLiteral("%0a"), QStringLiteral("\n"));
-    m_hoverText.replace(QStringLiteral("%0d"), QStringLiteral("\r"));
+    if (m_hoverText.contains(u'%')) {
+        m_hoverText.replace(QStringLiteral("%0a"), QStringLiteral("\n"));
+        m_hoverText.replace(QStringLiteral("%0d"), QStringLiteral("\r"));
+    }
 }
 
 void CMyItem::SetMenuName(const QString& name) {
     if (!name.isEmpty()) {
         m_menuName = name;
     }
-    m_menuName = WithoutMenuSuffix(m_menuName);
+    if (!m_menuName.isEmpty()) {
+        m_menuName = WithoutMenuSuffix(m_menuName);
+    }
 }
 
 int CMyItem::SmartLevels() const {

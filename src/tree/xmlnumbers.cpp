@@ -3,6 +3,10 @@
 #include <limits>
 
 qint64 XmlDecimal64(QStringView text) {
+    // Most attributes a record reads are absent: no number to convert.
+    if (text.isEmpty()) {
+        return 0;
+    }
     text = text.trimmed();
     qsizetype end = 0;
     if (end < text.size() && (text[end] == u'-' || text[end] == u'+')) {
@@ -12,7 +16,6 @@ qint64 XmlDecimal64(QStringView text) {
     while (end < text.size() && text[end] >= u'0' && text[end] <= u'9') {
         ++end;
     }
-    // Most attributes a record reads are absent: no number to convert.
     if (end == firstDigit) {
         return 0;
     }
