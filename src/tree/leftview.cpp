@@ -53,8 +53,8 @@ CLeftView::CLeftView(CMyTree& tree, CLeftViewHost& host, QWidget* parent)
       m_tree(tree),
       m_host(host),
       m_dragDrop(tree, *this),
-      m_widestLabel(*this, [this](QTreeWidgetItem* item) {
-          return ItemTextRect(item).right() + 1 + horizontalOffset();
+      m_widestLabel(*this, [this](QTreeWidgetItem*, const QModelIndex& index) {
+          return indexTextRect(index).right() + 1 + horizontalOffset();
       }) {
     setObjectName(QStringLiteral("VERT_LEFTVIEW"));
     setItemDelegate(&m_painter);
@@ -119,8 +119,11 @@ QTreeWidgetItem* CLeftView::commandItem(QTreeWidgetItem* item) const {
 }
 
 bool CLeftView::itemLayout(QTreeWidgetItem* item, QRect& icon, QRect& label) const {
+    return indexLayout(indexFromItem(item), icon, label);
+}
+
+bool CLeftView::indexLayout(const QModelIndex& index, QRect& icon, QRect& label) const {
     icon = label = QRect();
-    const QModelIndex index = indexFromItem(item);
     const QRect cell = visualRect(index);
     if (cell.isEmpty()) {
         return false;
@@ -144,17 +147,23 @@ bool CLeftView::itemLayout(QTreeWidgetItem* item, QRect& icon, QRect& label) con
 }
 
 QRect CLeftView::ItemTextRect(QTreeWidgetItem* item) const {
+    return item != nullptr ? indexTextRect(indexFromItem(item)) : QRect();
+}
+
+QRect CLeftView::indexTextRect(const QModelIndex& index) const {
     QRect icon;
     QRect label;
-    if (item == nullptr || !itemLayout(item, icon, label)) {
+    if (!indexLayout(index, icon, label)) {
         return {};
     }
     return icon.isEmpty() ? label : icon.united(label);
 }
 
 int CLeftView::FittingWidth() {
-    // A label takes some 15 us to lay out: a few milliseconds a turn.
-    constexpr int kRowsPerTurn = 300;
+    // A label takes some 10 us to lay out: about a millisecond a turn, so
+    // that a turn of it between the opening of a large node and the node's
+    // paint holds the paint up little.
+    constexpr int kRowsPerTurn = 100;
     const int right = m_widestLabel.Right(kRowsPerTurn);
     if (topLevelItemCount() == 0) {
         return 0;

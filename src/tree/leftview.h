@@ -160,6 +160,9 @@ private:
     // Where the style draws the item's icon (empty without one) and its
     // label, in viewport coordinates; false when the item is not shown.
     bool itemLayout(QTreeWidgetItem* item, QRect& icon, QRect& label) const;
+    bool indexLayout(const QModelIndex& index, QRect& icon, QRect& label) const;
+    // The rectangle of both, as ItemTextRect gives it.
+    QRect indexTextRect(const QModelIndex& index) const;
     void onCurrentItemChanged(QTreeWidgetItem* current);
     void onItemExpansion(QTreeWidgetItem* item, bool expanded);
     void onItemChanged(QTreeWidgetItem* item);

@@ -39,8 +39,9 @@ CWidestLabel::CWidestLabel(QTreeWidget& view, Measure measure)
         m_right = 0;
         clearPending();
     });
-    connect(&view, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* item) { note(item, Reach::RowAndShownChildren); });
+    connect(&view, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        note({item, -1}, Reach::RowAndShownChildren);
+    });
 }
 
 int CWidestLabel::Right(int rows) {
@@ -49,22 +50,26 @@ int CWidestLabel::Right(int rows) {
         Restart();
     }
     while (rows > 0) {
-        QTreeWidgetItem* item = nullptr;
-        if (!m_children.empty()) {
-            item = m_children.back();
-            m_children.pop_back();
-        } else if (m_next < m_order.size()) {
-            item = m_order[m_next++];
-        } else {
+        // A folder's rows come first, each with its own open folders; a row
+        // noted on its own as well is measured there only.
+        if (const Row walked = nextWalked(); walked.item != nullptr) {
+            if (!m_pending.isEmpty()) {
+                m_pending.remove(walked.item);
+            }
+            rows -= measure(walked, Reach::RowAndShownChildren) ? 1 : 0;
+            continue;
+        }
+        if (m_next == m_order.size()) {
             break;
         }
+        const Row next = m_order[m_next++];
         // A row noted twice is measured at its first place; a removed one
         // is no longer pending.
-        const auto pending = m_pending.constFind(item);
+        const auto pending = m_pending.constFind(next.item);
         if (pending != m_pending.cend()) {
             const Reach reach = pending.value();
             m_pending.erase(pending);
-            rows -= measure(item, reach) ? 1 : 0;
+            rows -= measure(next, reach) ? 1 : 0;
         }
     }
     if (!HasPending()) {
@@ -78,10 +83,26 @@ void CWidestLabel::Stop() {
     clearPending();
 }
 
+CWidestLabel::Row CWidestLabel::nextWalked() {
+    while (!m_walks.empty()) {
+        Walk& walk = m_walks.back();
+        if (walk.next == walk.folder->childCount()) {
+            m_walks.pop_back();
+            continue;
+        }
+        const int row = walk.next++;
+        QTreeWidgetItem* item = walk.folder->child(row);
+        if (!item->isHidden()) {
+            return {item, row};
+        }
+    }
+    return {};
+}
+
 void CWidestLabel::clearPending() {
     m_order.clear();
     m_next = 0;
-    m_children.clear();
+    m_walks.clear();
     m_pending.clear();
 }
 
@@ -98,34 +119,59 @@ QTreeWidgetItem* CWidestLabel::itemOf(const QModelIndex& index) const {
     return parent != nullptr ? parent->child(index.row()) : nullptr;
 }
 
-void CWidestLabel::note(QTreeWidgetItem* item, Reach reach) {
-    if (!m_watching || item == nullptr) {
+QModelIndex CWidestLabel::indexOf(const Row& row) {
+    QTreeWidgetItem* parent = row.item->parent();
+    const QTreeWidgetItem* level = parent != nullptr ? parent : m_view.invisibleRootItem();
+    const int number = level->child(row.row) == row.item ? row.row : level->indexOfChild(row.item);
+    if (parent == nullptr) {
+        return m_view.model()->index(number, 0);
+    }
+    if (!m_parentIndex.isValid() || itemOf(m_parentIndex) != parent) {
+        m_parentIndex = indexOf({parent, -1});
+    }
+    return m_view.model()->index(number, 0, m_parentIndex);
+}
+
+void CWidestLabel::note(const Row& row, Reach reach) {
+    if (!m_watching || row.item == nullptr) {
         return;
     }
-    const auto at = m_pending.find(item);
+    const auto at = m_pending.find(row.item);
     if (at == m_pending.end()) {
-        m_pending.insert(item, reach);
-        m_order.push_back(item);
+        m_pending.insert(row.item, reach);
+        m_order.push_back(row);
     } else {
         at.value() = std::max(at.value(), reach);
     }
 }
 
+// Rows under a parent not open wait for it to open, which notes it with
+// the rows it shows: a large reply goes in under its closed parent.
 void CWidestLabel::noteRows(const QModelIndex& parent, int first, int last, Reach reach) {
     if (!m_watching || first > last) {
         return;
     }
     QTreeWidgetItem* parentItem = itemOf(parent);
-    for (int row = first; parentItem != nullptr && row <= last; ++row) {
-        note(parentItem->child(row), reach);
+    if (parentItem == nullptr ||
+        (parentItem != m_view.invisibleRootItem() && !parentItem->isExpanded())) {
+        return;
+    }
+    for (int row = first; row <= last; ++row) {
+        note({parentItem->child(row), row}, reach);
     }
 }
 
 void CWidestLabel::forgetRows(const QModelIndex& parent, int first, int last) {
-    if (m_pending.isEmpty()) {
+    if (m_pending.isEmpty() && m_walks.empty()) {
         return;
     }
     QTreeWidgetItem* parentItem = itemOf(parent);
+    // A folder being walked keeps its place among the rows left.
+    for (Walk& walk : m_walks) {
+        if (walk.folder == parentItem && first < walk.next) {
+            walk.next -= std::min(last + 1, walk.next) - first;
+        }
+    }
     std::vector<QTreeWidgetItem*> going;
     for (int row = first; parentItem != nullptr && row <= last; ++row) {
         going.push_back(parentItem->child(row));
@@ -137,26 +183,25 @@ void CWidestLabel::forgetRows(const QModelIndex& parent, int first, int last) {
             continue;
         }
         m_pending.remove(item);
+        // A folder being walked goes with the rows after it: the folders
+        // walked inside it are the later entries.
+        const auto walked = std::find_if(m_walks.begin(), m_walks.end(),
+                                         [item](const Walk& walk) { return walk.folder == item; });
+        m_walks.erase(walked, m_walks.end());
         for (int child = 0; child < item->childCount(); ++child) {
             going.push_back(item->child(child));
         }
     }
 }
 
-bool CWidestLabel::measure(QTreeWidgetItem* item, Reach reach) {
+bool CWidestLabel::measure(const Row& row, Reach reach) {
+    QTreeWidgetItem* item = row.item;
     if (!isShown(item)) {
         return false;
     }
-    m_right = std::max(m_right, m_measure(item));
-    if (reach == Reach::RowAndShownChildren && item->isExpanded()) {
-        for (int child = item->childCount() - 1; child >= 0; --child) {
-            QTreeWidgetItem* row = item->child(child);
-            if (!row->isHidden()) {
-                // Rows noted on their own are measured here already.
-                m_pending.insert(row, Reach::RowAndShownChildren);
-                m_children.push_back(row);
-            }
-        }
+    m_right = std::max(m_right, m_measure(item, indexOf(row)));
+    if (reach == Reach::RowAndShownChildren && item->childCount() > 0 && item->isExpanded()) {
+        m_walks.push_back({item, 0});
     }
     return true;
 }

@@ -9,19 +9,20 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPersistentModelIndex>
 
 #include <functional>
 #include <limits>
 #include <vector>
 
-class QModelIndex;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 class CWidestLabel : public QObject {
 public:
-    // The right edge of a shown item's label in the view's content.
-    using Measure = std::function<int(QTreeWidgetItem*)>;
+    // The right edge of a shown item's label in the view's content; the
+    // item comes with its index.
+    using Measure = std::function<int(QTreeWidgetItem*, const QModelIndex&)>;
 
     CWidestLabel(QTreeWidget& view, Measure measure);
 
@@ -30,7 +31,7 @@ public:
     // view shows them; after Stop, every shown row is measured again.
     int Right(int rows = std::numeric_limits<int>::max());
     // Whether rows wait to be measured at the next Right().
-    bool HasPending() const { return !m_children.empty() || m_next < m_order.size(); }
+    bool HasPending() const { return !m_walks.empty() || m_next < m_order.size(); }
     // Rows are not watched until the next Right(), as when nothing asks.
     void Stop();
     // Every shown row is measured again at the next Right(), as after a
@@ -39,13 +40,24 @@ public:
 
 private:
     enum class Reach { Row, RowAndShownChildren };
+    // A row to measure and the row number it had when it came, which it
+    // mostly still has.
+    struct Row {
+        QTreeWidgetItem* item = nullptr;
+        int row = -1;
+    };
 
     QTreeWidgetItem* itemOf(const QModelIndex& index) const;
-    void note(QTreeWidgetItem* item, Reach reach);
+    // The row's index. A number that no longer fits is looked up among
+    // the row's siblings, and so is a parent's, once for its rows in turn.
+    QModelIndex indexOf(const Row& row);
+    void note(const Row& row, Reach reach);
     void noteRows(const QModelIndex& parent, int first, int last, Reach reach);
     void forgetRows(const QModelIndex& parent, int first, int last);
     // False for a row not shown, which costs no measure.
-    bool measure(QTreeWidgetItem* item, Reach reach);
+    bool measure(const Row& row, Reach reach);
+    // The next row of the open folders being walked, null when none is left.
+    Row nextWalked();
     void clearPending();
 
     QTreeWidget& m_view;
@@ -55,12 +67,19 @@ private:
     // The rows to measure, in the order they came, which is mostly the
     // order they are shown in: the view finds a row's place fastest from
     // the place of the row before. Those before m_next are done.
-    std::vector<QTreeWidgetItem*> m_order;
+    std::vector<Row> m_order;
     size_t m_next = 0;
-    // The shown children of rows measured with theirs, the next one last:
-    // they come before the rest of m_order, so that a folder's rows follow
-    // it as they are shown.
-    std::vector<QTreeWidgetItem*> m_children;
+    // The open folders whose rows are measured with them, the innermost
+    // last, and the next row of each: they come before the rest of m_order,
+    // so that a folder's rows follow it as they are shown. A folder of many
+    // thousand rows costs one entry, not one a row.
+    struct Walk {
+        QTreeWidgetItem* folder = nullptr;
+        int next = 0;
+    };
+    std::vector<Walk> m_walks;
+    // The parent the last row's index was made from.
+    QPersistentModelIndex m_parentIndex;
     // Every row still to measure. A row removed from the view leaves only
     // this map, so the lists above are read through it.
     QHash<QTreeWidgetItem*, Reach> m_pending;

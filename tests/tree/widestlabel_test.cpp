@@ -50,8 +50,15 @@ protected:
     int measures = 0;
     int right = 0;
     QStringList measured;
-    CWidestLabel widest{view, [this](QTreeWidgetItem* item) {
+    CWidestLabel widest{view, [this](QTreeWidgetItem* item, const QModelIndex& index) {
                             ++measures;
+                            // The index comes from the row number the item
+                            // came with, which a later insertion moves.
+                            EXPECT_EQ(index.data().toString(), item->text(0));
+                            const QTreeWidgetItem* parent = item->parent() != nullptr
+                                                                ? item->parent()
+                                                                : view.invisibleRootItem();
+                            EXPECT_EQ(index.row(), parent->indexOfChild(item));
                             measured.append(item->text(0));
                             return 100 * depth(item) + 10 * static_cast<int>(item->text(0).size());
                         }};
@@ -77,6 +84,12 @@ TEST_F(WidestLabelTest, EachBatchCostsItsOwnRowsWhateverTheTreeHolds) {
          [&] {
              for (int i = 0; i < 3; ++i)
                  add(big, QStringLiteral("x"));
+         },
+         3},
+        {"rows put behind a row that comes before them",
+         [&] {
+             addRows(big, 2);
+             big->insertChild(0, new QTreeWidgetItem(QStringList{QStringLiteral("front")}));
          },
          3},
         {"rows under a closed folder", [&] { addRows(closed, 20); }, 0},
@@ -158,8 +171,10 @@ TEST_F(WidestLabelTest, ABatchIsMeasuredAShareAtATimeInTheOrderRowsAreShown) {
         << "a folder's rows come right after it, before rows added later";
     EXPECT_TRUE(widest.HasPending());
 
-    // A row removed while it waits is not measured, nor touched.
+    // A row removed while it waits is not measured, nor touched; one
+    // removed before it leaves the rest their places.
     delete folder->takeChild(2);
+    delete folder->takeChild(0);
     measured.clear();
     right = widest.Right(3);
     EXPECT_EQ(measured, QStringList({u"server 3"_qs, u"server 4"_qs, u"after"_qs}));
