@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -53,15 +54,21 @@ QByteArray treeReply() {
     return reply + "</tree>\n";
 }
 
-// Lets events run until the condition holds; false after kWaitMs.
+// Lets events run until the condition holds; false after kWaitMs. The
+// condition is looked at after every turn of the event loop, so that the
+// wait ends with the turn that made it true: what the program leaves for
+// later turns (the pane's fitting to the new labels) is not counted.
 bool waitFor(const std::function<bool()>& condition) {
     QElapsedTimer waited;
     waited.start();
+    // A turn waits for an event; this one comes however quiet the loop is.
+    QTimer pulse;
+    pulse.start(5);
     while (!condition()) {
         if (waited.elapsed() > kWaitMs) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
