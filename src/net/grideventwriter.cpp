@@ -60,6 +60,7 @@ void CGridEventWriter::grow(qsizetype count) {
     const qsizetype capacity = m_block.capacity();
     m_block.resize(std::max({needed <= capacity ? capacity : std::max(needed, 2 * capacity),
                              qsizetype(kBlockBytes + kBlockBytes / 2)}));
+    m_bytes = m_block.data();
 }
 
 // Writes the kind and the texts of an event, with room for `more` bytes
@@ -92,7 +93,7 @@ void CGridEventWriter::writeStartEvent(QStringView name, QStringView parent,
                                        const char* attributeBytes, qsizetype attributeLength,
                                        qint32 count) {
     char* out = writeHeader(CGridEvent::kStart, kInt32Bytes + attributeLength, name, parent);
-    const qsizetype attributesAt = out - m_block.constData();
+    const qsizetype attributesAt = out - m_bytes;
     out = Put(out, count);
     if (attributeLength > 0) {
         std::memcpy(out, attributeBytes, static_cast<size_t>(attributeLength));
@@ -109,8 +110,7 @@ void CGridEventWriter::startElement(QStringView name, QStringView parent,
         return;
     }
     const qsizetype at = m_used;
-    const qsizetype countAt =
-        writeHeader(CGridEvent::kStart, kInt32Bytes, name, parent) - m_block.constData();
+    const qsizetype countAt = writeHeader(CGridEvent::kStart, kInt32Bytes, name, parent) - m_bytes;
     m_used = countAt + kInt32Bytes;
     qint32 count = 0;
     for (const char16_t* const* pair = attributePairs; pair[0] != nullptr; pair += 2, ++count) {
@@ -118,7 +118,7 @@ void CGridEventWriter::startElement(QStringView name, QStringView parent,
         const QStringView value = TerminatedView(pair[1]);
         commit(Put(Put(room(FieldBytes(attributeName) + FieldBytes(value)), attributeName), value));
     }
-    Put(m_block.data() + countAt, count);
+    Put(m_bytes + countAt, count);
     noteLatestAttributes(countAt);
     holdStart(at, countAt);
 }
@@ -155,8 +155,7 @@ void CGridEventWriter::writeEndEvent(QStringView name, QStringView text, QString
     if (m_latestBytes == kInt32Bytes) {
         commit(Put(out, qint32(0)));  // no attributes, as in most of a grid
     } else {
-        const char* latest =
-            m_latestAt >= 0 ? m_block.constData() + m_latestAt : m_latestCopy.constData();
+        const char* latest = m_latestAt >= 0 ? m_bytes + m_latestAt : m_latestCopy.constData();
         std::memcpy(out, latest, static_cast<size_t>(m_latestBytes));
         commit(out + m_latestBytes);
     }
@@ -210,27 +209,9 @@ bool CGridEventWriter::endInGroup(QStringView text, bool hasAttributes) {
     return true;
 }
 
-void CGridEventWriter::EndGroupChild() {
-    while (!GroupChildTextIsEmpty()) {
-        char16_t last = 0;
-        std::memcpy(&last, m_block.constData() + m_used - 2, sizeof last);
-        if (!QChar(last).isSpace()) {
-            break;
-        }
-        m_used -= 2;
-    }
-    endChild();
-}
-
-// A group that grew too large goes out as plain events, and its element's
-// later children too.
-void CGridEventWriter::endChild() {
-    const auto units = static_cast<qint32>((m_used - m_open.childTextAt - kInt32Bytes) / 2);
-    Put(m_block.data() + m_open.childTextAt, units);
-    ++m_open.children;
-    m_open.childOpen = false;
-    if (m_used - m_open.at > kMostGroupBytes) {
-        ungroup();
+void CGridEventWriter::trimGroupChildText() {
+    while (!GroupChildTextIsEmpty() && QChar(lastUnit()).isSpace()) {
+        m_used -= qsizetype(sizeof(char16_t));
     }
 }
 
@@ -238,11 +219,11 @@ void CGridEventWriter::endChild() {
 // and the first child's name and parent follow it, then the count of the
 // children, which their texts follow.
 void CGridEventWriter::beginGroup(QStringView name, QStringView parent) {
-    Put(m_block.data() + m_open.at, qint32(CGridEvent::kGroup));
+    Put(m_bytes + m_open.at, qint32(CGridEvent::kGroup));
     m_childName.assign(name.utf16(), static_cast<size_t>(name.size()));
     m_childParent.assign(parent.utf16(), static_cast<size_t>(parent.size()));
     char* out = Put(Put(room(FieldBytes(name) + FieldBytes(parent) + kInt32Bytes), name), parent);
-    m_open.countAt = out - m_block.constData();
+    m_open.countAt = out - m_bytes;
     commit(Put(out, qint32(0)));
     m_open.state = OpenState::kGroup;
     m_open.children = 0;
@@ -251,7 +232,7 @@ void CGridEventWriter::beginGroup(QStringView name, QStringView parent) {
 
 void CGridEventWriter::endGroup(QStringView text) {
     commit(Put(room(FieldBytes(text)), text));
-    Put(m_block.data() + m_open.countAt, m_open.children);
+    Put(m_bytes + m_open.countAt, m_open.children);
     m_open.state = OpenState::kNone;
     // The latest start was the last child's, which had no attributes.
     m_latestAt = -1;
@@ -267,8 +248,8 @@ void CGridEventWriter::ungroup() {
     // none, as text after a child is never kept.
     const qsizetype textsAt = group.countAt + kInt32Bytes;
     const qsizetype textsEnd = group.childOpen ? group.childTextAt : m_used;
-    const QByteArray texts(m_block.constData() + textsAt, textsEnd - textsAt);
-    Put(m_block.data() + group.at, qint32(CGridEvent::kStart));
+    const QByteArray texts(m_bytes + textsAt, textsEnd - textsAt);
+    Put(m_bytes + group.at, qint32(CGridEvent::kStart));
     m_used = group.startEnd;
     m_open.state = OpenState::kNone;
     for (qsizetype at = 0; at < texts.size();) {
@@ -316,10 +297,11 @@ bool CGridEventWriter::sendBlock(qsizetype atLeast) {
         return m_pipe.IsConnected();
     }
     if (m_latestAt >= 0 && m_latestAt < ready) {
-        m_latestCopy = QByteArray(m_block.constData() + m_latestAt, m_latestBytes);
+        m_latestCopy = QByteArray(m_bytes + m_latestAt, m_latestBytes);
         m_latestAt = -1;
     }
     QByteArray block = std::exchange(m_block, QByteArray());
+    m_bytes = nullptr;
     const qsizetype kept = m_used - ready;
     m_used = 0;
     if (kept > 0) {

@@ -21,6 +21,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstring>
 #include <string>
 
 // A text that ends at its first null unit. The names and values of a grid
@@ -96,7 +97,12 @@ public:
             m_used += qsizetype(bytes);
         }
     }
-    void EndGroupChild();
+    void EndGroupChild() {
+        if (!GroupChildTextIsEmpty() && QChar(lastUnit()).isSpace()) {
+            trimGroupChildText();
+        }
+        endChild();
+    }
     // An end event with the attributes of the latest start event.
     void WriteEnd(QStringView name, QStringView text, QStringView parent) {
         if (!takesChildEnd(text)) {
@@ -166,7 +172,25 @@ private:
         endChild();
         return true;
     }
-    void endChild();
+    // Ends the open child: its text's length goes in front of it. A group
+    // that grew too large goes out as plain events, and its element's
+    // later children too.
+    void endChild() {
+        const auto units = static_cast<qint32>(
+            (m_used - m_open.childTextAt - gridpipe::kInt32Bytes) / qsizetype(sizeof(char16_t)));
+        gridpipe::Put(m_bytes + m_open.childTextAt, units);
+        ++m_open.children;
+        m_open.childOpen = false;
+        if (m_used - m_open.at > kMostGroupBytes) {
+            ungroup();
+        }
+    }
+    char16_t lastUnit() const {
+        char16_t last = 0;
+        std::memcpy(&last, m_bytes + m_used - sizeof last, sizeof last);
+        return last;
+    }
+    void trimGroupChildText();
     void writeStartEvent(QStringView name, QStringView parent, const char* attributeBytes,
                          qsizetype attributeLength, qint32 count);
     void writeEndEvent(QStringView name, QStringView text, QStringView parent);
@@ -190,11 +214,11 @@ private:
         if (m_block.size() - m_used < count) {
             grow(count);
         }
-        return m_block.data() + m_used;
+        return m_bytes + m_used;
     }
     void grow(qsizetype count);
     // Counts the bytes up to `end` as gathered.
-    void commit(const char* end) { m_used = end - m_block.constData(); }
+    void commit(const char* end) { m_used = end - m_bytes; }
     template <class... Texts>
     char* writeHeader(qint32 kind, qsizetype more, Texts... texts);
     void noteLatestAttributes(qsizetype at);
@@ -209,8 +233,11 @@ private:
 
     CNamedPipe m_pipe;
     // The block being filled: its first m_used bytes are fields, the rest
-    // is room for more.
+    // is room for more. Its bytes, which this writer alone holds until the
+    // block goes out, are reached without asking the block each time
+    // whether it is shared: a grid reply writes tens of millions of fields.
     QByteArray m_block;
+    char* m_bytes = nullptr;
     qsizetype m_used = 0;
     // Whether a block of this reply went out yet.
     bool m_blockSent = false;
