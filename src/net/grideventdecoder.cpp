@@ -53,6 +53,11 @@ inline CGridEventDecoder::Step CGridEventDecoder::readString(qsizetype& at, QStr
     if (!readInt32(at, length)) {
         return Step::kNeedMore;
     }
+    return readUnits(at, length, text);
+}
+
+inline CGridEventDecoder::Step CGridEventDecoder::readUnits(qsizetype& at, qint32 length,
+                                                            QStringView& text) {
     if (length < 0 || length > kMaxStringUnits) {
         return corrupt(u"grid pipe: bad string length %d", length);
     }
@@ -162,13 +167,51 @@ CGridEventDecoder::Step CGridEventDecoder::decodeGroupChildren(qsizetype& at, CG
         return corrupt(u"grid pipe: bad group size %d", count);
     }
     event.childTexts.resize(static_cast<size_t>(count));
-    for (QStringView& text : event.childTexts) {
-        step = readString(at, text);
+    m_widened.clear();
+    m_widenedTexts.clear();
+    for (size_t child = 0; child < event.childTexts.size(); ++child) {
+        step = readChildText(at, child, event.childTexts[child]);
         if (step != Step::kDone) {
             return step;
         }
     }
+    // The texts that came a byte a unit, now that their units move no more.
+    for (const auto& [child, offset] : m_widenedTexts) {
+        QStringView& text = event.childTexts[child];
+        text = QStringView(m_widened).sliced(offset, text.size());
+    }
     return readString(at, event.text);
+}
+
+// A text of UTF-16 units is read in place; one of a byte a unit is widened
+// into the decoder's own room, and only its length is set here.
+inline CGridEventDecoder::Step CGridEventDecoder::readChildText(qsizetype& at, size_t child,
+                                                                QStringView& text) {
+    qint32 length = 0;
+    if (!readInt32(at, length)) {
+        return Step::kNeedMore;
+    }
+    if (length >= 0) {
+        return readUnits(at, length, text);
+    }
+    if (length < -kMaxStringUnits) {
+        return corrupt(u"grid pipe: bad string length %d", length);
+    }
+    const qsizetype count = -qsizetype(length);
+    const qsizetype padded = count + count % 2;
+    if (m_size - at < padded) {
+        return Step::kNeedMore;
+    }
+    const qsizetype offset = qsizetype(m_widened.size());
+    m_widened.resize(m_widened.size() + size_t(count));
+    for (qsizetype unit = 0; unit < count; ++unit) {
+        m_widened[size_t(offset + unit)] = static_cast<unsigned char>(m_bytes[at + unit]);
+    }
+    m_widenedTexts.emplace_back(child, offset);
+    // Of the right length; where its units are is set once they move no more.
+    text = QStringView(m_widened).sliced(offset, count);
+    at += padded;
+    return Step::kDone;
 }
 
 void CGridEventDecoder::replayGroupAsEvents(const CGridEvent& group, IGridEventSink& sink,

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -78,11 +79,13 @@ private:
     Step decodeOne(qsizetype& at, CGridEvent& event);
     Step decodeAttributes(qsizetype& at, CGridEvent& event);
     Step decodeGroupChildren(qsizetype& at, CGridEvent& event);
+    Step readChildText(qsizetype& at, size_t child, QStringView& text);
     // Replays a group as the events it stands for, until the sink resets
     // the decoder.
     void replayGroupAsEvents(const CGridEvent& group, IGridEventSink& sink, quint64 resets);
     bool readInt32(qsizetype& at, qint32& value) const;
     Step readString(qsizetype& at, QStringView& text);
+    Step readUnits(qsizetype& at, qint32 length, QStringView& text);
     Step corrupt(const char16_t* format, qint32 value);
 
     // The event that the last block cut, waiting for the rest of its bytes.
@@ -94,5 +97,9 @@ private:
     bool m_paused = false;
     CGridEvent m_event;      // reused so that its attribute list keeps its room
     CGridEvent m_groupPart;  // one event of a group being replayed
+    // The group's texts that came a byte a unit, widened, and which child
+    // each is at what offset.
+    std::u16string m_widened;
+    std::vector<std::pair<size_t, qsizetype>> m_widenedTexts;
     QString m_errorText;
 };

@@ -210,9 +210,19 @@ bool CGridEventWriter::endInGroup(QStringView text, bool hasAttributes) {
 }
 
 void CGridEventWriter::trimGroupChildText() {
+    const qsizetype unitBytes = m_open.childLatin1 ? 1 : qsizetype(sizeof(char16_t));
     while (!GroupChildTextIsEmpty() && QChar(lastUnit()).isSpace()) {
-        m_used -= qsizetype(sizeof(char16_t));
+        m_used -= unitBytes;
     }
+}
+
+void CGridEventWriter::widenChildText() {
+    const qsizetype textAt = m_open.childTextAt + kInt32Bytes;
+    const qsizetype count = m_used - textAt;
+    room(count);
+    gridpipe::WidenLatin1InPlace(m_bytes + textAt, count);
+    m_used += count;
+    m_open.childLatin1 = false;
 }
 
 // The start event in the block becomes the group's head: its kind changes
@@ -253,11 +263,19 @@ void CGridEventWriter::ungroup() {
     m_used = group.startEnd;
     m_open.state = OpenState::kNone;
     for (qsizetype at = 0; at < texts.size();) {
-        qint32 units = 0;
-        std::memcpy(&units, texts.constData() + at, sizeof units);
-        const QStringView text(
-            reinterpret_cast<const char16_t*>(texts.constData() + at + kInt32Bytes), units);
-        at += FieldBytes(text);
+        qint32 length = 0;
+        std::memcpy(&length, texts.constData() + at, sizeof length);
+        const char* field = texts.constData() + at + kInt32Bytes;
+        QString widened;
+        QStringView text;
+        if (length >= 0) {
+            text = QStringView(reinterpret_cast<const char16_t*>(field), length);
+            at += kInt32Bytes + qsizetype(length) * 2;
+        } else {
+            widened = QString::fromLatin1(field, -qsizetype(length));
+            text = widened;
+            at += kInt32Bytes + (-qsizetype(length) + 1) / 2 * 2;
+        }
         writeStartEvent(childName, childParent, nullptr, 0, 0);
         writeEndEvent(childName, text, childParent);
     }

@@ -90,12 +90,21 @@ public:
         return m_used == m_open.childTextAt + gridpipe::kInt32Bytes;
     }
     void AppendGroupChildText(QStringView piece) {
-        const auto bytes = static_cast<size_t>(piece.size()) * 2;
-        if (bytes != 0) {
-            gridpipe::CopyShort(room(qsizetype(bytes)),
-                                reinterpret_cast<const char*>(piece.utf16()), bytes);
-            m_used += qsizetype(bytes);
+        if (piece.isEmpty()) {
+            return;
         }
+        if (m_open.childLatin1) {
+            if (gridpipe::FitsLatin1(piece)) {
+                gridpipe::NarrowToLatin1(room(piece.size()), piece);
+                m_used += piece.size();
+                return;
+            }
+            widenChildText();
+        }
+        const auto bytes = static_cast<size_t>(piece.size()) * 2;
+        gridpipe::CopyShort(room(qsizetype(bytes)), reinterpret_cast<const char*>(piece.utf16()),
+                            bytes);
+        m_used += qsizetype(bytes);
     }
     void EndGroupChild() {
         if (!GroupChildTextIsEmpty() && QChar(lastUnit()).isSpace()) {
@@ -140,6 +149,7 @@ private:
         qsizetype startEnd = 0;      // the end of its start event
         qsizetype countAt = 0;       // the group's child count, then the texts
         qsizetype childTextAt = 0;   // the text of the open child
+        bool childLatin1 = true;     // whose units went in a byte each so far
         qint32 children = 0;
     };
 
@@ -161,6 +171,7 @@ private:
     void startChild() {
         m_open.childOpen = true;
         m_open.childTextAt = m_used;
+        m_open.childLatin1 = true;
         commit(gridpipe::Put(room(gridpipe::kInt32Bytes), qint32(0)));
     }
     // The open child of the group ends with its text.
@@ -176,9 +187,16 @@ private:
     // that grew too large goes out as plain events, and its element's
     // later children too.
     void endChild() {
-        const auto units = static_cast<qint32>(
-            (m_used - m_open.childTextAt - gridpipe::kInt32Bytes) / qsizetype(sizeof(char16_t)));
-        gridpipe::Put(m_bytes + m_open.childTextAt, units);
+        const qsizetype textBytes = m_used - m_open.childTextAt - gridpipe::kInt32Bytes;
+        qint32 length = static_cast<qint32>(textBytes / qsizetype(sizeof(char16_t)));
+        if (m_open.childLatin1) {
+            length = -static_cast<qint32>(textBytes);
+            if (textBytes % 2 != 0) {
+                *room(1) = '\0';
+                ++m_used;
+            }
+        }
+        gridpipe::Put(m_bytes + m_open.childTextAt, length);
         ++m_open.children;
         m_open.childOpen = false;
         if (m_used - m_open.at > kMostGroupBytes) {
@@ -186,10 +204,15 @@ private:
         }
     }
     char16_t lastUnit() const {
+        if (m_open.childLatin1) {
+            return static_cast<unsigned char>(m_bytes[m_used - 1]);
+        }
         char16_t last = 0;
         std::memcpy(&last, m_bytes + m_used - sizeof last, sizeof last);
         return last;
     }
+    // The open child's text so far, a byte a unit, as UTF-16 units.
+    void widenChildText();
     void trimGroupChildText();
     void writeStartEvent(QStringView name, QStringView parent, const char* attributeBytes,
                          qsizetype attributeLength, qint32 count);

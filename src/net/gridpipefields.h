@@ -64,6 +64,36 @@ inline char* Put(char* out, QStringView text) {
     return out + bytes;
 }
 
+// A group's child text is a field of either kind: UTF-16 units (its length
+// 0 or more), or, when every unit is below 256 as in most grids, a byte a
+// unit (its length minus the count of bytes, which are padded to an even
+// count so that the units of the fields after it stay aligned). Half the
+// bytes cross from the download thread to the reader.
+inline bool FitsLatin1(QStringView text) {
+    const char16_t* units = text.utf16();
+    char16_t all = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        all |= units[at];
+    }
+    return all < 0x100;
+}
+
+inline void NarrowToLatin1(char* out, QStringView text) {
+    const char16_t* units = text.utf16();
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        out[at] = static_cast<char>(units[at]);
+    }
+}
+
+// Turns `count` bytes at `bytes` into as many UTF-16 units in their place,
+// which must have room for twice as many bytes.
+inline void WidenLatin1InPlace(char* bytes, qsizetype count) {
+    for (qsizetype at = count - 1; at >= 0; --at) {
+        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[at]));
+        std::memcpy(bytes + 2 * at, &unit, sizeof unit);
+    }
+}
+
 // Whether two texts have the same units, as QStringView's == tells, inline
 // for the short names of a grid.
 inline bool SameUnits(QStringView first, QStringView second) {

@@ -175,6 +175,14 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenStreamCase{"EmptyGroup", int32Bytes(CGridEvent::kGroup) + stringBytes(u"r"_qs) +
                                            stringBytes({}) + int32Bytes(0) + stringBytes(u"c"_qs) +
                                            stringBytes(u"r"_qs) + int32Bytes(0)},
+        BrokenStreamCase{"HugeByteText",
+                         int32Bytes(CGridEvent::kGroup) + stringBytes(u"r"_qs) + stringBytes({}) +
+                             int32Bytes(0) + stringBytes(u"c"_qs) + stringBytes(u"r"_qs) +
+                             int32Bytes(1) + int32Bytes(-CGridEventDecoder::kMaxStringUnits - 1)},
+        BrokenStreamCase{"CutByteText", int32Bytes(CGridEvent::kGroup) + stringBytes(u"r"_qs) +
+                                            stringBytes({}) + int32Bytes(0) + stringBytes(u"c"_qs) +
+                                            stringBytes(u"r"_qs) + int32Bytes(1) + int32Bytes(-3) +
+                                            "ab"},
         BrokenStreamCase{"HugeGroup", int32Bytes(CGridEvent::kGroup) + stringBytes(u"r"_qs) +
                                           stringBytes({}) + int32Bytes(0) + stringBytes(u"c"_qs) +
                                           stringBytes(u"r"_qs) +

@@ -184,8 +184,9 @@ std::vector<GroupCase> groupCases() {
     std::vector<GroupCase> cases;
     cases.push_back({"RowsOfCells",
                      grid({row(u"r"_qs, {u"a"_qs, u""_qs, u"Ethernet0/17"_qs}),
-                           row(u"r"_qs, {u"b"_qs, u"x y"_qs, u"\u4e2d\u6587"_qs})}),
-                     2});
+                           row(u"r"_qs, {u"b"_qs, u"x y"_qs, u"\u4e2d\u6587"_qs}),
+                           row(u"r"_qs, {u"caf\u00e9"_qs, u"\u00ff"_qs, u"x\u00a0y"_qs})}),
+                     3});
     cases.push_back({"RowsWithAttributes",
                      grid({row(u"row"_qs, {u"1"_qs, u"2"_qs}, {{u"property"_qs, u"warning"_qs}}),
                            row(u"row"_qs, {u"3"_qs}, {{u"property"_qs, u"error"_qs}})}),
@@ -232,7 +233,7 @@ std::vector<GroupCase> groupCases() {
     cases.push_back({"FlushesBetweenTheCalls", grid({flushed, row(u"r"_qs, {u"c"_qs})}), 2});
     // More cells than a group holds go out as events.
     cases.push_back({"ARowLargerThanAGroup",
-                     grid({row(u"r"_qs, std::vector<QString>(3000, QString(30, u'x'))),
+                     grid({row(u"r"_qs, std::vector<QString>(5000, QString(40, u'x'))),
                            row(u"r"_qs, {u"after"_qs})}),
                      1});
     return cases;

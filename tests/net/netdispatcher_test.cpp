@@ -257,8 +257,7 @@ TEST_F(NetDispatcherTest, AProbesStatusBelongsToItsAccountUntilItsNextRequestOrI
     ASSERT_TRUE(send(kNetRequestGrid, alices, "Action=Grid&n=3"));
     EXPECT_EQ(lastStatus(), 0) << "the next request's probe is unanswered";
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return server.Requests().back().query.startsWith("Action=Grid&n=3"); },
-        kPatienceMs));
+        [&] { return server.Requests().back().query.startsWith("Action=Grid&n=3"); }, kPatienceMs));
     EXPECT_TRUE(dispatcher.CancelRequest(alices));
     ASSERT_TRUE(waitUntilIdle(alices));
 
