@@ -4,6 +4,7 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -100,4 +101,14 @@ void CellValue::operator delete(void* value) noexcept {
     if (value != nullptr) {
         valuePool().Free(value);
     }
+}
+
+void CellValue::DeleteMany(std::span<CellValue*> values) {
+    std::vector<void*> slots;
+    slots.reserve(values.size());
+    for (CellValue* value : values) {
+        value->~CellValue();
+        slots.push_back(value);
+    }
+    valuePool().FreeMany(slots);
 }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <span>
 
 // The tokens the grid and its cell formatter act on.
 enum GridColumnToken : std::uint32_t {
@@ -87,6 +88,8 @@ struct CellValue final {
     static void* operator new(std::size_t size);
     static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
     static void operator delete(void* value) noexcept;
+    // Deletes the records, giving their room back to the pool in one go.
+    static void DeleteMany(std::span<CellValue*> values);
 
     // What CompareCells compares.
     enum Kind : std::uint32_t {

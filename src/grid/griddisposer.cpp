@@ -3,16 +3,27 @@
 #include "grid/gridcolumn.h"
 #include "gridctrl/gridcell.h"
 
+#include <vector>
+
+// The cells and value records of all the rows go back to their pools
+// together, in the order of their addresses (see CGridCellPool::FreeMany).
 void DeleteGridCells(CGridDisposer::Rows& rows) {
+    std::vector<CGridCellBase*> cells;
+    std::vector<CellValue*> values;
     for (auto& row : rows) {
         for (CGridCellBase* cell : row) {
-            if (cell != nullptr) {
-                delete reinterpret_cast<CellValue*>(cell->GetData());
+            if (cell == nullptr) {
+                continue;
+            }
+            cells.push_back(cell);
+            if (auto* value = reinterpret_cast<CellValue*>(cell->GetData())) {
+                values.push_back(value);
             }
         }
-        CGridCell::DeleteMany(row);
     }
     rows.clear();
+    CellValue::DeleteMany(values);
+    CGridCell::DeleteMany(cells);
 }
 
 CGridDisposer& CGridDisposer::Instance() {

@@ -54,10 +54,15 @@ void CGridCellPool::Free(void* slot) {
     freeLocked(slot);
 }
 
-void CGridCellPool::FreeMany(std::span<void* const> slots) {
-    const std::lock_guard lock(m_mutex);
-    for (void* slot : slots) {
-        freeLocked(slot);
+void CGridCellPool::FreeMany(std::span<void*> slots) {
+    // Short holds of the lock: the UI thread may be making cells meanwhile.
+    constexpr std::size_t kSlotsPerLock = 4096;
+    std::sort(slots.begin(), slots.end(), std::less<>());
+    for (std::size_t at = 0; at < slots.size(); at += kSlotsPerLock) {
+        const std::lock_guard lock(m_mutex);
+        for (void* slot : slots.subspan(at, std::min(kSlotsPerLock, slots.size() - at))) {
+            freeLocked(slot);
+        }
     }
 }
 

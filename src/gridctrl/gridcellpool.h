@@ -28,9 +28,13 @@ public:
     // as it was.
     void AllocateMany(std::span<void*> slots);
     void Free(void* slot);
-    // Frees every entry of `slots` with one taking of the lock: a worker
-    // that deletes a grid's rows holds the UI thread's next row up less.
-    void FreeMany(std::span<void* const> slots);
+    // Frees every entry of `slots`, which it sorts, taking the lock once
+    // for every few thousand. The slots go back in the order of their
+    // addresses, so the next ones handed out lie one after another: a grid
+    // deleted on a worker while the next one's rows are made gave those
+    // rows the slots of its sorted rows, each a miss of the caches and
+    // half the cost of the load.
+    void FreeMany(std::span<void*> slots);
     std::size_t LiveSlots() const {
         const std::lock_guard lock(m_mutex);
         return m_live;

@@ -111,18 +111,41 @@ TEST(GridCellPool, SlotsFreedManyAtOnceAreReusedAndTheLastOnesEmptyThePool) {
     CGridCellPool pool(24, 4);
     std::vector<void*> row(10, nullptr);
     pool.AllocateMany(row);
-    const std::vector<void*> firstHalf(row.begin(), row.begin() + 5);
+    std::vector<void*> firstHalf(row.begin(), row.begin() + 5);
+    const std::set<void*> freed(firstHalf.begin(), firstHalf.end());
     pool.FreeMany(firstHalf);
     EXPECT_EQ(pool.LiveSlots(), 5u);
     std::vector<void*> again(5, nullptr);
     pool.AllocateMany(again);
-    EXPECT_EQ(std::set<void*>(again.begin(), again.end()),
-              std::set<void*>(firstHalf.begin(), firstHalf.end()));
+    EXPECT_EQ(std::set<void*>(again.begin(), again.end()), freed);
     pool.FreeMany(again);
-    pool.FreeMany(std::vector<void*>(row.begin() + 5, row.end()));
+    std::vector<void*> secondHalf(row.begin() + 5, row.end());
+    pool.FreeMany(secondHalf);
     EXPECT_EQ(pool.LiveSlots(), 0u);
     pool.FreeMany({});
     EXPECT_EQ(pool.LiveSlots(), 0u);
+}
+
+// Slots freed in any order come back one after another: the cells made
+// next lie in order in memory, whatever order the freed ones were in.
+TEST(GridCellPool, SlotsFreedManyAtOnceComeBackInTheOrderOfTheirAddresses) {
+    CGridCellPool pool(32, 64);
+    // A slot that stays keeps the pool from letting all its slabs go.
+    void* const kept = pool.Allocate();
+    std::vector<void*> slots(64, nullptr);
+    pool.AllocateMany(slots);
+    std::vector<void*> shuffled = slots;
+    std::reverse(shuffled.begin(), shuffled.begin() + 32);
+    std::rotate(shuffled.begin(), shuffled.begin() + 20, shuffled.end());
+    pool.FreeMany(shuffled);
+    std::vector<void*> again(64, nullptr);
+    pool.AllocateMany(again);
+    EXPECT_TRUE(std::is_sorted(again.begin(), again.end(), std::greater<>()))
+        << "handed out from the highest address down";
+    EXPECT_EQ(std::set<void*>(again.begin(), again.end()),
+              std::set<void*>(slots.begin(), slots.end()));
+    pool.FreeMany(again);
+    pool.Free(kept);
 }
 
 // Plain and derived cells deleted together: each kind goes back its own
