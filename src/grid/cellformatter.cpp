@@ -14,6 +14,7 @@
 #include <ctime>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -67,16 +68,20 @@ qint64 clockSortValue(const std::tm& fields) {
     return (fields.tm_hour * 3600LL + fields.tm_min * 60LL + fields.tm_sec) * 10;
 }
 
+// Whether the text holds a line feed or a "<", in one pass over its units
+// that needs no branch for each: asked of every cell of a load.
+bool mayBreakLines(QStringView text) {
+    const char16_t* units = text.utf16();
+    bool found = false;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        found |= (units[at] == u'\n') | (units[at] == u'<');
+    }
+    return found;
+}
+
 // True when the text holds a line break afterwards.
 bool normaliseLineBreaks(QString& text) {
-    bool breaks = false;
-    for (const QChar c : std::as_const(text)) {
-        if (c == u'\n' || c == u'<') {
-            breaks = true;
-            break;
-        }
-    }
-    if (!breaks || (!text.contains(u'\n') && !text.contains(u"<br>"))) {
+    if (!mayBreakLines(text) || (!text.contains(u'\n') && !text.contains(u"<br>"))) {
         return false;
     }
     text.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
@@ -390,7 +395,7 @@ int FormatCell(const GridColumn& column, GridItemInfo& item, QString& text, CMyG
 int FormatCell(const GridColumn& column, GridItemInfo& item, QString& text,
                const CellFormatStyle& style, unsigned rowFlags, CMyGrid* grid) {
     const bool header = item.row == 0;
-    const bool folder = QStringView(text).endsWith(u'/');
+    const bool folder = !text.isEmpty() && std::as_const(text).back() == u'/';
     // Plain text columns keep no value record: they compare as one without.
     std::unique_ptr<CellValue> value;
     if ((column.tokens & kValueTokens) != 0) {

@@ -44,12 +44,18 @@ std::uint32_t CRepeatedTexts::TextSet::HashOf(QStringView text) {
     return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
+// Texts of a few units are compared in place; longer ones by the library's
+// comparison, which takes several units at a time.
 bool CRepeatedTexts::TextSet::sameUnits(const QString& known, QStringView text) {
+    constexpr qsizetype kShortUnits = 8;
     if (known.size() != text.size()) {
         return false;
     }
     const char16_t* first = QStringView(known).utf16();
     const char16_t* second = text.utf16();
+    if (text.size() > kShortUnits) {
+        return std::memcmp(first, second, static_cast<size_t>(text.size()) * sizeof(char16_t)) == 0;
+    }
     for (qsizetype at = 0; at < text.size(); ++at) {
         if (first[at] != second[at]) {
             return false;

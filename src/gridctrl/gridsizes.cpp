@@ -35,11 +35,17 @@ void CGridSizes::Append(unsigned size) {
         m_positiveTree.push_back(0);
     }
     const int node = Count() + 1;
-    // The new node covers the entries node - lowBit(node) + 1 .. node.
+    // The new node covers the entries node - lowBit(node) + 1 .. node: its
+    // own, and those of the nodes below it that cover the rest, one for
+    // each bit below its lowest, so on average one (a table of rows grows
+    // by millions of appends).
     const int coveredFrom = node - lowBit(node);
-    const qint64 sum = Prefix(node - 1) - Prefix(coveredFrom) + size;
-    const int positives =
-        positivePrefix(node - 1) - positivePrefix(coveredFrom) + (size > 0 ? 1 : 0);
+    qint64 sum = size;
+    int positives = size > 0 ? 1 : 0;
+    for (int child = node - 1; child > coveredFrom; child -= lowBit(child)) {
+        sum += m_sumTree[static_cast<size_t>(child)];
+        positives += m_positiveTree[static_cast<size_t>(child)];
+    }
     m_sizes.push_back(size);
     m_sumTree.push_back(sum);
     m_positiveTree.push_back(positives);
