@@ -1,22 +1,29 @@
 #pragma once
 
-// Storage for the ordinary cells: slabs of equal slots handed out from a free
-// list, so that a grid of millions of cells pays no allocator header per
-// cell. A slab is neither cleared nor walked when it is made: its slots are
-// handed out in order as they are first needed, so a slab costs memory only
-// for the slots in use. Cells are made on the UI thread, like every widget;
-// the cells of a large grid that is emptied are deleted on a worker
-// (CGridDisposer), so the free list has a lock. The slabs go back to the
-// system when the last cell of the pool is gone.
+// Storage for the ordinary cells: slabs of equal slots, so that a grid of
+// millions of cells pays no allocator header per cell. A slab is neither
+// cleared nor walked when it is made: its slots are handed out in order as
+// they are first needed, so a slab costs memory only for the slots in use.
+//
+// Each slab keeps its own free slots and goes back to the system as soon
+// as its last slot does, outside the heap, whose smaller blocks would take
+// its room and leave the next slab none. A large grid that is emptied has its cells deleted
+// on a worker (CGridDisposer) while the next grid's rows are made: a pool
+// that kept every slab until all of them were empty grew by the rows made
+// in that overlap at every reload, up to the room of two grids. Cells are
+// made on the UI thread, like every widget, and freed on either, so the
+// pool has a lock.
 
 #include <cstddef>
-#include <memory>
 #include <mutex>
 #include <span>
 #include <vector>
 
 class CGridCellPool {
 public:
+    // The room of emptied slabs kept for reuse however few slabs are in use.
+    static constexpr std::size_t kKeptSpareBytes = std::size_t(16) << 20;
+
     explicit CGridCellPool(std::size_t slotSize, std::size_t slotsPerSlab = 4096);
     ~CGridCellPool();
     CGridCellPool(const CGridCellPool&) = delete;
@@ -35,26 +42,42 @@ public:
     // rows the slots of its sorted rows, each a miss of the caches and
     // half the cost of the load.
     void FreeMany(std::span<void*> slots);
-    std::size_t LiveSlots() const {
-        const std::lock_guard lock(m_mutex);
-        return m_live;
-    }
+    std::size_t LiveSlots() const;
+    // The slabs in use: those with a slot in use, and the one slots are
+    // handed out from.
+    std::size_t Slabs() const;
+    // Emptied slabs kept for reuse.
+    std::size_t SpareSlabs() const;
 
 private:
     struct FreeSlot {
         FreeSlot* next;
     };
+    struct Slab;
 
     void* allocateLocked();
     void freeLocked(void* slot);
+    std::size_t slabBytes() const;
+    Slab& slabWithRoom();
+    Slab* takeSlab();
+    void releaseSlab(Slab* slab);
+    void unmapSlab(Slab* slab);
+    Slab* slabOf(const void* slot);
+    void linkOpen(Slab* slab);
+    void unlinkOpen(Slab* slab);
 
     mutable std::mutex m_mutex;
     std::size_t m_slotSize;
     std::size_t m_slotsPerSlab;
-    std::vector<std::unique_ptr<std::byte[]>> m_slabs;
-    FreeSlot* m_free = nullptr;
-    // The newest slab's slots never handed out: from m_unused up to m_slabEnd.
-    std::byte* m_unused = nullptr;
-    std::byte* m_slabEnd = nullptr;
+    // In the order of their addresses, so that a slot's slab is found by
+    // the slot's address.
+    std::vector<Slab*> m_slabs;
+    // Emptied slabs kept for reuse, their pages still mapped.
+    std::vector<void*> m_spare;
+    // The slab slots are handed out from, and the others with a free slot.
+    Slab* m_current = nullptr;
+    Slab* m_open = nullptr;
+    // Slots are freed in runs from one slab: looked at before the search.
+    Slab* m_lastFreedIn = nullptr;
     std::size_t m_live = 0;
 };

@@ -1,5 +1,5 @@
-// The cell pool hands out distinct slots, reuses freed ones, lets its slabs
-// go when the last slot is back, and makes a slab without touching the slots
+// The cell pool hands out distinct slots, reuses freed ones, lets a slab go
+// when its last slot is back, and makes a slab without touching the slots
 // nobody asked for yet.
 
 #include "gridctrl/gridcellpool.h"
@@ -111,15 +111,20 @@ TEST(GridCellPool, SlotsFreedManyAtOnceAreReusedAndTheLastOnesEmptyThePool) {
     CGridCellPool pool(24, 4);
     std::vector<void*> row(10, nullptr);
     pool.AllocateMany(row);
+    const std::size_t slabs = pool.Slabs();
     std::vector<void*> firstHalf(row.begin(), row.begin() + 5);
-    const std::set<void*> freed(firstHalf.begin(), firstHalf.end());
     pool.FreeMany(firstHalf);
     EXPECT_EQ(pool.LiveSlots(), 5u);
     std::vector<void*> again(5, nullptr);
     pool.AllocateMany(again);
-    EXPECT_EQ(std::set<void*>(again.begin(), again.end()), freed);
-    pool.FreeMany(again);
+    // The freed room is used again before any more is mapped.
+    EXPECT_EQ(pool.Slabs(), slabs);
+    EXPECT_EQ(pool.SpareSlabs(), 0u);
     std::vector<void*> secondHalf(row.begin() + 5, row.end());
+    std::set<void*> distinct(again.begin(), again.end());
+    distinct.insert(secondHalf.begin(), secondHalf.end());
+    EXPECT_EQ(distinct.size(), row.size());
+    pool.FreeMany(again);
     pool.FreeMany(secondHalf);
     EXPECT_EQ(pool.LiveSlots(), 0u);
     pool.FreeMany({});
@@ -129,7 +134,7 @@ TEST(GridCellPool, SlotsFreedManyAtOnceAreReusedAndTheLastOnesEmptyThePool) {
 // Slots freed in any order come back one after another: the cells made
 // next lie in order in memory, whatever order the freed ones were in.
 TEST(GridCellPool, SlotsFreedManyAtOnceComeBackInTheOrderOfTheirAddresses) {
-    CGridCellPool pool(32, 64);
+    CGridCellPool pool(32, 128);
     // A slot that stays keeps the pool from letting all its slabs go.
     void* const kept = pool.Allocate();
     std::vector<void*> slots(64, nullptr);
@@ -175,6 +180,80 @@ TEST(GridCellPool, AFreshSlabCostsMemoryOnlyForTheSlotsInUse) {
     EXPECT_LT(grown, 4 * 1024) << "kB resident after two slots of a 32 MB slab";
     pool.Free(first);
     pool.Free(second);
+}
+
+// A grid reloaded while the last one's cells are freed on a worker: the old
+// slots go back a slice at a time while the new ones are taken. The new
+// slots take the old room first, and no reload leaves the pool larger.
+// Slabs were kept until every slot of the pool was back, which never
+// happened while a grid was shown, so every reload kept the room its
+// overlap with the last one took, up to that of two grids.
+TEST(GridCellPool, AReloadedGridReusesTheRoomOfTheOneItReplaces) {
+    constexpr std::size_t kSlotsPerSlab = 16;
+    constexpr std::size_t kGridSlots = 40 * kSlotsPerSlab;
+    constexpr std::size_t kSlice = 3 * kSlotsPerSlab;
+    CGridCellPool pool(64, kSlotsPerSlab);
+    std::vector<void*> grid(kGridSlots, nullptr);
+    pool.AllocateMany(grid);
+    const std::size_t gridSlabs = pool.Slabs();
+    for (int reload = 0; reload < 8; ++reload) {
+        std::vector<void*> next;
+        std::size_t mostSlabs = 0;
+        // The next grid's first rows come before the worker starts.
+        for (std::size_t at = 0; at < kGridSlots; at += kSlice) {
+            for (std::size_t made = 0; made < kSlice / 2; ++made) {
+                next.push_back(pool.Allocate());
+            }
+            std::vector<void*> slice(grid.begin() + static_cast<std::ptrdiff_t>(at),
+                                     grid.begin() + static_cast<std::ptrdiff_t>(
+                                                        std::min(at + kSlice, kGridSlots)));
+            pool.FreeMany(slice);
+            mostSlabs = std::max(mostSlabs, pool.Slabs() + pool.SpareSlabs());
+        }
+        while (next.size() < kGridSlots) {
+            next.push_back(pool.Allocate());
+        }
+        mostSlabs = std::max(mostSlabs, pool.Slabs() + pool.SpareSlabs());
+        EXPECT_LE(mostSlabs, gridSlabs + kSlice / kSlotsPerSlab + 1) << "reload " << reload;
+        EXPECT_LE(pool.Slabs(), gridSlabs + 1) << "reload " << reload;
+        EXPECT_EQ(std::set<void*>(next.begin(), next.end()).size(), kGridSlots);
+        grid = next;
+    }
+    pool.FreeMany(grid);
+    EXPECT_EQ(pool.LiveSlots(), 0u);
+    EXPECT_EQ(pool.Slabs(), 0u);
+}
+
+// A slab goes once its last slot does, while other slabs still live; a few
+// megabytes of emptied slabs are kept for the next grid, no more.
+TEST(GridCellPool, EmptiedSlabsGoOrAreKeptUpToAFewMegabytes) {
+    constexpr std::size_t kSlot = 64 * 1024;
+    constexpr std::size_t kSlotsPerSlab = 16;  // 1 MB slabs
+    constexpr std::size_t kSlabs = 40;
+    CGridCellPool pool(kSlot, kSlotsPerSlab);
+    std::vector<void*> slots(kSlabs * kSlotsPerSlab, nullptr);
+    pool.AllocateMany(slots);
+    ASSERT_EQ(pool.Slabs(), kSlabs);
+    // The slots of all but the last slab, which stays the one slots come
+    // from: a row's slots fill one slab after another.
+    const auto newest = static_cast<std::ptrdiff_t>((kSlabs - 1) * kSlotsPerSlab);
+    std::vector<void*> others(slots.begin(), slots.begin() + newest);
+    std::vector<void*> last(slots.begin() + newest, slots.end());
+    pool.FreeMany(others);
+    EXPECT_EQ(pool.LiveSlots(), kSlotsPerSlab);
+    EXPECT_EQ(pool.Slabs(), 1u);
+    const std::size_t keptSlabs = CGridCellPool::kKeptSpareBytes / (kSlot * kSlotsPerSlab);
+    EXPECT_LE(pool.SpareSlabs(), keptSlabs);
+    pool.FreeMany(last);
+    EXPECT_EQ(pool.Slabs(), 0u);
+    EXPECT_LE(pool.SpareSlabs(), keptSlabs);
+    // The kept room is used again before anything is mapped afresh.
+    const std::size_t spare = pool.SpareSlabs();
+    std::vector<void*> again(spare * kSlotsPerSlab, nullptr);
+    pool.AllocateMany(again);
+    EXPECT_EQ(pool.SpareSlabs(), 0u);
+    EXPECT_EQ(pool.Slabs(), spare);
+    pool.FreeMany(again);
 }
 
 }  // namespace
