@@ -10,6 +10,7 @@
 // cell objects; the geometry and painting paths are the same.
 
 #include "gridctrl/gridctrl.h"
+#include "platform/pageblock.h"
 
 #include "benchtools.h"
 
@@ -75,10 +76,11 @@ QString cellText(int row, int col) {
     return QStringLiteral("v") + QString::number(row) + QLatin1Char('-') + QString::number(col);
 }
 
-// Heap in use, the large blocks malloc maps on their own included.
+// Heap in use, the large blocks malloc maps on their own and the cell
+// pools' blocks included.
 size_t heapInUse() {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd + PageBlockBytes();
 }
 
 struct Fill {
