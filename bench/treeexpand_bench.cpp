@@ -7,11 +7,16 @@
 // showing those items. Every run checks the items the node ends with (their
 // count, labels in order, and tree URLs). Also the longest stall of the UI
 // thread (the largest gap between two ticks of a 1 ms timer).
+// Beside them, the part of the path that no reading of the reply can
+// shorten, in the same run: the connection probe and the GET of the reply
+// through the program's HTTP client with the body read whole, and a bare
+// expat parse of the reply's bytes that only counts its elements.
 
 #include "app/theapp.h"
 #include "benchtools.h"
 #include "frame/mainframe.h"
 #include "framework/kmemory.h"
+#include "platform/http.h"
 #include "platform/webschemes.h"
 #include "server/mysystem.h"
 #include "support/fakevelnixserver.h"
@@ -28,6 +33,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <expat.h>
 
 #include <algorithm>
 #include <clocale>
@@ -123,6 +130,51 @@ bool holdsTheReply(QTreeWidgetItem* node) {
     return true;
 }
 
+// Seconds for the probe and the GET of the reply, the body read whole;
+// negative when either failed or the body is not the reply's.
+double fetchSeconds(const QString& baseUrl, qsizetype replyBytes) {
+    QElapsedTimer timer;
+    timer.start();
+    CHttpRequest probe;
+    probe.SetUrl(HttpUrl(baseUrl + QStringLiteral("/n?checkconnection=1")));
+    probe.SetMethod(HttpMethod::Post);
+    const bool probed = probe.Send() && probe.StatusCode() == 200;
+    probe.Close();
+    CHttpRequest get;
+    get.SetUrl(HttpUrl(baseUrl + QStringLiteral("/n")));
+    get.SetMethod(HttpMethod::Get);
+    qsizetype bodyBytes = 0;
+    if (probed && get.Send() && get.StatusCode() == 200) {
+        std::vector<char> buffer(64 * 1024);
+        qint64 read = 0;
+        while ((read = get.Read(buffer.data(), static_cast<qint64>(buffer.size()))) > 0) {
+            bodyBytes += read;
+        }
+    }
+    get.Close();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    return bodyBytes == replyBytes ? seconds : -1;
+}
+
+void countElement(void* count, const XML_Char*, const XML_Char**) {
+    ++*static_cast<int*>(count);
+}
+
+// Seconds for a bare parse of the reply; negative when it was not read whole.
+double bareParseSeconds(const QByteArray& reply) {
+    QElapsedTimer timer;
+    timer.start();
+    int elements = 0;
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, &elements);
+    XML_SetStartElementHandler(parser, countElement);
+    const bool parsed =
+        XML_Parse(parser, reply.constData(), static_cast<int>(reply.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    return parsed && elements == kItems + 1 ? seconds : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,7 +192,8 @@ int main(int argc, char** argv) {
     useHome(home.path());
 
     FakeVelnixServer server;
-    server.Script("/n", FakeVelnixServer::Reply::Xml(treeReply()));
+    const QByteArray reply = treeReply();
+    server.Script("/n", FakeVelnixServer::Reply::Xml(reply));
     // The session's probe of the URL gets the short answer a server gives it.
     server.Script("/n", "checkconnection=1", FakeVelnixServer::Reply::Xml({}));
 
@@ -148,6 +201,8 @@ int main(int argc, char** argv) {
     std::vector<double> expandRuns;
     std::vector<double> stallRuns;
     std::vector<double> bareRuns;
+    std::vector<double> fetchRuns;
+    std::vector<double> parseRuns;
     {
         CTheApp app;
         app.Popups().SetPresenter([](QWidget*, const QString&, const QString& text, int) {
@@ -209,16 +264,18 @@ int main(int argc, char** argv) {
             // Run by run beside the expansion, so both see the same machine.
             bareRuns.push_back(
                 bareInsert(pane->size(), TreeImageIcon(first != nullptr ? first->ImageIdx : 0)));
+            fetchRuns.push_back(fetchSeconds(server.BaseUrl(), reply.size()));
+            parseRuns.push_back(bareParseSeconds(reply));
+            if (fetchRuns.back() < 0 || parseRuns.back() < 0) {
+                std::fprintf(stderr, "the reply was not fetched or parsed whole\n");
+                ok = false;
+            }
         }
     }
     if (expandRuns.empty() || bareRuns.empty()) {
         std::fprintf(stderr, "no expansion was measured\n");
         return 1;
     }
-    const auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
     const double expandSeconds = median(expandRuns);
     const double bareSeconds = median(bareRuns);
 
@@ -230,6 +287,12 @@ int main(int argc, char** argv) {
     std::printf("expand-button click to the node painted: %.3f s (median of %zu)\n", expandSeconds,
                 expandRuns.size());
     std::printf("expansion vs addChildren: %.2f (goal: <= 2)\n", expandSeconds / bareSeconds);
+    const double fetch = median(fetchRuns);
+    const double parse = median(parseRuns);
+    std::printf("probe and GET of the reply, read whole: %.4f s; bare parse of it: %.4f s\n",
+                fetch, parse);
+    std::printf("those two and addChildren vs addChildren: %.2f (information)\n",
+                (fetch + parse + bareSeconds) / bareSeconds);
     std::printf("UI-thread stall: %.1f ms (goal: < 50), longest of all runs %.1f ms\n",
                 median(stallRuns), *std::max_element(stallRuns.begin(), stallRuns.end()));
     return ok ? 0 : 1;
