@@ -76,8 +76,9 @@ void GridColumn::AppendProps(const QString& text) {
 
 namespace {
 
-// Never destroyed: the disposer may still free a grid's records while the
-// program's statics go, and this pool can be made after the disposer.
+// Never destroyed: the disposer may still free a grid's records, or trim the
+// pool, while the program's statics go, and this pool can be made after the
+// disposer.
 CGridCellPool& valuePool() {
     static auto* const pool = new CGridCellPool(sizeof(CellValue));
     return *pool;
@@ -101,6 +102,10 @@ void CellValue::operator delete(void* value) noexcept {
     if (value != nullptr) {
         valuePool().Free(value);
     }
+}
+
+void CellValue::TrimPool() {
+    valuePool().TrimSpares();
 }
 
 void CellValue::DeleteMany(std::span<CellValue*> values) {

@@ -90,6 +90,9 @@ struct CellValue final {
     static void operator delete(void* value) noexcept;
     // Deletes the records, giving their room back to the pool in one go.
     static void DeleteMany(std::span<CellValue*> values);
+    // Gives back the room of deleted records that the records made since
+    // did not take again (see CGridCellPool::TrimSpares).
+    static void TrimPool();
 
     // What CompareCells compares.
     enum Kind : std::uint32_t {

@@ -51,6 +51,11 @@ void DeleteGridCells(CGridDisposer::Rows& rows) {
     rows.clear();
 }
 
+void TrimGridPools() {
+    CGridCell::TrimPool();
+    CellValue::TrimPool();
+}
+
 CGridDisposer& CGridDisposer::Instance() {
     static CGridDisposer disposer;
     return disposer;
@@ -85,11 +90,21 @@ void CGridDisposer::Drain() {
 
 void CGridDisposer::run() {
     std::unique_lock lock(m_mutex);
+    bool trimDue = false;
     for (;;) {
-        m_work.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        const auto hasWork = [this] { return m_stopping || !m_queue.empty(); };
+        if (trimDue && !m_work.wait_for(lock, kTrimAfter, hasWork)) {
+            trimDue = false;
+            lock.unlock();
+            TrimGridPools();
+            lock.lock();
+            continue;
+        }
+        m_work.wait(lock, hasWork);
         if (m_queue.empty()) {
             return;
         }
+        trimDue = true;
         Rows rows = std::move(m_queue.front());
         m_queue.pop_front();
         m_busy = true;

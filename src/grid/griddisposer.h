@@ -3,11 +3,14 @@
 // Deletes the cells of a large grid that was emptied, with their value
 // records, on a worker thread of its own: freeing millions of cells and
 // their texts would stall the UI thread for a noticeable time. The cells
-// must no longer belong to any grid. The worker ends, after the cells still
-// queued, when the program does.
+// must no longer belong to any grid. Once no grid has come for deletion
+// for kTrimAfter, the worker gives back the room of deleted cells that no
+// grid took again. The worker ends, after the cells still queued, when the
+// program does.
 
 #include "gridctrl/gridrowcells.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -19,6 +22,9 @@ class CGridCellBase;
 class CGridDisposer {
 public:
     using Rows = CGridRowCells;
+    // Long enough for the grid that replaces a deleted one to arrive and
+    // take its room again.
+    static constexpr std::chrono::seconds kTrimAfter{10};
 
     static CGridDisposer& Instance();
     ~CGridDisposer();
@@ -44,3 +50,6 @@ private:
 
 // Deletes the cells of the rows and their value records here.
 void DeleteGridCells(CGridDisposer::Rows& rows);
+// Gives back the room of deleted cells and value records that the ones
+// made since did not take again.
+void TrimGridPools();

@@ -13,9 +13,11 @@
 
 namespace {
 
+// Never destroyed: the disposer may still free a grid's cells, or trim the
+// pool, while the program's statics go.
 CGridCellPool& cellPool() {
-    static CGridCellPool pool(sizeof(CGridCell));
-    return pool;
+    static auto* const pool = new CGridCellPool(sizeof(CGridCell));
+    return *pool;
 }
 
 }  // namespace
@@ -58,6 +60,10 @@ void CGridCell::DeleteMany(std::span<CGridCellBase*> cells) {
         cell = nullptr;
     }
     cellPool().FreeMany(slots);
+}
+
+void CGridCell::TrimPool() {
+    cellPool().TrimSpares();
 }
 
 CGridCell::~CGridCell() = default;

@@ -28,6 +28,9 @@ public:
     // Deletes the cells of `cells` (of any kind; null entries are skipped)
     // and sets them null, giving the plain cells' slots back in one go.
     static void DeleteMany(std::span<CGridCellBase*> cells);
+    // Gives back the room of deleted cells that the cells made since did
+    // not take again (see CGridCellPool::TrimSpares).
+    static void TrimPool();
 
     void SetText(QString text) override { m_text = std::move(text); }
     void SetImage(int image) override;

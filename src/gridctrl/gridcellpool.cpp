@@ -116,7 +116,9 @@ CGridCellPool::Slab& CGridCellPool::slabWithRoom() {
 }
 
 CGridCellPool::Slab* CGridCellPool::takeSlab() {
-    m_slabs.reserve(m_slabs.size() + 1);
+    if (m_slabs.size() == m_slabs.capacity()) {
+        m_slabs.reserve(std::max<std::size_t>(16, 2 * m_slabs.size()));
+    }
     void* block = nullptr;
     if (m_spare.empty()) {
         block = MapPageBlock(slabBytes());
@@ -128,6 +130,7 @@ CGridCellPool::Slab* CGridCellPool::takeSlab() {
     slab->unused = slab->Slots();
     slab->end = slab->unused + m_slotSize * m_slotsPerSlab;
     m_slabs.insert(std::upper_bound(m_slabs.begin(), m_slabs.end(), slab, std::less<>()), slab);
+    m_mostInUse = std::max(m_mostInUse, m_slabs.size());
     return slab;
 }
 
@@ -137,20 +140,28 @@ void CGridCellPool::releaseSlab(Slab* slab) {
         m_lastFreedIn = nullptr;
     }
     slab->~Slab();
-    // Spares are kept up to as many as the slabs in use, or a few
-    // megabytes: the rows of a grid that replaces a deleted one reuse the
-    // deleted one's pages rather than fault fresh ones in, and a large grid
-    // that goes leaves little behind.
-    const std::size_t limit = std::max(m_slabs.size(), kKeptSpareBytes / slabBytes());
-    if (m_spare.size() < limit) {
+    // Kept while the slabs held stay within the most that were in use since
+    // the last trim: a grid that replaces a deleted one reuses the deleted
+    // one's pages rather than fault fresh ones in, and reloads never make
+    // the pool larger than one of them needed.
+    if (m_spare.size() + m_slabs.size() < std::max(m_mostInUse, keptSpares())) {
         m_spare.push_back(slab);
     } else {
         UnmapPageBlock(slab, slabBytes());
     }
-    while (m_spare.size() > limit) {
+}
+
+std::size_t CGridCellPool::keptSpares() const {
+    return kKeptSpareBytes / (m_slotSize * m_slotsPerSlab);
+}
+
+void CGridCellPool::TrimSpares() {
+    const std::lock_guard lock(m_mutex);
+    while (m_spare.size() > keptSpares()) {
         UnmapPageBlock(m_spare.back(), slabBytes());
         m_spare.pop_back();
     }
+    m_mostInUse = m_slabs.size();
 }
 
 void CGridCellPool::unmapSlab(Slab* slab) {

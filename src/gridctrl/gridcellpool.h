@@ -5,12 +5,14 @@
 // cleared nor walked when it is made: its slots are handed out in order as
 // they are first needed, so a slab costs memory only for the slots in use.
 //
-// Each slab keeps its own free slots and goes back to the system as soon
-// as its last slot does, outside the heap, whose smaller blocks would take
-// its room and leave the next slab none. A large grid that is emptied has its cells deleted
-// on a worker (CGridDisposer) while the next grid's rows are made: a pool
-// that kept every slab until all of them were empty grew by the rows made
-// in that overlap at every reload, up to the room of two grids. Cells are
+// A slab goes once its last slot does, unless it is kept as a spare: a
+// large grid that is emptied has its cells deleted on a worker
+// (CGridDisposer) before or while the next grid's rows are made, and those
+// rows take its slabs again. A pool that kept every slab until all of them
+// were empty grew by the rows made in that overlap at every reload, up to
+// the room of two grids; now the pool never holds more slabs than were in
+// use at once since its spares were last trimmed. Slabs are mapped outside
+// the heap, whose smaller blocks would take a freed slab's room. Cells are
 // made on the UI thread, like every widget, and freed on either, so the
 // pool has a lock.
 
@@ -21,7 +23,8 @@
 
 class CGridCellPool {
 public:
-    // The room of emptied slabs kept for reuse however few slabs are in use.
+    // The room of slots in spares that a trim keeps, however few slabs are
+    // in use.
     static constexpr std::size_t kKeptSpareBytes = std::size_t(16) << 20;
 
     explicit CGridCellPool(std::size_t slotSize, std::size_t slotsPerSlab = 4096);
@@ -48,6 +51,9 @@ public:
     std::size_t Slabs() const;
     // Emptied slabs kept for reuse.
     std::size_t SpareSlabs() const;
+    // Gives back the spares beyond kKeptSpareBytes, and counts the slabs in
+    // use from now on: for when no grid has been made or deleted for a while.
+    void TrimSpares();
 
 private:
     struct FreeSlot {
@@ -62,6 +68,7 @@ private:
     Slab* takeSlab();
     void releaseSlab(Slab* slab);
     void unmapSlab(Slab* slab);
+    std::size_t keptSpares() const;
     Slab* slabOf(const void* slot);
     void linkOpen(Slab* slab);
     void unlinkOpen(Slab* slab);
@@ -74,6 +81,8 @@ private:
     std::vector<Slab*> m_slabs;
     // Emptied slabs kept for reuse, their pages still mapped.
     std::vector<void*> m_spare;
+    // The most slabs in use at once since the last trim.
+    std::size_t m_mostInUse = 0;
     // The slab slots are handed out from, and the others with a free slot.
     Slab* m_current = nullptr;
     Slab* m_open = nullptr;

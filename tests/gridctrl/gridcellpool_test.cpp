@@ -182,51 +182,65 @@ TEST(GridCellPool, AFreshSlabCostsMemoryOnlyForTheSlotsInUse) {
     pool.Free(second);
 }
 
-// A grid reloaded while the last one's cells are freed on a worker: the old
-// slots go back a slice at a time while the new ones are taken. The new
-// slots take the old room first, and no reload leaves the pool larger.
-// Slabs were kept until every slot of the pool was back, which never
-// happened while a grid was shown, so every reload kept the room its
-// overlap with the last one took, up to that of two grids.
+// A grid reloaded while the last one's cells are freed on a worker, the old
+// slots going back a slice at a time before or while the new ones are
+// taken. The new slots take the old room first, and no reload leaves the
+// pool larger. Slabs were kept until every slot of the pool was back,
+// which never happened while a grid was shown, so every reload kept the
+// room its overlap with the last one took, up to that of two grids; and a
+// pool that let an emptied slab go at once made the next grid map and
+// fault in all of its room afresh.
 TEST(GridCellPool, AReloadedGridReusesTheRoomOfTheOneItReplaces) {
     constexpr std::size_t kSlotsPerSlab = 16;
     constexpr std::size_t kGridSlots = 40 * kSlotsPerSlab;
     constexpr std::size_t kSlice = 3 * kSlotsPerSlab;
-    CGridCellPool pool(64, kSlotsPerSlab);
-    std::vector<void*> grid(kGridSlots, nullptr);
-    pool.AllocateMany(grid);
-    const std::size_t gridSlabs = pool.Slabs();
-    for (int reload = 0; reload < 8; ++reload) {
-        std::vector<void*> next;
-        std::size_t mostSlabs = 0;
-        // The next grid's first rows come before the worker starts.
-        for (std::size_t at = 0; at < kGridSlots; at += kSlice) {
-            for (std::size_t made = 0; made < kSlice / 2; ++made) {
-                next.push_back(pool.Allocate());
+    struct Order {
+        const char* name;
+        std::size_t madeBeforeEachSlice;  // new slots taken before each old slice goes
+        std::size_t mostExtraSlabs;       // slabs held beyond one grid's at any time
+    };
+    const Order orders[] = {
+        {"the old grid freed first", 0, 0},
+        {"both at once", kSlice / 2, kSlice / kSlotsPerSlab + 1},
+    };
+    for (const Order& order : orders) {
+        CGridCellPool pool(64, kSlotsPerSlab);
+        std::vector<void*> grid(kGridSlots, nullptr);
+        pool.AllocateMany(grid);
+        const std::size_t gridSlabs = pool.Slabs();
+        for (int reload = 0; reload < 4; ++reload) {
+            std::vector<void*> next;
+            std::size_t mostSlabs = 0;
+            for (std::size_t at = 0; at < kGridSlots; at += kSlice) {
+                for (std::size_t made = 0; made < order.madeBeforeEachSlice; ++made) {
+                    next.push_back(pool.Allocate());
+                }
+                std::vector<void*> slice(grid.begin() + static_cast<std::ptrdiff_t>(at),
+                                         grid.begin() + static_cast<std::ptrdiff_t>(
+                                                            std::min(at + kSlice, kGridSlots)));
+                pool.FreeMany(slice);
+                mostSlabs = std::max(mostSlabs, pool.Slabs() + pool.SpareSlabs());
             }
-            std::vector<void*> slice(grid.begin() + static_cast<std::ptrdiff_t>(at),
-                                     grid.begin() + static_cast<std::ptrdiff_t>(
-                                                        std::min(at + kSlice, kGridSlots)));
-            pool.FreeMany(slice);
-            mostSlabs = std::max(mostSlabs, pool.Slabs() + pool.SpareSlabs());
+            while (next.size() < kGridSlots) {
+                next.push_back(pool.Allocate());
+                mostSlabs = std::max(mostSlabs, pool.Slabs() + pool.SpareSlabs());
+            }
+            EXPECT_LE(mostSlabs, gridSlabs + order.mostExtraSlabs)
+                << order.name << ", reload " << reload;
+            EXPECT_LE(pool.Slabs(), gridSlabs + 1) << order.name << ", reload " << reload;
+            EXPECT_EQ(std::set<void*>(next.begin(), next.end()).size(), kGridSlots);
+            grid = next;
         }
-        while (next.size() < kGridSlots) {
-            next.push_back(pool.Allocate());
-        }
-        mostSlabs = std::max(mostSlabs, pool.Slabs() + pool.SpareSlabs());
-        EXPECT_LE(mostSlabs, gridSlabs + kSlice / kSlotsPerSlab + 1) << "reload " << reload;
-        EXPECT_LE(pool.Slabs(), gridSlabs + 1) << "reload " << reload;
-        EXPECT_EQ(std::set<void*>(next.begin(), next.end()).size(), kGridSlots);
-        grid = next;
+        pool.FreeMany(grid);
+        EXPECT_EQ(pool.LiveSlots(), 0u);
+        EXPECT_EQ(pool.Slabs(), 0u);
     }
-    pool.FreeMany(grid);
-    EXPECT_EQ(pool.LiveSlots(), 0u);
-    EXPECT_EQ(pool.Slabs(), 0u);
 }
 
-// A slab goes once its last slot does, while other slabs still live; a few
-// megabytes of emptied slabs are kept for the next grid, no more.
-TEST(GridCellPool, EmptiedSlabsGoOrAreKeptUpToAFewMegabytes) {
+// Emptied slabs stay as spares, no more than were in use at once, until a
+// trim gives back all but a few megabytes of them; what is kept is used
+// again before anything is mapped afresh.
+TEST(GridCellPool, SparesStayWithinTheMostSlabsInUseUntilATrim) {
     constexpr std::size_t kSlot = 64 * 1024;
     constexpr std::size_t kSlotsPerSlab = 16;  // 1 MB slabs
     constexpr std::size_t kSlabs = 40;
@@ -242,12 +256,14 @@ TEST(GridCellPool, EmptiedSlabsGoOrAreKeptUpToAFewMegabytes) {
     pool.FreeMany(others);
     EXPECT_EQ(pool.LiveSlots(), kSlotsPerSlab);
     EXPECT_EQ(pool.Slabs(), 1u);
+    EXPECT_EQ(pool.SpareSlabs(), kSlabs - 1);
     const std::size_t keptSlabs = CGridCellPool::kKeptSpareBytes / (kSlot * kSlotsPerSlab);
-    EXPECT_LE(pool.SpareSlabs(), keptSlabs);
+    ASSERT_LT(keptSlabs, kSlabs - 1);
+    pool.TrimSpares();
+    EXPECT_EQ(pool.SpareSlabs(), keptSlabs);
     pool.FreeMany(last);
     EXPECT_EQ(pool.Slabs(), 0u);
     EXPECT_LE(pool.SpareSlabs(), keptSlabs);
-    // The kept room is used again before anything is mapped afresh.
     const std::size_t spare = pool.SpareSlabs();
     std::vector<void*> again(spare * kSlotsPerSlab, nullptr);
     pool.AllocateMany(again);
