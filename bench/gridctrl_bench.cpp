@@ -9,8 +9,8 @@
 // The painted grids run in virtual mode, so a million rows need no million
 // cell objects; the geometry and painting paths are the same.
 
+#include "gridctrl/gridcell.h"
 #include "gridctrl/gridctrl.h"
-#include "platform/pageblock.h"
 
 #include "benchtools.h"
 
@@ -77,10 +77,10 @@ QString cellText(int row, int col) {
 }
 
 // Heap in use, the large blocks malloc maps on their own and the cell
-// pools' blocks included.
+// pool's slabs in use included.
 size_t heapInUse() {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd + PageBlockBytes();
+    return info.uordblks + info.hblkhd + CGridCell::PoolBytesInUse();
 }
 
 struct Fill {

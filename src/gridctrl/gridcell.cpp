@@ -66,6 +66,10 @@ void CGridCell::TrimPool() {
     cellPool().TrimSpares();
 }
 
+std::size_t CGridCell::PoolBytesInUse() {
+    return cellPool().BytesInUse();
+}
+
 CGridCell::~CGridCell() = default;
 
 CGridCell::Extras& CGridCell::extras() {

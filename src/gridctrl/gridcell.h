@@ -31,6 +31,8 @@ public:
     // Gives back the room of deleted cells that the cells made since did
     // not take again (see CGridCellPool::TrimSpares).
     static void TrimPool();
+    // The bytes of the pool's slabs that hold cells.
+    static std::size_t PoolBytesInUse();
 
     void SetText(QString text) override { m_text = std::move(text); }
     void SetImage(int image) override;

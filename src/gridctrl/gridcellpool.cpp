@@ -56,6 +56,11 @@ std::size_t CGridCellPool::SpareSlabs() const {
     return m_spare.size();
 }
 
+std::size_t CGridCellPool::BytesInUse() const {
+    const std::lock_guard lock(m_mutex);
+    return m_slabs.size() * slabBytes();
+}
+
 void* CGridCellPool::Allocate() {
     const std::lock_guard lock(m_mutex);
     return allocateLocked();

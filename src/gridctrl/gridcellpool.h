@@ -51,6 +51,8 @@ public:
     std::size_t Slabs() const;
     // Emptied slabs kept for reuse.
     std::size_t SpareSlabs() const;
+    // The bytes of the slabs in use, which the heap's figures leave out.
+    std::size_t BytesInUse() const;
     // Gives back the spares beyond kKeptSpareBytes, and counts the slabs in
     // use from now on: for when no grid has been made or deleted for a while.
     void TrimSpares();

@@ -12,5 +12,3 @@
 void* MapPageBlock(std::size_t bytes);
 // Gives back a block of MapPageBlock with the `bytes` it was asked for.
 void UnmapPageBlock(void* block, std::size_t bytes);
-// The bytes of the blocks held, which the heap's own figures leave out.
-std::size_t PageBlockBytes();
