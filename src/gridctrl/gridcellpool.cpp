@@ -21,11 +21,10 @@ struct alignas(std::max_align_t) CGridCellPool::Slab {
     std::byte* unused = nullptr;
     std::byte* end = nullptr;
     FreeSlot* free = nullptr;
-    // Links of the pool's list of open slabs; `open` says whether it is on it.
+    // Links of the pool's list of open slabs.
     Slab* previousOpen = nullptr;
     Slab* nextOpen = nullptr;
     std::size_t live = 0;
-    bool open = false;
 };
 
 CGridCellPool::CGridCellPool(std::size_t slotSize, std::size_t slotsPerSlab)
@@ -186,8 +185,11 @@ CGridCellPool::Slab* CGridCellPool::slabOf(const void* slot) {
     return m_lastFreedIn;
 }
 
+bool CGridCellPool::isOpen(const Slab* slab) const {
+    return slab->previousOpen != nullptr || m_open == slab;
+}
+
 void CGridCellPool::linkOpen(Slab* slab) {
-    slab->open = true;
     slab->previousOpen = nullptr;
     slab->nextOpen = m_open;
     if (m_open != nullptr) {
@@ -201,7 +203,6 @@ void CGridCellPool::unlinkOpen(Slab* slab) {
     if (slab->nextOpen != nullptr) {
         slab->nextOpen->previousOpen = slab->previousOpen;
     }
-    slab->open = false;
     slab->previousOpen = nullptr;
     slab->nextOpen = nullptr;
 }
@@ -234,11 +235,11 @@ void CGridCellPool::freeLocked(void* slot) {
     --m_live;
     if (slab != m_current) {
         if (slab->live == 0) {
-            if (slab->open) {
+            if (isOpen(slab)) {
                 unlinkOpen(slab);
             }
             releaseSlab(slab);
-        } else if (!slab->open) {
+        } else if (!isOpen(slab)) {
             linkOpen(slab);
         }
     }

@@ -72,6 +72,7 @@ private:
     void unmapSlab(Slab* slab);
     std::size_t keptSpares() const;
     Slab* slabOf(const void* slot);
+    bool isOpen(const Slab* slab) const;
     void linkOpen(Slab* slab);
     void unlinkOpen(Slab* slab);
 
