@@ -1,6 +1,7 @@
 #include "net/grideventdecoder.h"
 
 #include "framework/kformat.h"
+#include "net/gridpipefields.h"
 
 #include <cstring>
 
@@ -198,7 +199,7 @@ inline CGridEventDecoder::Step CGridEventDecoder::readChildText(qsizetype& at, s
         return corrupt(u"grid pipe: bad string length %d", length);
     }
     const qsizetype count = -qsizetype(length);
-    const qsizetype padded = count + count % 2;
+    const qsizetype padded = gridpipe::Latin1TextBytes(count);
     if (m_size - at < padded) {
         return Step::kNeedMore;
     }

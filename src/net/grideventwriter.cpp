@@ -274,7 +274,7 @@ void CGridEventWriter::ungroup() {
         } else {
             widened = QString::fromLatin1(field, -qsizetype(length));
             text = widened;
-            at += kInt32Bytes + (-qsizetype(length) + 1) / 2 * 2;
+            at += kInt32Bytes + gridpipe::Latin1TextBytes(-qsizetype(length));
         }
         writeStartEvent(childName, childParent, nullptr, 0, 0);
         writeEndEvent(childName, text, childParent);

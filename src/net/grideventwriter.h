@@ -191,7 +191,7 @@ private:
         qint32 length = static_cast<qint32>(textBytes / qsizetype(sizeof(char16_t)));
         if (m_open.childLatin1) {
             length = -static_cast<qint32>(textBytes);
-            if (textBytes % 2 != 0) {
+            if (gridpipe::Latin1TextBytes(textBytes) != textBytes) {
                 *room(1) = '\0';
                 ++m_used;
             }

@@ -69,6 +69,12 @@ inline char* Put(char* out, QStringView text) {
 // unit (its length minus the count of bytes, which are padded to an even
 // count so that the units of the fields after it stay aligned). Half the
 // bytes cross from the download thread to the reader.
+//
+// The bytes of a text of `count` units written a byte a unit, padded.
+inline qsizetype Latin1TextBytes(qsizetype count) {
+    return count + count % 2;
+}
+
 inline bool FitsLatin1(QStringView text) {
     const char16_t* units = text.utf16();
     char16_t all = 0;

@@ -236,6 +236,12 @@ std::vector<GroupCase> groupCases() {
                      grid({row(u"r"_qs, std::vector<QString>(5000, QString(40, u'x'))),
                            row(u"r"_qs, {u"after"_qs})}),
                      1});
+    // Texts of an odd count of bytes are padded in the group, and unpadded
+    // when it goes out as events.
+    cases.push_back({"ARowOfOddTextsLargerThanAGroup",
+                     grid({row(u"r"_qs, std::vector<QString>(5000, QString(41, u'y'))),
+                           row(u"r"_qs, {u"odd"_qs})}),
+                     1});
     return cases;
 }
 
