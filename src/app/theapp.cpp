@@ -117,6 +117,7 @@ CTheApp::CTheApp()
     m_popups.SetWaitHook([this](bool open) { boxWaits(open); });
     SetWireServices(m_wireServices.get());
     SetMySystemSite(m_mySystemSite.get());
+    SetServerConnectionMaker(&CMySystem::NewConnection);
     SetBrowserSite(m_browserSite.get());
     m_dispatcher.UiBridge().SetContext(this);
     m_dispatcher.UiBridge().SetReceiver(m_netReceiver.get());
@@ -158,6 +159,7 @@ CTheApp::~CTheApp() {
     // The request workers read the wire services: they stop before those go.
     m_dispatcher.DropAllSessions();
     SetBrowserSite(nullptr);
+    SetServerConnectionMaker(nullptr);
     SetMySystemSite(nullptr);
     SetWireServices(nullptr);
     SetActiveLangPack(nullptr);

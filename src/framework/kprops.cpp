@@ -107,7 +107,7 @@ bool KPROPS::NoCaseLess::operator()(const QString& left, const QString& right) c
     return compareNoCase(left, right) < 0;
 }
 
-KPROPS::KPROPS(short initialSize, short growBy) : m_initialSize(initialSize), m_growBy(growBy) {}
+KPROPS::KPROPS(short, short) {}
 KPROPS::~KPROPS() = default;
 KPROPS::KPROPS(KPROPS&&) noexcept = default;
 KPROPS& KPROPS::operator=(KPROPS&&) noexcept = default;

@@ -121,8 +121,6 @@ private:
     void eraseFromIndex(const KPROP& entry);
     const QString& fieldAt(int index, QString KPROP::*field) const;
 
-    short m_initialSize;
-    short m_growBy;
     NameIndex m_index;
     std::vector<KPROP> m_order;
     QString m_nameFilter;

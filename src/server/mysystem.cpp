@@ -98,7 +98,7 @@ QTreeWidgetItem* itemOfSystem(const CMyTree& tree, const CServerConnection* syst
 
 }  // namespace
 
-std::unique_ptr<CServerConnection> NewServerConnection() {
+std::unique_ptr<CServerConnection> CMySystem::NewConnection() {
     return std::make_unique<CMySystem>();
 }
 

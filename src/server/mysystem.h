@@ -58,6 +58,8 @@ public:
 
     // A copy of the settings, facts and login state (not of the menus,
     // rules, filters or processes).
+    // A fresh session: the World View's maker of server connections.
+    static std::unique_ptr<CServerConnection> NewConnection();
     std::unique_ptr<CServerConnection> Clone() const override;
     void CopyFrom(const CMySystem& other);
 

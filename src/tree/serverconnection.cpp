@@ -6,6 +6,8 @@
 
 #include <QUrl>
 
+#include <atomic>
+
 void ServerEntryPanel::CopyFrom(const ServerEntryPanel& other) {
     ImageIdx = other.ImageIdx;
     PanelParts = other.PanelParts;
@@ -14,6 +16,21 @@ void ServerEntryPanel::CopyFrom(const ServerEntryPanel& other) {
     RefreshSecs = other.RefreshSecs;
     Parts.Clear();
     Parts.Merge(&other.Parts);
+}
+
+namespace {
+
+std::atomic<ServerConnectionMaker> installedMaker{nullptr};
+
+}  // namespace
+
+ServerConnectionMaker SetServerConnectionMaker(ServerConnectionMaker maker) {
+    return installedMaker.exchange(maker);
+}
+
+std::unique_ptr<CServerConnection> NewServerConnection() {
+    const ServerConnectionMaker maker = installedMaker.load();
+    return maker != nullptr ? maker() : std::make_unique<CServerConnection>();
 }
 
 CServerConnection::~CServerConnection() = default;

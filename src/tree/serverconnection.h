@@ -96,6 +96,12 @@ protected:
     void CopySettingsFrom(const CServerConnection& other);
 };
 
-// A fresh connection of the full session kind (defined with the session
-// object), so that every server entry, however it was made, can log in.
+// Makes a fresh connection of the full session kind. The session object's
+// floor provides it and the application installs it, so that every server
+// entry, however it was made, can log in.
+using ServerConnectionMaker = std::unique_ptr<CServerConnection> (*)();
+// Installs the maker (null removes it) and returns the one it replaces.
+ServerConnectionMaker SetServerConnectionMaker(ServerConnectionMaker maker);
+// A fresh connection from the installed maker. Without one, a World View
+// stands alone: its server entries are bare records that cannot log in.
 std::unique_ptr<CServerConnection> NewServerConnection();

@@ -7,11 +7,21 @@ import tempfile
 import unittest
 from pathlib import Path
 
-CHECK = Path(__file__).resolve().parents[2] / "scripts" / "check-layers"
+CHECKOUT = Path(__file__).resolve().parents[2]
+CHECK = CHECKOUT / "scripts" / "check-layers"
+FLOORS = (CHECKOUT / "src" / "floors.txt").read_text(encoding="utf-8")
+# The checkout's own list of floors, as a README names it.
+README = (
+    "The folders of `src/` are floors. `src/floors.txt`\nlists them from the ground up: "
+    "framework, platform, resources, settings, ui,\ngridctrl (the grid control, general), net, "
+    "tree, server, grid, frame, dialogs, app;\n`main.cpp` stands on top.\n"
+)
 
 
 def run_check(files):
-    """Writes the files (path -> text) into a fresh tree and checks it."""
+    """Writes the files (path -> text) into a fresh tree, with the checkout's
+    floors unless the files give their own, and checks it."""
+    files = {"src/floors.txt": FLOORS, **files}
     with tempfile.TemporaryDirectory() as root:
         for relative, text in files.items():
             path = Path(root) / relative
@@ -87,6 +97,34 @@ class CheckLayersTest(unittest.TestCase):
                 {"src/main.cpp": '#include "app/theapp.h"\n'},
                 0,
                 [],
+            ),
+            (
+                "the floors come from src/floors.txt: an order of its own is held",
+                {
+                    "src/floors.txt": "# net is the ground here\nsrc/net\nlib/base\n",
+                    "lib/base/a.h": '#include "net/b.h"\n',
+                    "src/net/b.cpp": '#include "base/a.h"\n',
+                },
+                1,
+                ["src/net/b.cpp:1:", "floor 'net' includes 'base/a.h' from floor 'base'"],
+            ),
+            (
+                "a README that names the floors in their order passes",
+                {"README.md": README},
+                0,
+                [],
+            ),
+            (
+                "a README that names the floors otherwise fails",
+                {"README.md": README.replace("tree, server", "server, tree")},
+                1,
+                ["README.md lists the floors as", "server, tree", "tree, server"],
+            ),
+            (
+                "a README that does not list the floors fails",
+                {"README.md": "Quillex\n"},
+                1,
+                ["README.md: no sentence lists the floors"],
             ),
         ]
         for what, files, expected_code, texts in cases:

@@ -150,6 +150,31 @@ TEST_F(MySystemTest, AServerEntryIsCheapUntilItIsUsed) {
     EXPECT_TRUE(system->GetFilterOptions().IsLoaded());
 }
 
+// The World View makes its server entries on the floor below the sessions:
+// each way an entry comes about must still give one that can log in.
+TEST(ServerEntryTest, EveryServerEntryOfTheWorldViewIsAFullSession) {
+    RecordingMySystemSite site;
+    QTreeWidget control;
+    CMyTree tree;
+    tree.AttachTreeCtrl(&control);
+    ASSERT_EQ(tree.ReplaceFromXML(u"<tree><root label='World View'><system label='alpha' "
+                                  u"hostname='alpha.example' web-port='8080'/></root></tree>"_qs),
+              1);
+    QTreeWidgetItem* read = control.topLevelItem(0)->child(0);
+    ASSERT_NE(read, nullptr);
+    const std::unique_ptr<QTreeWidgetItem> copied(read->clone());
+    const struct {
+        const char* how;
+        QTreeWidgetItem* item;
+    } cases[] = {{"read from a World View", read}, {"copied", copied.get()}};
+    for (const auto& c : cases) {
+        const auto* session = dynamic_cast<const CMySystem*>(tree.GetSystem(c.item));
+        ASSERT_NE(session, nullptr) << c.how;
+        EXPECT_EQ(session->Host, u"alpha.example") << c.how;
+        EXPECT_EQ(session->WebPort, 8080) << c.how;
+    }
+}
+
 TEST_F(MySystemTest, LoginRequestNamesTheBuild) {
     fakelogin::ScriptLogin(server, fullReply());
     struct Case {

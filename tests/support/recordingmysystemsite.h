@@ -4,10 +4,12 @@
 // runs: a dispatcher and a menu command-id table of its own, the settings
 // and World View the test points it at (none at first), and a record of
 // the status texts, browser windows, URL history, smart-card calls and
-// main-grid holds the connections asked for. Installs itself for its
-// lifetime and puts back the site it replaced.
+// main-grid holds the connections asked for. Installs itself, and the full
+// sessions as the World View's server connections, for its lifetime, and
+// puts back what it replaced.
 
 #include "net/netdispatcher.h"
+#include "server/mysystem.h"
 #include "server/mysystemsite.h"
 #include "ui/menucommandids.h"
 
@@ -16,8 +18,13 @@
 
 class RecordingMySystemSite : public CMySystemSite {
 public:
-    RecordingMySystemSite() : m_replaced(SetMySystemSite(this)) {}
-    ~RecordingMySystemSite() override { SetMySystemSite(m_replaced); }
+    RecordingMySystemSite()
+        : m_replaced(SetMySystemSite(this)),
+          m_replacedMaker(SetServerConnectionMaker(&CMySystem::NewConnection)) {}
+    ~RecordingMySystemSite() override {
+        SetServerConnectionMaker(m_replacedMaker);
+        SetMySystemSite(m_replaced);
+    }
     RecordingMySystemSite(const RecordingMySystemSite&) = delete;
     RecordingMySystemSite& operator=(const RecordingMySystemSite&) = delete;
 
@@ -53,4 +60,5 @@ public:
 
 private:
     CMySystemSite* m_replaced;
+    ServerConnectionMaker m_replacedMaker;
 };

@@ -1,11 +1,8 @@
 // The shared main of every test binary: a QApplication exists for the whole
-// run, on the offscreen platform unless the test environment asks for another.
-// Every test starts with recording wire services and a recording server
-// connection site installed.
+// run, on the offscreen platform unless the test environment asks for another,
+// and every test starts from the baseline its floors registered.
 
-#include "platform/webschemes.h"
-#include "support/recordingmysystemsite.h"
-#include "support/recordingwireservices.h"
+#include "support/baseline.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -13,40 +10,13 @@
 #include <gmock/gmock.h>
 
 #include <clocale>
-#include <memory>
-
-namespace {
-
-// The sites that wire classes, server entries, grids and panels reach for
-// while a test makes them without a running application. Every test starts
-// with these installed, whatever an earlier test's application left; a test
-// or application that installs its own puts them back when done.
-class BaselineSites : public ::testing::EmptyTestEventListener {
-public:
-    BaselineSites() {
-        // A box nobody answers.
-        m_wireServices.popupAnswer = 0;
-    }
-    void OnTestStart(const ::testing::TestInfo&) override {
-        SetWireServices(&m_wireServices);
-        m_systemSite = std::make_unique<RecordingMySystemSite>();
-    }
-    // Called after the test's fixture is gone.
-    void OnTestEnd(const ::testing::TestInfo&) override { m_systemSite.reset(); }
-
-private:
-    RecordingWireServices m_wireServices;
-    std::unique_ptr<RecordingMySystemSite> m_systemSite;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    RegisterWebSchemes();
+    baseline::RunSetups();
     QApplication application(argc, argv);
     // Qt's raster engine fills large areas on the global thread pool, whose
     // threads hand its queue to each other under Qt's own futex locks: the
@@ -57,6 +27,6 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleMock(&argc, argv);
     // The listeners own what they are given; the sites live until the run ends.
-    ::testing::UnitTest::GetInstance()->listeners().Append(new BaselineSites);
+    baseline::AppendListeners(::testing::UnitTest::GetInstance()->listeners());
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,54 @@
+# The program's floors (src/floors.txt): one static library a floor, named
+# quillex_<floor>, each linking the floor below it and, through it, every
+# floor further down.
+file(STRINGS "${PROJECT_SOURCE_DIR}/src/floors.txt" QUILLEX_FLOOR_FOLDERS REGEX "^[^#]")
+set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  "${PROJECT_SOURCE_DIR}/src/floors.txt")
+set(QUILLEX_FLOORS "")
+foreach(folder IN LISTS QUILLEX_FLOOR_FOLDERS)
+  get_filename_component(floor "${folder}" NAME)
+  list(APPEND QUILLEX_FLOORS "${floor}")
+endforeach()
+
+# Every floor compiles with one precompiled header, made once: a header per
+# library would be compiled thirteen times over.
+# Its headers test which Qt modules are in use, so every floor compiles with
+# the definitions of the same modules: those of the ground floor, which are
+# Qt Widgets and what it stands on.
+add_library(quillex_pch OBJECT "${CMAKE_CURRENT_LIST_DIR}/pch.cpp")
+target_link_libraries(quillex_pch PRIVATE Qt6::Widgets)
+target_compile_definitions(quillex_pch PRIVATE QT_NO_KEYWORDS)
+target_precompile_headers(quillex_pch PRIVATE
+  <QtCore/QtCore>
+  <QtGui/QtGui>
+  <QtWidgets/QtWidgets>
+  <string>
+  <vector>
+  <memory>)
+
+# Declares the floor of the calling folder: its sources are the folder's own,
+# and LIBRARIES names what it uses beyond the floors below it.
+function(quillex_add_floor)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "" "LIBRARIES")
+  get_filename_component(floor "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+  list(FIND QUILLEX_FLOORS "${floor}" rank)
+  if(rank LESS 0)
+    message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR} is not a floor of src/floors.txt")
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  add_library(quillex_${floor} STATIC ${sources})
+  target_link_libraries(quillex_${floor} PUBLIC ${arg_LIBRARIES})
+  if(rank EQUAL 0)
+    # Sources include each other by floor: "net/mywire.h", "resources/strings.h".
+    target_include_directories(quillex_${floor} PUBLIC
+      "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}")
+    target_compile_definitions(quillex_${floor} PUBLIC QT_NO_KEYWORDS)
+    target_link_libraries(quillex_${floor} PUBLIC Qt6::Widgets)
+  else()
+    math(EXPR below "${rank} - 1")
+    list(GET QUILLEX_FLOORS ${below} below)
+    target_link_libraries(quillex_${floor} PUBLIC quillex_${below})
+  endif()
+  target_precompile_headers(quillex_${floor} REUSE_FROM quillex_pch)
+endfunction()
