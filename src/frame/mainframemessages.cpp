@@ -131,18 +131,25 @@ bool CMainFrame::gridFetching() const {
     return grid != nullptr && grid->IsFetching();
 }
 
+// The counter writes its panes straight into the status bar: the
+// application's status text lets pending events run, and a tick that let the
+// load's end run in the middle would then write its stale count over the
+// final one.
 void CMainFrame::onRowCounterTimer() {
     CMyGrid* grid = GetGrid();
     if (grid == nullptr) {
         return;
     }
+    const auto setPane = [this](int indicator, const QString& text) {
+        m_statusBar->SetPaneText(CStatusBar::PaneOfIndicator(indicator), text);
+    };
     const CGridProgress& progress = grid->Site().Progress();
     // A request that ended without a reply to read (the server refused it,
     // or could not be reached) has its error shown elsewhere.
     if (!progress.IsRunning() && !grid->IsLoadRunning() && !grid->IsFetching()) {
         StopRowCounter();
-        UiServices().SetStatusText(QString(), CStatusBar::kMessagePane);
-        UiServices().SetStatusText(QString(), CStatusBar::kRowCounterPane);
+        setPane(CStatusBar::kMessagePane, QString());
+        setPane(CStatusBar::kRowCounterPane, QString());
         return;
     }
     const int estimate = progress.Estimate();
@@ -153,10 +160,9 @@ void CMainFrame::onRowCounterTimer() {
     } else if (position > 0) {
         text = kFormat(u"Row: %d", position);
     }
-    UiServices().SetStatusText(
-        QStringLiteral("Loading... (Press Stop button in Toolbar to Cancel)"),
-        CStatusBar::kMessagePane);
-    UiServices().SetStatusText(text, CStatusBar::kRowCounterPane);
+    setPane(CStatusBar::kMessagePane,
+            QStringLiteral("Loading... (Press Stop button in Toolbar to Cancel)"));
+    setPane(CStatusBar::kRowCounterPane, text);
 }
 
 void CMainFrame::OnStop() {

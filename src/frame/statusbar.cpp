@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include <algorithm>
+
 CStatusBar::CStatusBar(QWidget* parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("StatusBar59393"));
     for (size_t pane = 0; pane < m_panes.size(); ++pane) {
@@ -18,7 +20,8 @@ CStatusBar::CStatusBar(QWidget* parent) : QStatusBar(parent) {
             // The width texts hold underscores and bars only; their width is
             // the pane's, whatever the font.
             const QString widthText = LoadResourceString(static_cast<unsigned>(kIndicators[pane]));
-            label->setFixedWidth(label->fontMetrics().horizontalAdvance(widthText));
+            m_widths[pane] = label->fontMetrics().horizontalAdvance(widthText);
+            label->setFixedWidth(m_widths[pane]);
             label->setFrameShape(QFrame::StyledPanel);
             addPermanentWidget(label);
         }
@@ -49,7 +52,21 @@ bool CStatusBar::SetPaneText(int pane, const QString& text) {
         m_messageText = text;
     }
     label->setText(text);
+    if (pane != kMessagePane) {
+        fitPane(*label, m_widths[static_cast<size_t>(pane)]);
+    }
     return true;
+}
+
+// A text wider than the pane's width text widens the pane, which keeps that
+// width until it is emptied: a row counter's text grows with its digits and
+// must neither show cut nor make the panes beside it jump at every tick.
+void CStatusBar::fitPane(QLabel& label, int width) {
+    if (label.text().isEmpty()) {
+        label.setFixedWidth(width);
+    } else if (label.sizeHint().width() > label.minimumWidth()) {
+        label.setFixedWidth(std::max(width, label.sizeHint().width()));
+    }
 }
 
 void CStatusBar::ShowPrompt(const QString& prompt) {

@@ -2,7 +2,8 @@
 
 // The status bar's four panes, addressed by their indicator ids: 0 the
 // message pane that stretches, then the user@server, row counter and
-// progress panes, each as wide as its width text in the string table. The
+// progress panes, each as wide as its width text in the string table or
+// its own text, whichever is wider. The
 // message pane shows the program's own text, or the prompt of the menu item
 // or button under the pointer while it is highlighted.
 
@@ -44,7 +45,11 @@ public:
     QProgressBar* ProgressControl() const { return m_progress; }
 
 private:
+    static void fitPane(QLabel& label, int width);
+
     std::array<QLabel*, 4> m_panes{};
+    // The width each pane's width text gives it.
+    std::array<int, 4> m_widths{};
     // The message pane's own text, shown again when a prompt ends.
     QString m_messageText;
     QProgressBar* m_progress = nullptr;

@@ -203,6 +203,23 @@ TEST_F(HeldGridTest, RowCounterCountsDuringTheLoadAndStopsAtItsEnd) {
     }
 }
 
+// The counter's tick must never write over the load's final count: the
+// load that ends while a tick runs (here, the first thing the event loop
+// runs once the tick lets it) leaves "Rows:" in the pane, not the tick's
+// "Row: n of m".
+TEST_F(HeldGridTest, TheCountShownAtTheEndIsTheLoadsWhenItEndsDuringATick) {
+    serveHeld(kRows);
+    ASSERT_EQ(frame->ShowCurl(QStringLiteral("grid:/cmi/Services?Action=G")), 1);
+    CMyGrid* grid = frame->GetGrid();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowCounter().startsWith(u"Row: "); }));
+    const int rows = grid->GetRowCount() - grid->GetFixedRowCount();
+    QTimer::singleShot(0, grid, [grid] { grid->StopLoad(); });
+    frame->OnTimer(CMainFrame::kRowCounterTimerId);
+    EXPECT_TRUE(loadEnded());
+    EXPECT_EQ(rowCounter(), kFormat(u"Rows: %d", rows));
+    server.ReleaseChunks(1);
+}
+
 TEST_F(HeldGridTest, StopEndsAHeldLoad) {
     serveHeld(0);
     ASSERT_EQ(frame->ShowCurl(QStringLiteral("grid:/cmi/Services?Action=G")), 1);
