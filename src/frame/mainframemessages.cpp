@@ -208,6 +208,9 @@ void CMainFrame::OnStop() {
     StopThrobber();
     m_site.AbortActions();
     m_site.CancelAllRequests();
+    // The stopped job's bar goes with it: a cancelled bar left up would say
+    // that the job still runs.
+    m_site.StatusBarProgress().Done();
     UiServices().SetStatusText(QStringLiteral("Cancelled."), CStatusBar::kMessagePane);
 }
 

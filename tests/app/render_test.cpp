@@ -28,6 +28,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -266,6 +267,8 @@ TEST_F(HeldGridTest, StopAndAbortSendTheRunningJobsCancelRequestOnce) {
 
         EXPECT_TRUE(loadEnded());
         EXPECT_FALSE(app->Actions().IsWorkerBusy());
+        EXPECT_FALSE(progress.IsActive()) << "the stopped job's bar ends with it";
+        EXPECT_EQ(frame->StatusPanes().ProgressControl(), nullptr);
         progress.WaitForKill();
         const auto kills = fakelogin::RequestsOf(server, "Action=KillJob");
         ASSERT_EQ(kills.size(), 1U);
@@ -273,6 +276,39 @@ TEST_F(HeldGridTest, StopAndAbortSendTheRunningJobsCancelRequestOnce) {
         server.ReleaseChunks(1);
         ASSERT_TRUE(loadEnded());
     }
+}
+
+// A server job an action waits on (its reply drives the status-bar bar
+// and then goes quiet): Stop sends the job's cancel request once and the
+// bar goes with the job, rather than staying up at its last value.
+TEST_F(HeldGridTest, StopEndsTheBarOfAJobAnActionWaitsOn) {
+    server.Script("/cmi/Services", "Action=KillJob", FakeVelnixServer::Reply::Xml({}));
+    FakeVelnixServer::Reply job;
+    job.chunks = {"<cmi><pbar-start title=\"Job\" action=\"Counting\" estimate=\"10\"/>"
+                  "<pbar-cancel-info url=\"/cmi/Services?Action=KillJob&amp;JobID=78\"/>"
+                  "<pbar-update delta=\"3\"/>",
+                  "<pbar-done/></cmi>"};
+    job.holdChunks = true;
+    server.Script("/cmi/Services", "Action=Job", job);
+    CActionContext action;
+    action.command = QStringLiteral("xml:/cmi/Services?Action=Job");
+    action.itemId = record(item).GetItemId();
+    app->Actions().AddAction(action);
+    CProgressBar& progress = *app->ProgressBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QProgressBar* bar = frame->StatusPanes().ProgressControl();
+        return bar != nullptr && bar->value() == 30;
+    }));
+
+    frame->OnCommand(32782);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->Actions().IsWorkerBusy(); }));
+    EXPECT_FALSE(progress.IsActive());
+    EXPECT_EQ(frame->StatusPanes().ProgressControl(), nullptr);
+    EXPECT_EQ(frame->StatusPanes().PaneText(CStatusBar::kMessagePane), u"Cancelled.");
+    progress.WaitForKill();
+    EXPECT_EQ(fakelogin::RequestsOf(server, "Action=KillJob").size(), 1U);
+    server.ReleaseChunks(1);
 }
 
 // A server that goes quiet after the headers of its reply: the loading text
