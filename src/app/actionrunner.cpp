@@ -120,7 +120,7 @@ int CActionRunner::RunActions(const KPROPS& list, char16_t mode, QTreeWidget* wi
         // The worker must have finished this action before the next one is
         // handed over, or an error it counts could not stop the next.
         if (ticket != 0 && !actions.WaitUntilDone(ticket)) {
-            kWarningLog(u"RunActions: no action worker; the list ends.\n");
+            kWarningLog(u"RunActions: the action did not run to its end; the list ends.\n");
             break;
         }
         if (actions.AbortCount() != abortsAtStart) {

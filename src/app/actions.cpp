@@ -219,6 +219,11 @@ bool CActions::WaitUntilDone(quint64 ticket) {
             const std::lock_guard lock(m_mutex);
             return m_doneThrough >= ticket;
         }
+        // Once the program closes nobody waits for an action, which may sleep
+        // for minutes: the worker is stopped on the way out.
+        if (m_app.Bridge().IsExiting()) {
+            return false;
+        }
         handleEventsFor(std::chrono::milliseconds(10));
     }
 }

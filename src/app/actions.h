@@ -70,7 +70,8 @@ public:
     // its events.
     bool Pause(std::chrono::milliseconds duration);
     // UI thread: handles events until the worker has finished the action
-    // with the ticket (or it was dropped); false when it never will run.
+    // with the ticket (or it was dropped); false when it never will run, or
+    // the program closes first.
     bool WaitUntilDone(quint64 ticket);
     // Whether the calling thread is a worker an abort gave up on.
     static bool IsAbandonedThread();

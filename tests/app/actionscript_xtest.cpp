@@ -146,6 +146,28 @@ TEST_F(ActionScriptProgramTest, AGridShownBeforeALongSleepLoadsWhileTheScriptSle
         << "the sleeping program's UI thread spins: " << used << " ticks in 2 s";
 }
 
+// A termination signal while a script sleeps for minutes closes the window
+// and ends the program within moments, not when the sleep is over; the next
+// start then runs its own script, held up by nothing the ended one left.
+TEST_F(ActionScriptProgramTest, ATerminationSignalDuringASleepEndsTheProgram) {
+    start("set:actionlog=" + actionLog.toUtf8() + "\nsleep=150\n");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return logText().contains(QStringLiteral("line:2: sleep=")) || !program.IsRunning();
+        },
+        60000))
+        << logText().toStdString();
+    ASSERT_TRUE(program.IsRunning());
+    program.Terminate();
+    // Generous for a busy machine, and far short of the sleep.
+    EXPECT_TRUE(ended(20000 * kSanitizedSlowdown)) << "the program outlived its window";
+
+    const QString touched = root() + QStringLiteral("/touched");
+    start("touch=" + touched.toUtf8() + "\n");
+    EXPECT_TRUE(ended(120000));
+    EXPECT_TRUE(QFile::exists(touched));
+}
+
 // Five megabytes of printable junk on one line, '|', ':', '%' and ',' among it.
 QByteArray junkLine() {
     QByteArray junk(5 * 1024 * 1024, ' ');
