@@ -32,14 +32,6 @@ void refreshWith(const QString& tool, const QString& folder) {
 
 }  // namespace
 
-QString XdgDataHome() {
-    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!dataHome.isEmpty()) {
-        return dataHome;
-    }
-    return PathJoin(QDir::homePath(), u".local/share");
-}
-
 QString DesktopExecArgument(const QString& argument) {
     QString quoted;
     quoted.reserve(argument.size() + 8);

@@ -7,9 +7,6 @@
 
 #include <QString>
 
-// $XDG_DATA_HOME, else ~/.local/share.
-QString XdgDataHome();
-
 // The argument quoted for the Exec line of a desktop entry: inside double
 // quotes, with the characters that stay special there escaped, and with the
 // entry's own escapes for backslash and percent.

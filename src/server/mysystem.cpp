@@ -20,6 +20,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <set>
+#include <utility>
 
 CStringTriple g_SmartCardLogin;
 HttpClientCertificate g_SmartCardCertificate;
@@ -200,8 +201,9 @@ CLoginRequest CMySystem::BeginLogin(CMyTree* tree, QTreeWidgetItem* item) {
     return {AbsoluteURL(loginRequest()), User, Password};
 }
 
-CLoginResult CMySystem::SendLogin(const CLoginRequest& request) {
+CLoginResult CMySystem::SendLogin(const CLoginRequest& request, std::function<bool()> stopCheck) {
     CMyWire wire;
+    wire.SetStopCheck(std::move(stopCheck));
     CLoginResult result;
     result.fetched =
         wire.CaptureDocument(request.url, request.user, request.password, result.reply, false);

@@ -19,6 +19,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class CMyTree;
 class QTreeWidgetItem;
 
@@ -69,9 +71,11 @@ public:
     int Login(QString& errorText, CMyTree* tree, QTreeWidgetItem* item, bool showXml);
     // The login in three steps, so that several can wait for their servers
     // at once: starts it (UI thread), sends it on a wire of its own (any
-    // thread), takes the reply in (UI thread; 1 when logged in).
+    // thread; a stop check that answers true abandons it), takes the reply
+    // in (UI thread; 1 when logged in).
     CLoginRequest BeginLogin(CMyTree* tree, QTreeWidgetItem* item);
-    static CLoginResult SendLogin(const CLoginRequest& request);
+    static CLoginResult SendLogin(const CLoginRequest& request,
+                                  std::function<bool()> stopCheck = {});
     int FinishLogin(const CLoginRequest& request, const CLoginResult& result, QString& errorText,
                     CMyTree* tree, QTreeWidgetItem* item, bool showXml);
     // Client-side only: forgets the login, the menus, rules and filters, the

@@ -18,7 +18,7 @@ class DesktopFileTypesTest : public TempHomeTest {
 protected:
     void SetUp() override {
         TempHomeTest::SetUp();
-        m_savedDataHome = qgetenv("XDG_DATA_HOME");
+        m_savedDataHome = environmentValue("XDG_DATA_HOME");
         qunsetenv("XDG_DATA_HOME");
         // Keep the cache tools out of the test: only the files matter here.
         m_savedPath = qgetenv("PATH");
@@ -26,14 +26,12 @@ protected:
     }
     void TearDown() override {
         qputenv("PATH", m_savedPath);
-        if (!m_savedDataHome.isEmpty()) {
-            qputenv("XDG_DATA_HOME", m_savedDataHome);
-        }
+        setEnvironmentValue("XDG_DATA_HOME", m_savedDataHome);
         TempHomeTest::TearDown();
     }
 
 private:
-    QByteArray m_savedDataHome;
+    std::optional<QByteArray> m_savedDataHome;
     QByteArray m_savedPath;
 };
 
