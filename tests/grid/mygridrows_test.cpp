@@ -195,8 +195,7 @@ TEST_F(MyGridRowsTest, NotificationsLogTheirOutcome) {
 TEST_F(MyGridRowsTest, AResizeIsSavedOnlyAfterTheLoad) {
     FakeVelnixServer::Reply held;
     held.chunks = {withMenu(GridXml({{"name", "Name", ""}, {"size", "Size", ""}}, {{"a", "1"}}))
-                           .replace("</data></grid>", "") +
-                       kHeldPadding,
+                       .replace("</data></grid>", ""),
                    "<r><c>b</c><c>2</c></r></data></grid>"};
     held.holdChunks = true;
     serve("Action=Grid", held);
@@ -226,8 +225,7 @@ TEST_F(MyGridRowsTest, AResizeIsSavedOnlyAfterTheLoad) {
 TEST_F(MyGridRowsTest, ThePanelFollowsASelectionMadeDuringTheLoadOnceItEnds) {
     FakeVelnixServer::Reply held;
     held.chunks = {
-        withMenu(GridXml({{"k", "K", "[PKEY]"}}, {{"a"}, {"b"}})).replace("</data></grid>", "") +
-            kHeldPadding,
+        withMenu(GridXml({{"k", "K", "[PKEY]"}}, {{"a"}, {"b"}})).replace("</data></grid>", ""),
         "<r><c>c</c></r></data></grid>"};
     held.holdChunks = true;
     serve("Action=Grid", held);
