@@ -118,7 +118,6 @@ CTheApp::CTheApp()
     SetWireServices(m_wireServices.get());
     SetMySystemSite(m_mySystemSite.get());
     SetBrowserSite(m_browserSite.get());
-    m_dispatcher.UiBridge().SetContext(this);
     m_dispatcher.UiBridge().SetReceiver(m_netReceiver.get());
     m_dispatcher.UiBridge().SetLogout(m_netReceiver.get());
     SetContextMenuHost(m_contextMenuHost.get());
@@ -147,7 +146,6 @@ CTheApp::~CTheApp() {
     qApp->removeEventFilter(this);
     m_dispatcher.UiBridge().SetReceiver(nullptr);
     m_dispatcher.UiBridge().SetLogout(nullptr);
-    m_dispatcher.UiBridge().SetContext(nullptr);
     SetContextMenuHost(nullptr);
     m_tree.SetHost(nullptr);
     m_progressBar.reset();
