@@ -119,7 +119,6 @@ CTheApp::CTheApp()
     SetMySystemSite(m_mySystemSite.get());
     SetServerConnectionMaker(&CMySystem::NewConnection);
     SetBrowserSite(m_browserSite.get());
-    m_dispatcher.UiBridge().SetContext(this);
     m_dispatcher.UiBridge().SetReceiver(m_netReceiver.get());
     m_dispatcher.UiBridge().SetLogout(m_netReceiver.get());
     SetContextMenuHost(m_contextMenuHost.get());
@@ -148,7 +147,6 @@ CTheApp::~CTheApp() {
     qApp->removeEventFilter(this);
     m_dispatcher.UiBridge().SetReceiver(nullptr);
     m_dispatcher.UiBridge().SetLogout(nullptr);
-    m_dispatcher.UiBridge().SetContext(nullptr);
     SetContextMenuHost(nullptr);
     m_tree.SetHost(nullptr);
     m_progressBar.reset();
