@@ -33,6 +33,7 @@
 #include "framework/ktime.h"
 #include "net/xmltext.h"
 #include "platform/filetypes.h"
+#include "resources/shippedfiles.h"
 #include "resources/strings.h"
 #include "server/mysystem.h"
 #include "settings/settingsfolder.h"
@@ -397,7 +398,7 @@ int CTheApp::ExitInstance() {
 }
 
 int CTheApp::RegisterCurlFileType() {
-    CDesktopFileTypes fileTypes(m_modulePath);
+    CDesktopFileTypes fileTypes(m_modulePath, ShippedDesktopFiles());
     if (!fileTypes.Register()) {
         kWarningLog(u"RegisterCurlFileType: %s\n", fileTypes.ErrorText());
         return 0;
