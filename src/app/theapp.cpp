@@ -339,7 +339,8 @@ bool CTheApp::openCommandLineFile(const QString& path) {
     }
     if (!namedWorldView && XmlSimpleValue(text, QStringLiteral("tree"), true).isEmpty()) {
         kDebugLog(u":: running command line: %s\n", path);
-        RunActionScript(path);
+        // The exit status tells a shell or a scheduler whether the run failed.
+        m_exitCode = RunActionScript(path) ? 0 : 1;
         return false;
     }
     kDebugLog(u":: starting app with WorldView: %s\n", path);
@@ -394,7 +395,7 @@ void CTheApp::closeMainWindowAndQuit() {
 
 int CTheApp::ExitInstance() {
     kDebugLog(u"CTheApp::ExitInstance()\n");
-    return 0;
+    return m_exitCode;
 }
 
 int CTheApp::RegisterCurlFileType() {
