@@ -20,6 +20,11 @@ constexpr QStringView kEntryName = u"zorvic-quillex";
 // not installed with the program.
 constexpr QStringView kWrittenMark = u"X-Quillex-Registered-For-User=true";
 
+// Where a data folder holds the program's desktop entry.
+QString entryPathIn(const QString& dataFolder) {
+    return PathJoin(dataFolder, kFormat(u"applications/%s.desktop", kEntryName));
+}
+
 bool isWrittenEntry(const QByteArray& entry) {
     return entry.split('\n').contains(kWrittenMark.toLatin1());
 }
@@ -73,7 +78,7 @@ CDesktopFileTypes::CDesktopFileTypes(QString programPath, CDesktopFiles files)
     : m_programPath(std::move(programPath)), m_files(std::move(files)) {}
 
 QString CDesktopFileTypes::DesktopEntryPath() const {
-    return PathJoin(XdgDataHome(), kFormat(u"applications/%s.desktop", kEntryName));
+    return entryPathIn(XdgDataHome());
 }
 
 QString CDesktopFileTypes::MimePackagePath() const {
@@ -103,7 +108,7 @@ QString CDesktopFileTypes::InstalledEntryPath() {
     }
     folders.prepend(XdgDataHome());
     for (const QString& folder : folders) {
-        const QString path = PathJoin(folder, kFormat(u"applications/%s.desktop", kEntryName));
+        const QString path = entryPathIn(folder);
         QFile entry(path);
         if (entry.open(QIODevice::ReadOnly) && !isWrittenEntry(entry.readAll())) {
             return path;
