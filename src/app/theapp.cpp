@@ -33,6 +33,7 @@
 #include "framework/ktime.h"
 #include "net/xmltext.h"
 #include "platform/filetypes.h"
+#include "resources/shippedfiles.h"
 #include "resources/strings.h"
 #include "server/mysystem.h"
 #include "settings/settingsfolder.h"
@@ -336,7 +337,8 @@ bool CTheApp::openCommandLineFile(const QString& path) {
     }
     if (!namedWorldView && XmlSimpleValue(text, QStringLiteral("tree"), true).isEmpty()) {
         kDebugLog(u":: running command line: %s\n", path);
-        RunActionScript(path);
+        // The exit status tells a shell or a scheduler whether the run failed.
+        m_exitCode = RunActionScript(path) ? 0 : 1;
         return false;
     }
     kDebugLog(u":: starting app with WorldView: %s\n", path);
@@ -391,11 +393,11 @@ void CTheApp::closeMainWindowAndQuit() {
 
 int CTheApp::ExitInstance() {
     kDebugLog(u"CTheApp::ExitInstance()\n");
-    return 0;
+    return m_exitCode;
 }
 
 int CTheApp::RegisterCurlFileType() {
-    CDesktopFileTypes fileTypes(m_modulePath);
+    CDesktopFileTypes fileTypes(m_modulePath, ShippedDesktopFiles());
     if (!fileTypes.Register()) {
         kWarningLog(u"RegisterCurlFileType: %s\n", fileTypes.ErrorText());
         return 0;

@@ -46,6 +46,8 @@ struct CLoginResult {
     QString reply;
     QString errorText;
     int httpStatus = 0;
+    // The request reached no server (see CMyWire::ServerUnreachable).
+    bool serverUnreachable = false;
 };
 
 class CMySystem : public CServerConnection, public CMyWire, public IServerProcessesOwner {
@@ -151,7 +153,10 @@ public:
 
 private:
     QString loginRequest() const;
-    static void takeLoginFailure(const CLoginResult& result, QString& errorText);
+    void takeLoginFailure(const CLoginResult& result, QString& errorText) const;
+    // The text for a login that reached no server: the system's own text, the
+    // transport's cause and what to check in the server entry.
+    QString unreachableText(const QString& cause) const;
     bool readLoginReply(const QString& reply, QString& errorText);
     void storeServerFacts(const QString& reply, QString& errorText);
     void applyRememberLoginOption(const QString& serverOptions);
