@@ -29,6 +29,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QPrinter>
 #include <QScreen>
 #include <QShortcut>
 #include <QTreeWidget>

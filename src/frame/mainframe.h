@@ -37,6 +37,7 @@ class CTabs;
 class CFolderList;
 class CLeftView;
 class QMenu;
+class QPrinter;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -269,6 +270,8 @@ private:
     int m_viewStyleCalls = 0;
     bool m_newWorldViewUnsaved = false;
     CTreeChunkReader* m_treeReader = nullptr;
+    // The printer a page prints into, kept until the page has printed.
+    std::unique_ptr<QPrinter> m_pagePrinter;
     std::unique_ptr<CMainGridSite> m_gridSite;
     // The tree request that is out: the item its reply goes under (0: the
     // selected item) and the pane's target when it was sent; a reply that

@@ -12,6 +12,7 @@
 #include "frame/myviewdlg.h"
 #include "frame/qvxtoolbar.h"
 #include "frame/searchtoolbar.h"
+#include "frame/statusbar.h"
 #include "framework/klog.h"
 #include "grid/mygrid.h"
 #include "net/wireservices.h"
@@ -541,8 +542,16 @@ void CMainFrame::printSelected() {
     if (record == nullptr) {
         return;
     }
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
+    // A page prints after the call returns, into the printer it was given:
+    // the printer of a page still printing must stay, and so no other print
+    // starts meanwhile.
+    if (m_pagePrinter != nullptr) {
+        UiServices().SetStatusText(QStringLiteral("A page is still printing."),
+                                   CStatusBar::kMessagePane);
+        return;
+    }
+    auto printer = std::make_unique<QPrinter>();
+    QPrintDialog dialog(printer.get(), this);
     dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
     if (dialog.exec() != QDialog::Accepted) {
         return;
@@ -553,11 +562,15 @@ void CMainFrame::printSelected() {
         }
     } else if ((record->PanelParts & kPanelBrowser) != 0) {
         if (CBrowserView* browser = GetBrowserView()) {
-            browser->print(&printer);
+            m_pagePrinter = std::move(printer);
+            connect(
+                browser, &QWebEngineView::printFinished, this, [this] { m_pagePrinter.reset(); },
+                Qt::SingleShotConnection);
+            browser->print(m_pagePrinter.get());
         }
     } else if ((record->PanelParts & kPanelList) != 0) {
         if (CFolderList* list = GetFolderList()) {
-            QPainter painter(&printer);
+            QPainter painter(printer.get());
             list->CurrentView()->render(&painter);
         }
     }

@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QNetworkCookie>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -283,6 +285,26 @@ TEST_F(BrowserProgramTest, LongQueriesArePostedAndShortOnesFetched) {
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !browser->IsBusy(); }, 30000));
     }
+}
+
+// Print reaches a page's item in the moment before the command states catch
+// up with a new selection (Ctrl+P at once). The page prints after the
+// command has returned, into the printer it was given: that printer lives
+// until the page has printed, and the file holds the page.
+TEST_F(BrowserProgramTest, APagePrintsWholeAfterThePrintCommandReturned) {
+    showBrowserRow();
+    const QString pdf = root() + u"/page.pdf"_qs;
+    QSignalSpy finished(browser, &QWebEngineView::printFinished);
+    ModalCloser<QPrintDialog> closer([&pdf](QPrintDialog& dialog) {
+        dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog.printer()->setOutputFileName(pdf);
+        dialog.done(QDialog::Accepted);
+    });
+    ASSERT_TRUE(frame->OnCommand(57607));
+    ASSERT_TRUE(closer.seen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000));
+    EXPECT_TRUE(finished.front().front().toBool());
+    EXPECT_TRUE(readFile(pdf).startsWith("%PDF"));
 }
 
 TEST_F(BrowserProgramTest, PendingNavigationEndsOnlyWhenItsPageIsDone) {
