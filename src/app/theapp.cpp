@@ -313,7 +313,8 @@ void CTheApp::restoreOrStartFirstRun(const QString& commandLine) {
     m_restoringAtStartup = true;
     const bool restored = m_services->RestoreWorldView();
     m_restoringAtStartup = false;
-    if (restored || m_mainFrame->HasExited()) {
+    // A download the user stopped leaves the window as it is.
+    if (restored || m_mainFrame->HasExited() || m_worldViewFile.WasStopped()) {
         return;
     }
     kDebugLog(u":: no WorldView to restore...\n");
@@ -470,9 +471,9 @@ void CTheApp::PumpMessages(bool force) {
     m_lastPump = now;
     if (m_restoringAtStartup && m_mainFrame->HasExited()) {
         // Closed while its World View was read: the rest of the file is not
-        // read into a window that is gone, nor does it log in or render.
+        // read into a window that is gone, nor does it log in or render
+        // (the exit raised the cancel flag).
         m_restoringAtStartup = false;
-        AddToCancelFlag();
     }
 }
 
@@ -529,7 +530,7 @@ int CTheApp::EndBusy() {
     const int count = --m_busyCount;
     if (count < 1 && IsUp() && m_mainFrame != nullptr) {
         m_mainFrame->StopThrobber();
-        m_mainFrame->StatusPanes().SetPaneText(0, QString());
+        m_mainFrame->StatusPanes().ClearBusyText();
     }
     updateCursor();
     return count;

@@ -175,7 +175,8 @@ void COptionsPanel1::loadPreview(bool rerun) {
     }
     // One more try after the user was told; a second failure (say, the save
     // below failed too) leaves the page as it is rather than asking forever.
-    if (rerun) {
+    // A stopped download (the program is closing) asks nothing.
+    if (rerun || m_previewFile.WasStopped()) {
         return;
     }
     if (currentSelection() == m_lastGoodSelection) {

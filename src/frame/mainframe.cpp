@@ -370,6 +370,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 void CMainFrame::runExitSequence() {
     m_exited = true;
     kDebugLog(u"CMainFrame: exit...\n");
+    // Whatever still loads or downloads ends with the window: a reply that
+    // never ends must not keep the program reading after it was closed.
+    m_site.RaiseCancelFlag();
     m_site.SetUp(false);
     KillRefreshTimer();
     if (CBrowserView* browser = GetBrowserView()) {

@@ -178,7 +178,10 @@ void CMainFrame::OnStop() {
         return m_site.IsProgressRunning() || gridFetching() ||
                (grid != nullptr && grid->Site().Progress().IsRunning());
     };
-    bool busy = loading() || browserNavigating();
+    // Work the program waits on without a display of its own (a World View
+    // downloading) counts too: Stop is offered while the program is busy,
+    // and must then stop what keeps it busy.
+    bool busy = loading() || browserNavigating() || m_site.IsBusy();
     // A progress in the status bar has no Cancel button: Stop is the only
     // way to end its server job, and ending the local work first would
     // forget the job.
@@ -211,7 +214,8 @@ void CMainFrame::OnStop() {
     // The stopped job's bar goes with it: a cancelled bar left up would say
     // that the job still runs.
     m_site.StatusBarProgress().Done();
-    UiServices().SetStatusText(QStringLiteral("Cancelled."), CStatusBar::kMessagePane);
+    // The work stopped may end its busy time only now: the word stays.
+    m_statusBar->ShowOutcome(QStringLiteral("Cancelled."));
 }
 
 QTreeWidgetItem* CMainFrame::PaneCurrentItem() const {
@@ -298,12 +302,12 @@ void CMainFrame::OnTreeStreamEnd(const QString& text, bool intact) {
     // A large reply goes in a slice at a time; the rest follows once it is in.
     const bool rootLevel = parent == nullptr || parent == tree.GetRootItem();
     const QPointer<CMainFrame> frame(this);
-    tree.AddItemsFromXMLInSlices(text, parent, [frame, rootLevel](QTreeWidgetItem* filled,
-                                                                  bool added) {
-        if (frame != nullptr) {
-            frame->treeReplyAdded(filled, rootLevel && added);
-        }
-    });
+    tree.AddItemsFromXMLInSlices(text, parent,
+                                 [frame, rootLevel](QTreeWidgetItem* filled, bool added) {
+                                     if (frame != nullptr) {
+                                         frame->treeReplyAdded(filled, rootLevel && added);
+                                     }
+                                 });
 }
 
 void CMainFrame::treeReplyAdded(QTreeWidgetItem* parent, bool loadedRoot) {

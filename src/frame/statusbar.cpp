@@ -50,6 +50,7 @@ bool CStatusBar::SetPaneText(int pane, const QString& text) {
     }
     if (pane == kMessagePane) {
         m_messageText = text;
+        m_messageIsOutcome = false;
     }
     label->setText(text);
     if (pane != kMessagePane) {
@@ -66,6 +67,17 @@ void CStatusBar::fitPane(QLabel& label, int width) {
         label.setFixedWidth(width);
     } else if (label.sizeHint().width() > label.minimumWidth()) {
         label.setFixedWidth(std::max(width, label.sizeHint().width()));
+    }
+}
+
+void CStatusBar::ShowOutcome(const QString& text) {
+    SetPaneText(kMessagePane, text);
+    m_messageIsOutcome = true;
+}
+
+void CStatusBar::ClearBusyText() {
+    if (!m_messageIsOutcome) {
+        SetPaneText(kMessagePane, QString());
     }
 }
 

@@ -33,6 +33,11 @@ public:
     bool SetPaneText(int pane, const QString& text);
     // The text a pane shows now, a prompt included.
     QString PaneText(int pane) const;
+    // What a stopped or failed piece of work left in the message pane: it
+    // stays when the busy time ends, until the next text.
+    void ShowOutcome(const QString& text);
+    // The end of the busy time empties the message pane, but for an outcome.
+    void ClearBusyText();
     // A prompt in the message pane over its own text, until EndPrompt.
     void ShowPrompt(const QString& prompt);
     void EndPrompt();
@@ -52,5 +57,6 @@ private:
     std::array<int, 4> m_widths{};
     // The message pane's own text, shown again when a prompt ends.
     QString m_messageText;
+    bool m_messageIsOutcome = false;
     QProgressBar* m_progress = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "framework/klog.h"
 #include "resources/strings.h"
+#include "settings/datetimeformat.h"
 #include "settings/urltext.h"
 
 #include <QStringDecoder>
@@ -292,7 +293,14 @@ bool CMyWire::CaptureDocument(const QString& url, const QString& user, const QSt
         return false;
     }
     QByteArray captured;
-    const bool success = readReply([this, &captured](qint64 count) {
+    bool tooLong = false;
+    const bool success = readReply([this, &captured, &tooLong](qint64 count) {
+        // Checked before the bytes are kept: an endless reply must not grow
+        // the program until it is killed.
+        tooLong = count > m_captureLimit - captured.size();
+        if (tooLong) {
+            return false;
+        }
         captured.append(m_buffer.get(), count);
         if (kDebugLevel(0) > 1) {
             kDebugLog(u"Wire: added chunk to captured document ...\n");
@@ -300,6 +308,11 @@ bool CMyWire::CaptureDocument(const QString& url, const QString& user, const QSt
         return true;
     });
     CloseConnection();
+    if (tooLong) {
+        m_errorText =
+            kFormat(u"The reply is larger than %s: it was not read.", FormatBytes(m_captureLimit));
+        kDebugLog(u"Wire: %s\n", m_errorText);
+    }
     if (!success) {
         return false;
     }

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 
 // How a request for a URL goes out: the GET/POST rule.
@@ -41,7 +42,8 @@ public:
                         const QString& postData, bool browserHeaders);
     // Reads the open reply into the parser.
     bool GetStream();
-    // Fetches the whole reply as text.
+    // Fetches the whole reply as text; a reply longer than the capture limit
+    // is a failure.
     bool CaptureDocument(const QString& url, const QString& user, const QString& password,
                          QString& text, bool browserHeaders);
     // Kind 0 fetches and parses here; kinds 1 and 2 go to the dispatcher and
@@ -52,6 +54,8 @@ public:
     // A stop of the caller's own, asked beside the global cancel flag while a
     // request waits or reads; answering true abandons the transfer.
     void SetStopCheck(std::function<bool()> stop) { m_stopCheck = std::move(stop); }
+    // The longest reply CaptureDocument takes, in bytes; none by default.
+    void SetCaptureLimit(qint64 bytes) { m_captureLimit = bytes; }
     // Also forgets the session: its proxy credentials and connection.
     void CloseSession();
     bool CheckFullURL(const QString& url);
@@ -105,4 +109,5 @@ private:
     std::chrono::steady_clock::time_point m_lastPump;
     bool m_reading = false;  // reading a reply, which the cancel flag ends
     std::function<bool()> m_stopCheck;
+    qint64 m_captureLimit = std::numeric_limits<qint64>::max();
 };

@@ -3,7 +3,7 @@
 #include "framework/kformat.h"
 #include "framework/klog.h"
 #include "framework/kmachine.h"
-#include "net/mywire.h"
+#include "net/backgroundcapture.h"
 #include "net/xmlsyntax.h"
 #include "platform/paths.h"
 #include "settings/preferences.h"
@@ -87,16 +87,21 @@ bool CWorldViewFile::readAddress(const QString& address, QString& content) {
         user = QStringLiteral("anonymous");
         password = kAnonymousPassword.toString();
     }
-    CMyWire wire;
-    if (!wire.CaptureDocument(address, user, password, content, false)) {
-        m_errorText = kFormat(u"Could not read World View: %s\n%s", address, wire.GetErrorText());
+    CCaptureResult fetch = CaptureWhileHandlingEvents({address, user, password, kMaxFetchedBytes});
+    if (!fetch.fetched) {
+        m_stopped = fetch.stopped;
+        m_errorText = m_stopped
+                          ? kFormat(u"The World View download was stopped: %s", address)
+                          : kFormat(u"Could not read World View: %s\n%s", address, fetch.errorText);
         return false;
     }
+    content = std::move(fetch.text);
     return true;
 }
 
 int CWorldViewFile::LoadWorldView(const QString& stored) {
     m_errorText.clear();
+    m_stopped = false;
     const QString address = AddressOf(stored);
     QString content;
     if (!readAddress(address, content)) {
@@ -185,7 +190,8 @@ int CWorldViewFile::RestoreWorldView() {
     site().SetRestoring(true);
     int loaded = LoadWorldView(m_preferences.GetString(kCurrentKey.toString()));
     const KPROPS& settings = m_preferences.Settings();
-    for (int i = 0; loaded == 0 && i < settings.Count(); ++i) {
+    // A stopped download is no reason to try the others.
+    for (int i = 0; loaded == 0 && !m_stopped && i < settings.Count(); ++i) {
         const KPROP* entry = settings.At(i);
         if (entry->name.startsWith(kRecentPrefix) && LoadWorldView(entry->value) != 0) {
             loaded = 1;
@@ -209,7 +215,9 @@ int CWorldViewFile::OpenWorldView(const QString& address) {
     }
     site().PumpMessages();
     site().SetRestoring(false);
-    if (loaded == 0) {
+    // A download the user stopped, or the exit ended, needs no box: the
+    // status bar says so, and the World View shown stays.
+    if (loaded == 0 && !m_stopped) {
         site().WarningBox(m_errorText);
     }
     return loaded;

@@ -50,6 +50,9 @@ class CWorldViewFile {
 public:
     // The password sent with the anonymous user name for ftp World Views.
     static constexpr QStringView kAnonymousPassword = u"quillex@localhost";
+    // The longest World View a server may send: a thousand times the file of
+    // a large network, and far short of what would strain the program.
+    static constexpr qint64 kMaxFetchedBytes = 64 * 1024 * 1024;
 
     CWorldViewFile(CPreferences& preferences, CMyTree& tree);
 
@@ -60,19 +63,21 @@ public:
     // Reads the World View at the address into a tree of its own and puts it
     // in place of the current one only when it was read whole. 1 on success;
     // 0 otherwise, with the tree and its changed mark untouched and the
-    // reason in GetErrorText().
+    // reason in GetErrorText(). A server's World View downloads while the
+    // window goes on, until the global cancel flag (Stop, the exit) rises.
     int LoadWorldView(const QString& address);
     // Writes the World View to the current address when that is a local file,
     // else to the default path; asks for the path when `ask` is set or the
     // World View has no file. 1 when written; 0 when cancelled or failed
     // (failure is shown in a warning box and the file stays as it was).
     int SaveWorldView(bool ask);
-    // Start-up: loads the current World View, else the first recent one that
-    // loads, and selects the remembered server or the root. 1 when loaded.
+    // Start-up: loads the current World View, else (unless its download was
+    // stopped) the first recent one that loads, and selects the remembered
+    // server or the root. 1 when loaded.
     int RestoreWorldView();
     // Loads the World View at the address, makes it the current one and
     // selects as a restore does. 1 when loaded; else 0 after a warning box
-    // with the reason.
+    // with the reason, unless the download was stopped.
     int OpenWorldView(const QString& address);
     // Exit: offers to save unsaved changes, stores the grid columns and the
     // preferences. Returns 1.
@@ -94,6 +99,8 @@ public:
     int FillWorldViewCombo(QComboBox& combo);
 
     const QString& GetErrorText() const { return m_errorText; }
+    // Whether the last load failed because its download was stopped.
+    bool WasStopped() const { return m_stopped; }
 
     // The address without anything from its first "|" on.
     static QString AddressOf(const QString& stored);
@@ -116,4 +123,5 @@ private:
     CMyTree& m_tree;
     CWorldViewSite* m_site = nullptr;
     QString m_errorText;
+    bool m_stopped = false;
 };

@@ -1,6 +1,7 @@
 #include "app/appfixture.h"
 #include "app/singleinstance.h"
 #include "settings/windowtitletoken.h"
+#include "support/fakevelnixserver.h"
 #include "support/xinput.h"
 
 #include <QFile>
@@ -101,6 +102,50 @@ TEST_F(ProgramSignalTest, SigtermRunsTheExitSequenceAndTheNextStartIsClean) {
         EXPECT_TRUE(readFile(ini()).contains("Main.left=")) << "run " << run;
         EXPECT_FALSE(QFile::exists(CSingleInstance(settingsFolder()).SocketPath()))
             << "run " << run;
+    }
+}
+
+// A World View named on the command line whose server never ends its
+// reply (it holds the rest far longer than any wait here): a termination
+// signal, or Alt+F4 on the window, ends the program, and its download with
+// it.
+TEST_F(ProgramSignalTest, AnEndlessWorldViewDownloadEndsWithTheProgram) {
+    QUILLEX_SKIP_WITHOUT_DESKTOP(true);
+    FakeVelnixServer server;
+    ASSERT_TRUE(server.IsListening());
+    FakeVelnixServer::Reply endless;
+    endless.chunks = {"<?xml version=\"1.0\"?>\n<tree>\n  <root label='World View'>\n",
+                      "</root></tree>\n"};
+    endless.holdChunks = true;
+    endless.holdLimit = std::chrono::minutes(10);
+    server.Script("/views/Endless.zwv", endless);
+    // The World View it starts with has no unsaved changes to ask about.
+    const QString worldView = writeFile(QStringLiteral("start.zwv"),
+                                        "<tree>\n  <root label='World View'>\n"
+                                        "  </root>\n</tree>\n");
+    const auto requested = [&server] { return !server.Requests().empty(); };
+    const struct {
+        const char* name;
+        bool signal;  // else Alt+F4
+    } cases[] = {{"SIGTERM", true}, {"Alt+F4", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ClearRequests();
+        writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.ini"), "ZWV=" + worldView.toUtf8());
+        start({server.BaseUrl() + QStringLiteral("/views/Endless.zwv")});
+        ASSERT_TRUE(mainWindowShown());
+        ASSERT_TRUE(whileRunning(requested));
+        if (c.signal) {
+            EXPECT_TRUE(endsOnSigterm());
+        } else {
+            ASSERT_TRUE(xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--name"), u'^' + kMainTitle + u'$',
+                                 QStringLiteral("windowfocus"), QStringLiteral("--sync")}));
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")}));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !program.IsRunning(); }, 60000));
+        }
+        program.Kill();
+        server.ReleaseChunks(1);
     }
 }
 

@@ -12,8 +12,6 @@
 
 namespace {
 
-// How long a held chunk waits for the test before the server gives up.
-constexpr auto kHoldLimit = std::chrono::seconds(30);
 constexpr auto kStartLimit = std::chrono::seconds(10);
 constexpr time_t kRequestPatienceSeconds = 30;
 
@@ -86,7 +84,7 @@ struct FakeVelnixServer::State {
 
     Reply replyFor(const Request& request);
     void answer(const httplib::Request& in, httplib::Response& out);
-    bool waitForRelease();
+    bool waitForRelease(std::chrono::seconds limit);
 };
 
 FakeVelnixServer::Reply FakeVelnixServer::Reply::Xml(const QByteArray& xml, int status) {
@@ -129,10 +127,10 @@ FakeVelnixServer::Reply FakeVelnixServer::State::replyFor(const Request& request
     return missing;
 }
 
-bool FakeVelnixServer::State::waitForRelease() {
+bool FakeVelnixServer::State::waitForRelease(std::chrono::seconds limit) {
     std::unique_lock lock(mutex);
     const bool go =
-        released.wait_for(lock, kHoldLimit, [this] { return stopping || releasedChunks > 0; });
+        released.wait_for(lock, limit, [this] { return stopping || releasedChunks > 0; });
     if (!go || stopping) {
         return false;
     }
@@ -188,7 +186,7 @@ void FakeVelnixServer::State::answer(const httplib::Request& in, httplib::Respon
     }
 
     const Reply reply = replyFor(request);
-    if (reply.holdReply && !waitForRelease()) {
+    if (reply.holdReply && !waitForRelease(reply.holdLimit)) {
         out.status = 503;
         out.set_content("never released", "text/plain");
         return;
@@ -207,7 +205,7 @@ void FakeVelnixServer::State::answer(const httplib::Request& in, httplib::Respon
                     sink.done();
                     return true;
                 }
-                if (*next > 0 && reply.holdChunks && !waitForRelease()) {
+                if (*next > 0 && reply.holdChunks && !waitForRelease(reply.holdLimit)) {
                     return false;
                 }
                 const QByteArray& chunk = reply.chunks[(*next)++];

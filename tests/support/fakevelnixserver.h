@@ -33,6 +33,9 @@ public:
         // Nothing of the reply, not even its status, is sent before a
         // ReleaseChunks() lets it go.
         bool holdReply = false;
+        // How long a held chunk or reply waits for ReleaseChunks() before the
+        // server gives up on it and ends the reply.
+        std::chrono::seconds holdLimit{30};
 
         Reply& header(const QByteArray& name, const QByteArray& value) {
             headers.emplace_back(name, value);

@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <optional>
@@ -172,6 +174,80 @@ TEST_F(WorldViewFileTest, LoadsOverHttpWithTheStoredCredentials) {
     prefs.SetCredentials(address, u"viewer"_qs, u"s3cret"_qs);
     ASSERT_EQ(file.LoadWorldView(address + u"|note"_qs), 1) << file.GetErrorText().toStdString();
     EXPECT_EQ(declaration() + written(), QString::fromUtf8(kSavedWorldView));
+}
+
+// A server's World View that does not come, or never ends, downloads while
+// the program handles its events, and the cancel flag (raised by Stop and
+// by the exit) ends it, whether the server has answered yet or not: the
+// World View shown stays, no box says the download failed, and a restore
+// tries no other World View after it.
+TEST_F(WorldViewFileTest, AStoppedDownloadChangesNothing) {
+    const QString good = saved();
+    ASSERT_EQ(file.LoadWorldView(good), 1);
+    const QString before = written();
+    prefs.SetString(u"ZWV:"_qs + good, good);
+    FakeVelnixServer server;
+    ASSERT_TRUE(server.IsListening());
+    FakeVelnixServer::Reply silent;
+    silent.holdReply = true;
+    silent.holdLimit = std::chrono::minutes(10);
+    FakeVelnixServer::Reply endless;
+    endless.chunks = {
+        "<?xml version=\"1.0\"?>\n<tree>\n  <root label='World View'>\n"
+        "    <folder label='Never'>\n",
+        "</folder></root></tree>\n"};
+    endless.holdChunks = true;
+    endless.holdLimit = std::chrono::minutes(10);
+    const struct {
+        const char* name;
+        FakeVelnixServer::Reply reply;
+    } cases[] = {{"before the server answers", silent}, {"while the reply comes", endless}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Script("/views/Slow.zwv", c.reply);
+        server.ClearRequests();
+        const QString address = server.BaseUrl() + u"/views/Slow.zwv"_qs;
+        prefs.SetString(u"ZWV"_qs, address);
+        const auto stopOnceAsked = [&] {
+            QTimer::singleShot(0, [&] {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !server.Requests().empty(); }, 10000));
+                services.cancelFlag = 1;
+            });
+        };
+        viewSite.calls.clear();
+
+        stopOnceAsked();
+        EXPECT_EQ(file.OpenWorldView(address), 0);
+        EXPECT_TRUE(file.WasStopped());
+        EXPECT_EQ(written(), before);
+        EXPECT_FALSE(tree.IsModified());
+        EXPECT_TRUE(viewSite.warnings.isEmpty()) << viewSite.warnings.join(u'|').toStdString();
+
+        services.cancelFlag = 0;
+        stopOnceAsked();
+        EXPECT_EQ(file.RestoreWorldView(), 0) << "the recent World View is not loaded instead";
+        EXPECT_EQ(written(), before);
+        services.cancelFlag = 0;
+    }
+    // Each held request waits for a release of its own.
+    server.ReleaseChunks(4);
+}
+
+// A World View reply longer than the limit is refused when it passes it,
+// never held whole, and says why.
+TEST_F(WorldViewFileTest, AWorldViewLargerThanTheLimitIsRefused) {
+    ASSERT_EQ(file.LoadWorldView(saved()), 1);
+    const QString before = written();
+    FakeVelnixServer server;
+    ASSERT_TRUE(server.IsListening());
+    QByteArray huge = "<tree>\n" + QByteArray(CWorldViewFile::kMaxFetchedBytes, ' ') + "</tree>\n";
+    server.Script("/views/Huge.zwv", FakeVelnixServer::Reply::Xml(huge));
+    huge.clear();
+    EXPECT_EQ(file.LoadWorldView(server.BaseUrl() + u"/views/Huge.zwv"_qs), 0);
+    EXPECT_FALSE(file.WasStopped());
+    EXPECT_TRUE(file.GetErrorText().contains(u"larger than 64 MB"))
+        << file.GetErrorText().toStdString();
+    EXPECT_EQ(written(), before);
 }
 
 TEST_F(WorldViewFileTest, LoadsOverFtpAsAnonymous) {
