@@ -40,6 +40,7 @@ class CGridCellBase;
 class CGridOwner;
 class CTitleTip;
 class QMimeData;
+class QPagedPaintDevice;
 class QPainter;
 class QPrintDialog;
 class QPrinter;
@@ -420,10 +421,16 @@ public:
     // Printing -----------------------------------------------------------
     // Without a dialog runs the print dialog (all pages, with Qt's print to
     // PDF file); with one, prints to the printer the caller's dialog chose.
-    // True when the job printed.
+    // The pages show as they print, with a Cancel that ends the job. True
+    // when the job printed.
     bool Print(QPrintDialog* dialog = nullptr);
+    // Told after each page printed; answering false ends the job.
+    using PrintPageReport = std::function<bool(int page, int pageCount)>;
     // The whole job on one printer, so a print preview shows the same pages.
-    bool PrintTo(QPrinter& printer);
+    // A PDF file is written whole or not at all: a job ended early, or one
+    // whose grid changed shape while the windows ran between its pages,
+    // leaves the file as it was. False for such a job.
+    bool PrintTo(QPrinter& printer, const PrintPageReport& pagePrinted = {});
     void SetPrintSettings(const GridPrintSettings& settings) { m_printSettings = settings; }
     const GridPrintSettings& GetPrintSettings() const { return m_printSettings; }
     // On: the page keeps three quarters of the screen's scale and wide grids
@@ -608,6 +615,11 @@ private:
     // the cells of the page's rows over a column range from (0, 0); a column
     // ending at `widthLimit` or beyond ends the range unless it is its first.
     QString printAncestorTitle() const;
+    bool printShowingProgress(QPrinter& printer);
+    // The pages onto the device; `printer`, when the device is one, is
+    // aborted when the job ends early.
+    bool printPages(QPagedPaintDevice& device, QPrinter* printer,
+                    const PrintPageReport& pagePrinted);
     using PrintLineRule = std::function<GridPrintedLines(int row, int col, bool firstCell)>;
     void printCellBlock(QPainter& painter, int firstCol, int endCol, int widthLimit,
                         const PrintLineRule& linesOf);
@@ -703,6 +715,7 @@ private:
     std::vector<int> m_printColStarts;
     std::vector<int> m_printColWidths;
     std::optional<QFont> m_printerFont;
+    bool m_printing = false;
     bool m_sortAscending = true;
     int m_sortColumn = -1;
     GridCompareFunction m_compare = nullptr;

@@ -8,12 +8,16 @@
 #include "framework/klog.h"
 #include "gridctrl/gridcellbase.h"
 #include "gridctrl/gridctrl.h"
+#include "gridctrl/gridprintprogress.h"
 #include "settings/datetimeformat.h"
 #include "settings/langpack.h"
+#include "ui/uiservices.h"
 
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
@@ -84,7 +88,7 @@ void drawGridPrintedLines(QPainter& painter, int gridLines, const QRect& cell,
 
 bool CGridCtrl::Print(QPrintDialog* dialog) {
     if (dialog != nullptr) {
-        return PrintTo(*dialog->printer());
+        return printShowingProgress(*dialog->printer());
     }
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog ownDialog(&printer, this);
@@ -95,7 +99,18 @@ bool CGridCtrl::Print(QPrintDialog* dialog) {
     if (ownDialog.exec() != QDialog::Accepted) {
         return false;
     }
-    return PrintTo(printer);
+    return printShowingProgress(printer);
+}
+
+bool CGridCtrl::printShowingProgress(QPrinter& printer) {
+    CGridPrintProgress progress(window());
+    const bool printed = PrintTo(printer, [&progress](int page, int pageCount) {
+        return progress.PagePrinted(page, pageCount);
+    });
+    if (progress.WasCancelled() && HaveUiServices()) {
+        UiServices().SetStatusText(QStringLiteral("Printing cancelled."), 0);
+    }
+    return printed;
 }
 
 QString CGridCtrl::printAncestorTitle() const {
@@ -108,41 +123,84 @@ QString CGridCtrl::printAncestorTitle() const {
     return {};
 }
 
-bool CGridCtrl::PrintTo(QPrinter& printer) {
+bool CGridCtrl::PrintTo(QPrinter& printer, const PrintPageReport& pagePrinted) {
+    if (m_printing) {
+        kDebugLog(u"CGridCtrl::Print: the grid is printing already");
+        return false;
+    }
     QString name = LangLookup(kAppTitleKey.toString());
     if (name.isEmpty()) {
         name = printAncestorTitle();
     }
     printer.setDocName(name);
+    const QString fileName = printer.outputFileName();
+    if (printer.outputFormat() != QPrinter::PdfFormat || fileName.isEmpty()) {
+        return printPages(printer, &printer, pagePrinted);
+    }
+    // The file takes the pages only once all of them printed: a stopped or
+    // failed job leaves the file as it was, never a part of a document.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        kDebugLog(u"CGridCtrl::Print: cannot write %s: %s", fileName, file.errorString());
+        return false;
+    }
+    QPdfWriter pdf(&file);
+    pdf.setTitle(name);
+    pdf.setCreator(printer.creator());
+    pdf.setPageLayout(printer.pageLayout());
+    pdf.setResolution(printer.resolution());
+    if (!printPages(pdf, nullptr, pagePrinted)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool CGridCtrl::printPages(QPagedPaintDevice& device, QPrinter* printer,
+                           const PrintPageReport& pagePrinted) {
+    m_printing = true;
     m_printPage = {};
     m_printMetrics = {};
+    const int rows = m_nRows;
+    const int cols = m_nCols;
     QPainter painter;
-    bool printing = painter.begin(&printer);
+    bool printing = painter.begin(&device);
     if (printing) {
-        m_printPage.area = QRect(0, 0, printer.width(), printer.height());
+        m_printPage.area = QRect(0, 0, device.width(), device.height());
         OnBeginPrinting(painter);
         // A job that could not be laid out prints nothing rather than the
         // record's open-ended page range.
         printing = m_printMetrics.pageCount > 0;
     }
     for (int page = m_printPage.minPage; printing && page <= m_printPage.maxPage; ++page) {
-        if (page > m_printPage.minPage && !printer.newPage()) {
+        if (page > m_printPage.minPage && !device.newPage()) {
             printing = false;
             break;
         }
         m_printPage.currentPage = page;
         OnPrint(painter);
+        // The windows run between pages: rows a load still brings, or a grid
+        // emptied meanwhile, no longer fit the pages laid out.
+        printing = !pagePrinted || pagePrinted(page, m_printPage.maxPage);
+        if (printing && (m_nRows != rows || m_nCols != cols)) {
+            kDebugLog(u"CGridCtrl::Print: the grid changed while it printed");
+            printing = false;
+        }
     }
     OnEndPrinting(painter);
     if (printing) {
         printing = painter.end();
     } else {
-        kDebugLog(u"CGridCtrl::Print: the print job of \"%s\" failed and is aborted", name);
-        printer.abort();
+        kDebugLog(u"CGridCtrl::Print: the print job of \"%s\" ended before its last page",
+                  printer != nullptr ? printer->docName() : QString());
+        if (printer != nullptr) {
+            printer->abort();
+        }
         if (painter.isActive()) {
             painter.end();
         }
     }
+    m_printing = false;
     return printing;
 }
 

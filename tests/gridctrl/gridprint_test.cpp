@@ -3,6 +3,10 @@
 
 #include "gridprintfixture.h"
 
+#include <QFile>
+
+#include <functional>
+
 namespace {
 
 TEST_F(GridPrintTest, ASmallGridPrintsOnePageWithItsTitlesAndDate) {
@@ -222,6 +226,68 @@ TEST_F(GridPrintTest, AnUnwritablePathAbortsTheJob) {
     const PrintedPdf pdf = print(m_dir.path());
     EXPECT_FALSE(pdf.printed);
     EXPECT_TRUE(QDir(m_dir.path()).exists());
+}
+
+// Each page is reported as it printed, with the job's page count, and the
+// file is a whole document once the last page is out.
+TEST_F(GridPrintTest, EveryPageIsReportedAsItPrints) {
+    makeLabelled(400, 3);
+    const QString file = m_dir.filePath(u"reported.pdf"_qs);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    QList<QPair<int, int>> reported;
+    ASSERT_TRUE(grid->PrintTo(printer, [&](int page, int pageCount) {
+        reported.append({page, pageCount});
+        return true;
+    }));
+    const int pages = grid->GetPrintMetrics().pageCount;
+    ASSERT_GT(pages, 2);
+    ASSERT_EQ(reported.size(), pages);
+    for (int page = 1; page <= pages; ++page) {
+        EXPECT_EQ(reported[page - 1], qMakePair(page, pages));
+    }
+    const QRegularExpression pageCount(u"^Pages:\\s+(\\d+)$"_qs,
+                                       QRegularExpression::MultilineOption);
+    EXPECT_EQ(pageCount.match(runPoppler(u"pdfinfo"_qs, {file})).captured(1).toInt(), pages);
+}
+
+// A job that ends before its last page, cancelled or because the grid
+// changed shape while the windows ran between its pages, writes no part of
+// a document: the file that was there stays as it was.
+TEST_F(GridPrintTest, AJobEndedBeforeItsLastPageLeavesTheFileAsItWas) {
+    const struct {
+        const char* name;
+        std::function<bool(CGridCtrl&)> afterSecondPage;
+    } cases[] = {
+        {"cancelled", [](CGridCtrl&) { return false; }},
+        {"rows added", [](CGridCtrl& g) { return g.SetRowCount(g.GetRowCount() + 50); }},
+        {"emptied", [](CGridCtrl& g) { return g.SetRowCount(1); }},
+    };
+    makeLabelled(400, 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->SetRowCount(400);
+        const QString file = m_dir.filePath(u"old.pdf"_qs);
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("the earlier document");
+        old.close();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        int lastReported = 0;
+        EXPECT_FALSE(grid->PrintTo(printer, [&](int page, int) {
+            lastReported = page;
+            return page < 2 || c.afterSecondPage(*grid);
+        }));
+        EXPECT_EQ(lastReported, 2) << "the job went on after it ended";
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), QByteArray("the earlier document"));
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{u"old.pdf"_qs})
+            << "a temporary file was left behind";
+    }
 }
 
 }  // namespace

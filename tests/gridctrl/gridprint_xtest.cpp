@@ -1,13 +1,18 @@
 // The first page of a wide grid printed at screen scale, rendered by
 // pdftoppm and kept beside the test for a look: it has ink on it and the
-// page's proportions.
+// page's proportions. A long job watched and cancelled with the pointer.
 
 #include "gridprintfixture.h"
 #include "support/xinput.h"
 
+#include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -30,6 +35,41 @@ TEST_F(GridPrintTest, TheFirstPageOfAWideGridIsKeptAsAnImage) {
         }
     }
     EXPECT_GT(dark, 100);
+}
+
+// A long job shows the pages as they print, over a window that goes on
+// handling its events; Cancel, clicked with the pointer, ends the job
+// before its last page and writes no file.
+TEST_F(GridPrintTest, ALongJobShowsItsPagesAndCancelEndsIt) {
+    QUILLEX_SKIP_WITHOUT_DESKTOP(true);
+    makeLabelled(20000, 3);
+    const QString file = m_dir.filePath(u"long.pdf"_qs);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    QPrintDialog dialog(&printer);
+    QString shown;
+    bool clicked = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (clicked || progress == nullptr || !progress->isVisible()) {
+            return;
+        }
+        shown = progress->labelText();
+        const QPushButton* cancel = progress->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        clicked = clickAt(cancel->mapToGlobal(cancel->rect().center()));
+    });
+    watch.start();
+    EXPECT_FALSE(grid->Print(&dialog));
+    ASSERT_TRUE(clicked) << "the pages printed without being shown";
+    const int pages = grid->GetPrintMetrics().pageCount;
+    EXPECT_TRUE(
+        QRegularExpression(kFormat(u"^Printed page \\d+ of %d$", pages)).match(shown).hasMatch())
+        << shown.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 }  // namespace
