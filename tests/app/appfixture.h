@@ -10,6 +10,7 @@
 #include "support/recordingappservices.h"
 #include "support/temphome.h"
 #include "support/xinput.h"
+#include "tree/leftview.h"
 #include "tree/mytree.h"
 
 #include <QCoreApplication>
@@ -97,6 +98,28 @@ protected:
     void TearDown() override {
         app.reset();
         ProgramTest::TearDown();
+    }
+
+    // The server "Alpha" of the Lab World View, logged in; null, with a
+    // failure, when it cannot be.
+    QTreeWidgetItem* logInToAlpha() {
+        CMyTree& tree = app->Tree();
+        QTreeWidgetItem* server = tree.FindItemByName(QStringLiteral("Alpha"), nullptr);
+        auto* system =
+            server != nullptr ? dynamic_cast<CMySystem*>(tree.GetSystem(server)) : nullptr;
+        QString error;
+        if (system == nullptr || system->Login(error, &tree, server, false) == 0) {
+            ADD_FAILURE() << "no login to Alpha: " << error.toStdString();
+            return nullptr;
+        }
+        return server;
+    }
+
+    // Where the pointer clicks a World View item, scrolled into view.
+    QPoint centreOfItem(QTreeWidgetItem* item) const {
+        QTreeWidget* pane = frame->GetLeftView();
+        pane->scrollToItem(item);
+        return pane->viewport()->mapToGlobal(pane->visualItemRect(item).center());
     }
 
     std::unique_ptr<CTheApp> app;

@@ -69,14 +69,9 @@ protected:
         frame->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
 
-        CMyTree& tree = app->Tree();
-        QTreeWidgetItem* server = tree.FindItemByName(QStringLiteral("Alpha"), nullptr);
+        QTreeWidgetItem* server = logInToAlpha();
         ASSERT_NE(server, nullptr);
-        auto* system = dynamic_cast<CMySystem*>(tree.GetSystem(server));
-        ASSERT_NE(system, nullptr);
-        QString error;
-        ASSERT_NE(system->Login(error, &tree, server, false), 0) << error.toStdString();
-        gridItem = tree.FindItemByName(QStringLiteral("Grid"), server);
+        gridItem = app->Tree().FindItemByName(QStringLiteral("Grid"), server);
         ASSERT_NE(gridItem, nullptr);
     }
 
@@ -93,11 +88,6 @@ protected:
         return shown ? grid : nullptr;
     }
 
-    QPoint centreOfItem(QTreeWidgetItem* item) const {
-        CLeftView* pane = frame->GetLeftView();
-        pane->scrollToItem(item);
-        return pane->viewport()->mapToGlobal(pane->visualItemRect(item).center());
-    }
     QPoint centreOfCell(CMyGrid* grid, int row, int col) const {
         QRect cell;
         EXPECT_TRUE(grid->GetCellRect(row, col, cell));

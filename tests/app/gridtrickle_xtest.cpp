@@ -14,7 +14,6 @@
 #include "support/fakeloginreplies.h"
 #include "support/gridreplies.h"
 #include "support/xinput.h"
-#include "tree/leftview.h"
 #include "tree/mytree.h"
 
 #include <QAction>
@@ -66,24 +65,13 @@ protected:
         }
         frame->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-        CMyTree& tree = app->Tree();
-        serverItem = tree.FindItemByName(QStringLiteral("Alpha"), nullptr);
+        serverItem = logInToAlpha();
         ASSERT_NE(serverItem, nullptr);
-        auto* system = dynamic_cast<CMySystem*>(tree.GetSystem(serverItem));
-        ASSERT_NE(system, nullptr);
-        QString error;
-        ASSERT_NE(system->Login(error, &tree, serverItem, false), 0) << error.toStdString();
     }
 
     void TearDown() override {
         server.ReleaseChunks(1);
         RunningProgramTest::TearDown();
-    }
-
-    QPoint centreOfItem(QTreeWidgetItem* item) const {
-        CLeftView* pane = frame->GetLeftView();
-        pane->scrollToItem(item);
-        return pane->viewport()->mapToGlobal(pane->visualItemRect(item).center());
     }
 
     FakeVelnixServer server;
