@@ -280,4 +280,7 @@ private:
     quint32 m_treeRequestItemId = 0;
     quint32 m_treeRequestTargetId = 0;
     bool m_treeRequestOpen = false;
+    // An item selected while a reply's items still went into the tree: it is
+    // shown once they are in.
+    bool m_renderWhenBuilt = false;
 };

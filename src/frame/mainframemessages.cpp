@@ -27,6 +27,8 @@
 #include <QPointer>
 #include <QTreeWidgetItem>
 
+#include <utility>
+
 namespace {
 
 // Stop waits this long between its tries while the browser still loads,
@@ -321,6 +323,10 @@ void CMainFrame::treeReplyAdded(QTreeWidgetItem* parent, bool loadedRoot) {
         if (children > 0) {
             tree.Expand(parent, true);
         }
+    }
+    if (std::exchange(m_renderWhenBuilt, false)) {
+        RebuildRHS();
+        return;
     }
     // A folder list waiting for these children shows them now.
     CMyView* view = GetMyView();

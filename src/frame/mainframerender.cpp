@@ -93,9 +93,13 @@ int CMainFrame::ConstructRHS() {
     }
     CMyTree& tree = m_site.Tree();
     if (tree.IsBuilding()) {
-        kDebugLog(u"CMainFrame::ConstructRHS(): ignored Render() while still building tree...\n");
+        // The selection has moved already: the item is shown once the items
+        // are in, rather than the click being lost.
+        kDebugLog(u"CMainFrame::ConstructRHS(): Render() waits for the tree being built...\n");
+        m_renderWhenBuilt = true;
         return 1;
     }
+    m_renderWhenBuilt = false;
     m_site.ClearCancelFlag();
     const CBusyCursor busy;
 

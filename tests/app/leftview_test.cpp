@@ -123,6 +123,35 @@ TEST_F(LeftViewTest, AFetchOfAnotherItemGoesUnderThatItem) {
     EXPECT_EQ(tree().GetSelectedItem(), other);
 }
 
+// An item selected while a large reply's items still go into the tree, a
+// slice a turn, is shown once they are in: the pane has moved to it, and
+// the right-hand side must not stay on the item before.
+TEST_F(LeftViewTest, AnItemSelectedWhileAReplysItemsGoInIsShownOnceTheyAreIn) {
+    constexpr int kItems = 4 * CMyTree::kSliceItems;
+    QByteArray items;
+    for (int i = 0; i < kItems; ++i) {
+        items += "<item label='I" + QByteArray::number(i) + "'/>";
+    }
+    server.Script("/n", FakeVelnixServer::Reply::Xml("<tree>" + items + "</tree>"));
+    bool selected = false;
+    QTimer everyTurn;
+    everyTurn.setInterval(0);
+    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
+        if (!selected && tree().IsBuilding()) {
+            selected = true;
+            tree().SelectItem(other, false);
+        }
+    });
+    everyTurn.start();
+    ASSERT_NE(tree().SelectItem(nodes, true), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selected && !tree().IsBuilding(); }));
+    EXPECT_EQ(tree().GetChildCount(nodes), kItems);
+    EXPECT_EQ(tree().GetSelectedItem(), other);
+    EXPECT_EQ(app->Prefs().GetString(u"CurrentCurl"_qs), tree().GetFullCurl(other))
+        << "the right-hand side stayed on "
+        << app->Prefs().GetString(u"CurrentCurl"_qs).toStdString();
+}
+
 // Serves a tree reply for the path whose first piece comes at once and
 // whose rest waits until the test lets it go; the session's probe of the
 // path is answered at once.

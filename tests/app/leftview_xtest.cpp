@@ -196,6 +196,34 @@ TEST_F(LeftViewOnDesktopTest, AClickAnywhereOnADrawnLabelSelectsItsItemAndBeside
     pane->setIconSize(icons);
 }
 
+// A click on another item while a large reply's items still go into the
+// tree, a slice a turn, is never lost: once they are in, the right-hand
+// side shows the item clicked.
+TEST_F(LeftViewOnDesktopTest, AClickWhileAReplysItemsGoInIsShownOnceTheyAreIn) {
+    constexpr int kItems = 20 * CMyTree::kSliceItems;
+    QByteArray items;
+    for (int i = 0; i < kItems; ++i) {
+        items += "<item label='I" + QByteArray::number(i) + "'/>";
+    }
+    server.Script("/n", FakeVelnixServer::Reply::Xml("<tree>" + items + "</tree>"));
+    bool clicked = false;
+    QTimer everyTurn;
+    everyTurn.setInterval(0);
+    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
+        if (!clicked && tree().IsBuilding()) {
+            clicked = true;
+            EXPECT_TRUE(clickAt(globalLabelPoint(other)));
+        }
+    });
+    everyTurn.start();
+    ASSERT_NE(tree().SelectItem(nodes, true), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked && !tree().IsBuilding(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree().GetSelectedItem() == other; }, 5000))
+        << "the click went to " << label(tree().GetSelectedItem()).toStdString();
+    EXPECT_EQ(tree().GetChildCount(nodes), kItems);
+    EXPECT_EQ(app->Prefs().GetString(u"CurrentCurl"_qs), tree().GetFullCurl(other));
+}
+
 TEST_F(LeftViewOnDesktopTest, F2AndThePopupOpenTheLabelEditorThatRenames) {
     const QPoint label = globalLabelPoint(other);
     const struct {
