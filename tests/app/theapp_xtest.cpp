@@ -113,11 +113,8 @@ TEST_F(ProgramSignalTest, AnEndlessWorldViewDownloadEndsWithTheProgram) {
     QUILLEX_SKIP_WITHOUT_DESKTOP(true);
     FakeVelnixServer server;
     ASSERT_TRUE(server.IsListening());
-    FakeVelnixServer::Reply endless;
-    endless.chunks = {"<?xml version=\"1.0\"?>\n<tree>\n  <root label='World View'>\n",
-                      "</root></tree>\n"};
-    endless.holdChunks = true;
-    endless.holdLimit = std::chrono::minutes(10);
+    const FakeVelnixServer::Reply endless = FakeVelnixServer::Reply::Endless(
+        "<?xml version=\"1.0\"?>\n<tree>\n  <root label='World View'>\n", "</root></tree>\n");
     server.Script("/views/Endless.zwv", endless);
     // The World View it starts with has no unsaved changes to ask about.
     const QString worldView = writeFile(QStringLiteral("start.zwv"),

@@ -33,13 +33,10 @@ protected:
         }
         ASSERT_TRUE(server.IsListening());
         writeLabWorldView(server.Port());
-        FakeVelnixServer::Reply endless;
-        endless.chunks = {
+        const FakeVelnixServer::Reply endless = FakeVelnixServer::Reply::Endless(
             "<?xml version=\"1.0\"?>\n<tree>\n  <root label='World View'>\n"
             "    <folder label='Never'>\n",
-            "</folder></root></tree>\n"};
-        endless.holdChunks = true;
-        endless.holdLimit = std::chrono::minutes(10);
+            "</folder></root></tree>\n");
         server.Script(kEndlessPath, endless);
     }
 

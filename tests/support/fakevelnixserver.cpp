@@ -95,6 +95,15 @@ FakeVelnixServer::Reply FakeVelnixServer::Reply::Xml(const QByteArray& xml, int 
     return reply;
 }
 
+FakeVelnixServer::Reply FakeVelnixServer::Reply::Endless(const QByteArray& first,
+                                                         const QByteArray& rest) {
+    Reply reply;
+    reply.chunks = {first, rest};
+    reply.holdChunks = true;
+    reply.holdLimit = std::chrono::minutes(10);
+    return reply;
+}
+
 QByteArray FakeVelnixServer::Request::header(const QByteArray& name) const {
     const QByteArray lowered = name.toLower();
     for (const auto& [key, value] : headers) {

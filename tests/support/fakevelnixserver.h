@@ -42,6 +42,9 @@ public:
             return *this;
         }
         static Reply Xml(const QByteArray& xml, int status = 200);
+        // `first` at once, then `rest` held far longer than any test waits:
+        // to the client, a reply that never ends.
+        static Reply Endless(const QByteArray& first, const QByteArray& rest);
     };
 
     struct Request {

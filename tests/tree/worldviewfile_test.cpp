@@ -191,13 +191,10 @@ TEST_F(WorldViewFileTest, AStoppedDownloadChangesNothing) {
     FakeVelnixServer::Reply silent;
     silent.holdReply = true;
     silent.holdLimit = std::chrono::minutes(10);
-    FakeVelnixServer::Reply endless;
-    endless.chunks = {
+    const FakeVelnixServer::Reply endless = FakeVelnixServer::Reply::Endless(
         "<?xml version=\"1.0\"?>\n<tree>\n  <root label='World View'>\n"
         "    <folder label='Never'>\n",
-        "</folder></root></tree>\n"};
-    endless.holdChunks = true;
-    endless.holdLimit = std::chrono::minutes(10);
+        "</folder></root></tree>\n");
     const struct {
         const char* name;
         FakeVelnixServer::Reply reply;
