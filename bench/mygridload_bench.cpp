@@ -6,8 +6,9 @@
 // The baseline is a bare 16-bit expat parse of the same bytes in the same
 // run, fed in the download's piece size. Figures are medians of the runs:
 // the load against the baseline, the longest stall of the UI thread (the
-// largest gap between two ticks of a 1 ms precise timer), the time from the
-// request to the first frame that paints a row, and the peak memory.
+// largest gap between two ticks of a 1 ms precise timer, and the most CPU
+// time the UI thread used between two ticks), the time from the request to
+// the first frame that paints a row, and the peak memory.
 // Every load is checked: all rows in, each row's cells with the reply's
 // texts and still together after the sort, the rows in the sort's order,
 // and a row painted.
@@ -145,9 +146,9 @@ bool checkGrid(CMyGrid& grid, int rows) {
             }
         }
         if (row > 1 && sortColumn >= 0) {
-            const int order =
-                CompareCellSortKeys(MakeCellSortKey(grid.GetCell(row - 1, sortColumn)),
-                                    MakeCellSortKey(grid.GetCell(row, sortColumn)));
+            CellSortTexts texts;
+            const int order = CompareCellSortKeys(MakeCellSortKey(grid, row - 1, sortColumn, texts),
+                                                  MakeCellSortKey(grid, row, sortColumn, texts));
             if (ascending ? order > 0 : order < 0) {
                 std::fprintf(stderr, "rows %d and %d are out of order\n", row - 1, row);
                 return false;
@@ -179,6 +180,7 @@ struct Phase {
     double bareSeconds = 0;
     double loadSeconds = 0;
     double stallMs = 0;  // the longest of the runs'
+    double busyMs = 0;   // the longest of the runs'
     double firstRowMs = 0;
     long peakKilobytes = 0;
     long peakGrowthKilobytes = 0;
@@ -237,6 +239,7 @@ Phase measure(CMyGrid& grid, RecordingMySystemSite& systemSite, int rows) {
         QCoreApplication::processEvents();
         stalls.Stop();
         phase.stallMs = std::max(phase.stallMs, stalls.LongestMs());
+        phase.busyMs = std::max(phase.busyMs, stalls.LongestBusyMs());
         firstRows.push_back(firstRow.Ms() < 0 ? 1e9 : firstRow.Ms());
         phase.ok = checkGrid(grid, rows) && phase.ok;
     }
@@ -289,8 +292,10 @@ int main(int argc, char** argv) {
         std::printf("grid load vs bare parse, %d rows: %.2f%s\n", phase.rows,
                     phase.loadSeconds / phase.bareSeconds,
                     phase.rows == kGoalRows ? " (goal: <= 2.0)" : "");
-        std::printf("longest UI-thread stall, %d rows: %.1f ms (goal: < 50)\n", phase.rows,
-                    phase.stallMs);
+        std::printf(
+            "longest UI-thread stall, %d rows: %.1f ms (goal: < 50); its longest busy turn in "
+            "thread CPU time: %.1f ms\n",
+            phase.rows, phase.stallMs, phase.busyMs);
         std::printf("request to the first painted row, %d rows: %.1f ms (goal: < 100)\n",
                     phase.rows, phase.firstRowMs);
         if (phase.rows == kGoalRows) {
