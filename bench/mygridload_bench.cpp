@@ -126,8 +126,13 @@ bool checkGrid(CMyGrid& grid, int rows) {
         return false;
     }
     static const QRegularExpression key(QStringLiteral("^node-(\\d+)\\.example\\.net$"));
-    std::vector<bool> seen(static_cast<size_t>(rows));
+    // With no sort saved for the grid, a load ends sorted by its first column.
     const int sortColumn = grid.GetSortColumn();
+    if (sortColumn != 0) {
+        std::fprintf(stderr, "the load ended sorted by column %d, not by the first\n", sortColumn);
+        return false;
+    }
+    std::vector<bool> seen(static_cast<size_t>(rows));
     const bool ascending = grid.GetSortAscending();
     for (int row = 1; row <= rows; ++row) {
         const QRegularExpressionMatch match = key.match(grid.GetItemText(row, 0));
@@ -145,7 +150,7 @@ bool checkGrid(CMyGrid& grid, int rows) {
                 return false;
             }
         }
-        if (row > 1 && sortColumn >= 0) {
+        if (row > 1) {
             CellSortTexts texts;
             const int order = CompareCellSortKeys(MakeCellSortKey(grid, row - 1, sortColumn, texts),
                                                   MakeCellSortKey(grid, row, sortColumn, texts));
