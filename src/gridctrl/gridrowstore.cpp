@@ -459,16 +459,7 @@ CGridCellBase* CGridRowStore::MakeObject(std::size_t at, int col) {
         cell->SetFormat(Format(at, col));
         cell->SetData(Data(at, col));
         cell->SetText(TextString(at, col));
-        Row* in = row(at);
-        Extra* extra = Record(in->Records()[col]).HasData() ? findExtra(in, col) : nullptr;
-        if (extra == nullptr) {
-            extra = &addExtra(at, col);
-            in = row(at);
-        }
-        extra->isObject = 1;
-        extra->word = reinterpret_cast<qintptr>(cell);
-        std::uint64_t& record = in->Records()[col];
-        record = Record(record).SetText(0, 0, false).SetHasData(false).SetObject(true).Bits();
+        placeObject(at, col, cell);
     } catch (const std::bad_alloc&) {
         delete cell;
         throw;
@@ -492,6 +483,13 @@ CGridCellBase* CGridRowStore::ReplaceObject(std::size_t at, int col, CGridCellBa
         findExtra(row(at), col)->word = reinterpret_cast<qintptr>(cell);
         return before;
     }
+    placeObject(at, col, cell);
+    return nullptr;
+}
+
+// The record's cell becomes the object: its item data, if any, makes room
+// for it among the row's extras, and its text goes.
+void CGridRowStore::placeObject(std::size_t at, int col, CGridCellBase* cell) {
     Row* in = row(at);
     Extra* extra = Record(in->Records()[col]).HasData() ? findExtra(in, col) : nullptr;
     if (extra == nullptr) {
@@ -502,7 +500,6 @@ CGridCellBase* CGridRowStore::ReplaceObject(std::size_t at, int col, CGridCellBa
     extra->word = reinterpret_cast<qintptr>(cell);
     std::uint64_t& record = in->Records()[col];
     record = Record(record).SetText(0, 0, false).SetHasData(false).SetObject(true).Bits();
-    return nullptr;
 }
 
 QAnyStringView CGridRowStore::Text(std::size_t at, int col) const {

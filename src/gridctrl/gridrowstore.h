@@ -142,6 +142,8 @@ private:
     Extra& addExtra(std::size_t at, int col);
     void dropExtra(Row* row, int col);
     CGridCellBase* objectFor(std::size_t at, int col);
+    // Makes the cell at (at, col), a record, the object `cell`.
+    void placeObject(std::size_t at, int col, CGridCellBase* cell);
 
     CGridCtrl* m_grid = nullptr;
     Rows m_rows;
