@@ -4,7 +4,8 @@
 // cost must not grow with the rows); (2) filling 100,000 x 20 cells the
 // data grid's way against pushing the same texts into a vector, the bare
 // work of holding them, every filled cell checked afterwards; (3) the heap
-// each cell takes beyond that vector's. Figures are medians of 5 runs.
+// each cell takes beyond that vector's. Figures are medians of 5 runs. Every
+// painted view is checked for its first cell's text.
 //
 // The painted grids run in virtual mode, so a million rows need no million
 // cell objects; the geometry and painting paths are the same.
@@ -38,9 +39,33 @@ bool answerDisplay(GridDisplayInfo* info, qintptr) {
     return true;
 }
 
+// The pixels of the text in the top-left scrollable cell of the painted view:
+// none when the paint drew no text there.
+int textPixels(CGridCtrl& grid, const QImage& image) {
+    const CCellID cell = grid.GetFirstScrollableCell();
+    QRect rect;
+    if (!grid.GetCellRect(cell.row, cell.col, rect)) {
+        return 0;
+    }
+    int dark = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            dark += image.valid(x, y) && qGray(image.pixel(x, y)) < 96 ? 1 : 0;
+        }
+    }
+    return dark;
+}
+
+struct Painting {
+    double seconds = 0;
+    bool drawn = true;
+};
+
 // Seconds to paint the view and scroll a page down and back up, ten times,
-// at the top, the middle and the end of a grid of `rows` rows.
-double paintAndScroll(int rows) {
+// at the top, the middle and the end of a grid of `rows` rows; after each
+// place's rounds, and outside the time, one paint into a blank image must
+// draw the text of the view's first cell.
+Painting paintAndScroll(int rows) {
     CGridCtrl grid;
     grid.setFrameShape(QFrame::NoFrame);
     grid.resize(1200, 800);
@@ -57,9 +82,10 @@ double paintAndScroll(int rows) {
         QPainter painter(&image);
         grid.OnDraw(painter, image.rect());
     };
+    Painting painting;
     QElapsedTimer timer;
-    timer.start();
     for (const int position : {0, grid.GetVScrollMax() / 2, grid.GetVScrollMax()}) {
+        timer.start();
         grid.SetScrollPos(Qt::Vertical, position);
         for (int round = 0; round < kScrollRounds; ++round) {
             paint();
@@ -68,8 +94,16 @@ double paintAndScroll(int rows) {
             grid.OnVScroll(SB_PAGEUP);
             paint();
         }
+        painting.seconds += timer.nsecsElapsed() / 1e9;
+        image.fill(Qt::white);
+        paint();
+        if (textPixels(grid, image) == 0) {
+            std::fprintf(stderr, "%d rows: the paint at %d drew no text in the first cell\n", rows,
+                         position);
+            painting.drawn = false;
+        }
     }
-    return timer.nsecsElapsed() / 1e9;
+    return painting;
 }
 
 QString cellText(int row, int col) {
@@ -154,13 +188,17 @@ int main(int argc, char** argv) {
 
     std::vector<double> small;
     std::vector<double> large;
+    bool drawn = true;
     for (int run = 0; run < kRuns; ++run) {
-        small.push_back(paintAndScroll(1000));
-        large.push_back(paintAndScroll(1000000));
+        for (const auto& [rows, seconds] : {std::pair{1000, &small}, std::pair{1000000, &large}}) {
+            const Painting painting = paintAndScroll(rows);
+            seconds->push_back(painting.seconds);
+            drawn = drawn && painting.drawn;
+        }
     }
     printMachineLoad();
-    std::printf("paint and page scrolls, 1,000 x 20:     %.3f s (median of %d)\n", median(small),
-                kRuns);
+    std::printf("paint and page scrolls, 1,000 x 20:     %.3f s (median of %d)%s\n", median(small),
+                kRuns, drawn ? ", every view checked for text" : "; A VIEW DREW NO TEXT");
     std::printf("paint and page scrolls, 1,000,000 x 20: %.3f s (median of %d)\n", median(large),
                 kRuns);
     std::printf("paint and scroll at 1,000,000 rows against 1,000: %.2f (goal: <= 1.2)\n",
@@ -188,5 +226,5 @@ int main(int argc, char** argv) {
     std::printf("fill against the vector: %.2f (goal: <= 3)\n",
                 median(gridSeconds) / median(vectorSeconds));
     std::printf("heap per cell beyond the vector's: %.1f bytes (goal: <= 64)\n", median(perCell));
-    return whole ? 0 : 1;
+    return whole && drawn ? 0 : 1;
 }

@@ -72,11 +72,6 @@ public:
     double CpuSeconds() const { return median(m_cpuSeconds); }
 
 private:
-    static double median(std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values.empty() ? 0 : values[values.size() / 2];
-    }
-
     std::vector<double> m_seconds;
     std::vector<double> m_cpuSeconds;
 };

@@ -3,7 +3,8 @@
 // same texts in the same run. The keystrokes narrow ("e", then "ele"), widen
 // again ("e") and clear; each hides or shows the rows that change and lays
 // the grid out once. Every run checks that the grid shows, after each
-// keystroke, the rows the bare search kept. Figures are medians of the runs.
+// keystroke, exactly the rows the bare search kept, each of them and no
+// other. Figures are medians of the runs.
 
 #include "grid/mygrid.h"
 
@@ -38,15 +39,31 @@ Table makeTable() {
     return table;
 }
 
-// The rows of the table whose texts hold `filter`, found the plainest way.
-int bareSearch(const Table& table, const QString& filter) {
-    int matched = 0;
+// Which rows of the table have a text that holds `filter`, found the
+// plainest way; every row for an empty filter.
+std::vector<bool> bareSearch(const Table& table, const QString& filter) {
+    std::vector<bool> matched;
+    matched.reserve(table.size());
     for (const auto& row : table) {
-        matched += std::any_of(row.begin(), row.end(), [&](const QString& text) {
+        matched.push_back(std::any_of(row.begin(), row.end(), [&](const QString& text) {
             return text.contains(filter, Qt::CaseInsensitive);
-        });
+        }));
     }
     return matched;
+}
+
+// Whether the grid shows each row the bare search kept and hides every
+// other; the first row that differs is reported.
+bool showsExactly(const CMyGrid& grid, const std::vector<bool>& matched, const QString& filter) {
+    for (int row = 1; row <= kRows; ++row) {
+        const bool shown = grid.GetRowHeight(row) > 0;
+        if (shown != matched[static_cast<size_t>(row - 1)]) {
+            std::fprintf(stderr, "\"%s\" %s row %d\n", qPrintable(filter),
+                         shown ? "shows" : "hides", row);
+            return false;
+        }
+    }
+    return true;
 }
 
 const QString kKeystrokes[] = {QStringLiteral("e"), QStringLiteral("ele"), QStringLiteral("e"),
@@ -72,13 +89,14 @@ int main(int argc, char** argv) {
     grid.show();
 
     // The rows the bare search keeps at each keystroke: what the grid must show.
-    std::vector<int> bareMatches;
+    std::vector<std::vector<bool>> bareMatches;
     const double baseline = medianSeconds(kRuns, [&] {
         QElapsedTimer timer;
         timer.start();
         bareMatches.clear();
         for (const QString& text : kKeystrokes) {
-            bareMatches.push_back(text.isEmpty() ? kRows : bareSearch(table, text));
+            bareMatches.push_back(text.isEmpty() ? std::vector<bool>(kRows, true)
+                                                 : bareSearch(table, text));
         }
         return timer.nsecsElapsed() / 1e9;
     });
@@ -90,12 +108,7 @@ int main(int argc, char** argv) {
             timer.start();
             grid.FilterRows(kKeystrokes[keystroke], CMyGrid::kFilterHide);
             seconds += timer.nsecsElapsed() / 1e9;
-            if (grid.GetVisibleRowCount() != bareMatches[keystroke]) {
-                std::fprintf(stderr, "\"%s\" shows %d rows, not %d\n",
-                             qPrintable(kKeystrokes[keystroke]), grid.GetVisibleRowCount(),
-                             bareMatches[keystroke]);
-                ok = false;
-            }
+            ok = showsExactly(grid, bareMatches[keystroke], kKeystrokes[keystroke]) && ok;
         }
         return seconds;
     });

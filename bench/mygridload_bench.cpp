@@ -6,8 +6,9 @@
 // The baseline is a bare 16-bit expat parse of the same bytes in the same
 // run, fed in the download's piece size. Figures are medians of the runs:
 // the load against the baseline, the longest stall of the UI thread (the
-// largest gap between two ticks of a 1 ms precise timer), the time from the
-// request to the first frame that paints a row, and the peak memory.
+// largest gap between two ticks of a 1 ms precise timer, and the most CPU
+// time the UI thread used between two ticks), the time from the request to
+// the first frame that paints a row, and the peak memory.
 // Every load is checked: all rows in, each row's cells with the reply's
 // texts and still together after the sort, the rows in the sort's order,
 // and a row painted.
@@ -125,8 +126,13 @@ bool checkGrid(CMyGrid& grid, int rows) {
         return false;
     }
     static const QRegularExpression key(QStringLiteral("^node-(\\d+)\\.example\\.net$"));
-    std::vector<bool> seen(static_cast<size_t>(rows));
+    // With no sort saved for the grid, a load ends sorted by its first column.
     const int sortColumn = grid.GetSortColumn();
+    if (sortColumn != 0) {
+        std::fprintf(stderr, "the load ended sorted by column %d, not by the first\n", sortColumn);
+        return false;
+    }
+    std::vector<bool> seen(static_cast<size_t>(rows));
     const bool ascending = grid.GetSortAscending();
     for (int row = 1; row <= rows; ++row) {
         const QRegularExpressionMatch match = key.match(grid.GetItemText(row, 0));
@@ -144,10 +150,10 @@ bool checkGrid(CMyGrid& grid, int rows) {
                 return false;
             }
         }
-        if (row > 1 && sortColumn >= 0) {
-            const int order =
-                CompareCellSortKeys(MakeCellSortKey(grid.GetCell(row - 1, sortColumn)),
-                                    MakeCellSortKey(grid.GetCell(row, sortColumn)));
+        if (row > 1) {
+            CellSortTexts texts;
+            const int order = CompareCellSortKeys(MakeCellSortKey(grid, row - 1, sortColumn, texts),
+                                                  MakeCellSortKey(grid, row, sortColumn, texts));
             if (ascending ? order > 0 : order < 0) {
                 std::fprintf(stderr, "rows %d and %d are out of order\n", row - 1, row);
                 return false;
@@ -179,6 +185,7 @@ struct Phase {
     double bareSeconds = 0;
     double loadSeconds = 0;
     double stallMs = 0;  // the longest of the runs'
+    double busyMs = 0;   // the longest of the runs'
     double firstRowMs = 0;
     long peakKilobytes = 0;
     long peakGrowthKilobytes = 0;
@@ -237,6 +244,7 @@ Phase measure(CMyGrid& grid, RecordingMySystemSite& systemSite, int rows) {
         QCoreApplication::processEvents();
         stalls.Stop();
         phase.stallMs = std::max(phase.stallMs, stalls.LongestMs());
+        phase.busyMs = std::max(phase.busyMs, stalls.LongestBusyMs());
         firstRows.push_back(firstRow.Ms() < 0 ? 1e9 : firstRow.Ms());
         phase.ok = checkGrid(grid, rows) && phase.ok;
     }
@@ -289,8 +297,10 @@ int main(int argc, char** argv) {
         std::printf("grid load vs bare parse, %d rows: %.2f%s\n", phase.rows,
                     phase.loadSeconds / phase.bareSeconds,
                     phase.rows == kGoalRows ? " (goal: <= 2.0)" : "");
-        std::printf("longest UI-thread stall, %d rows: %.1f ms (goal: < 50)\n", phase.rows,
-                    phase.stallMs);
+        std::printf(
+            "longest UI-thread stall, %d rows: %.1f ms (goal: < 50); its longest busy turn in "
+            "thread CPU time: %.1f ms\n",
+            phase.rows, phase.stallMs, phase.busyMs);
         std::printf("request to the first painted row, %d rows: %.1f ms (goal: < 100)\n",
                     phase.rows, phase.firstRowMs);
         if (phase.rows == kGoalRows) {

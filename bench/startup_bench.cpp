@@ -2,8 +2,9 @@
 // restore (so no first-run box), from exec to the first paint of its main
 // window; against a bare Qt Widgets window with a tree beside a blank web
 // view, started the same way. Runs alternate so both meet the same machine
-// state. Each process writes the moment of its first paint
-// (CLOCK_MONOTONIC) to a file and ends there (CFirstPaintProbe); the parent
+// state. Each process writes the moment of its first paint that put pixels
+// on the screen (CLOCK_MONOTONIC) and how many to a file, and ends there
+// (CFirstPaintProbe); a start that drew no pixels fails the run. The parent
 // reads its peak memory from wait4.
 
 #include "app/firstpaintprobe.h"
@@ -37,6 +38,7 @@ constexpr const char* kBaselineArgument = "--baseline-window";
 struct Start {
     double seconds = -1;
     long peakKilobytes = -1;
+    long pixelsDrawn = 0;
 };
 
 qint64 monotonicNanoseconds() {
@@ -80,8 +82,10 @@ Start timeStart(const std::vector<QByteArray>& command, const std::vector<QByteA
     start.peakKilobytes = usage.ru_maxrss;
     QFile painted(paintFile);
     if (painted.open(QIODevice::ReadOnly)) {
-        const qint64 at = painted.readAll().trimmed().toLongLong();
+        const QList<QByteArray> fields = painted.readAll().trimmed().split(' ');
+        const qint64 at = fields.value(0).toLongLong();
         start.seconds = at > spawned ? (at - spawned) / 1e9 : -1;
+        start.pixelsDrawn = fields.value(1).toLong();
     }
     return start;
 }
@@ -144,8 +148,11 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kRuns; ++run) {
         const Start ours = timeStart(program, environment, paintFile);
         const Start bare = timeStart(baseline, environment, paintFile);
-        if (ours.seconds < 0 || bare.seconds < 0) {
-            std::fprintf(stderr, "a start did not paint (run %d)\n", run);
+        if (ours.seconds < 0 || bare.seconds < 0 ||
+            ours.pixelsDrawn < CFirstPaintProbe::kLeastPixelsDrawn ||
+            bare.pixelsDrawn < CFirstPaintProbe::kLeastPixelsDrawn) {
+            std::fprintf(stderr, "a start painted no pixels (run %d: %ld and %ld)\n", run,
+                         ours.pixelsDrawn, bare.pixelsDrawn);
             return 1;
         }
         programSeconds.push_back(ours.seconds);
@@ -156,7 +163,10 @@ int main(int argc, char** argv) {
     const double ours = median(programSeconds);
     const double bare = median(baselineSeconds);
     printMachineLoad();
-    std::printf("program start to first paint: %.3f s (median of %d)\n", ours, kRuns);
+    std::printf(
+        "program start to first paint: %.3f s (median of %d), every start's pixels "
+        "read back from the screen\n",
+        ours, kRuns);
     std::printf("bare tree and web view window: %.3f s (median of %d)\n", bare, kRuns);
     std::printf("start-up vs bare window: %.2f (goal: 1.5)\n", ours / bare);
     std::printf("program peak memory: %ld KiB\n", programPeak);

@@ -4,6 +4,8 @@
 #include "framework/ktext.h"
 #include "grid/mygrid.h"
 #include "gridctrl/gridcellbase.h"
+#include "gridctrl/gridctrl.h"
+#include "gridctrl/gridtext.h"
 #include "server/mysystemsite.h"
 #include "settings/datetimeformat.h"
 #include "settings/langpack.h"
@@ -131,6 +133,46 @@ void formatJobTime(QStringView raw, const CellFormatStyle& style, GridItemInfo& 
     }
 }
 
+// The four parts of an address and its port, read in place; false when
+// none of them holds a number.
+bool readAddress(QStringView text, qint64 (&numbers)[5]) {
+    bool any = false;
+    qsizetype start = 0;
+    for (int part = 0; part < 5 && start <= text.size(); ++part) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'.' && text[end] != u':') {
+            ++end;
+        }
+        const QStringView number = text.sliced(start, end - start).trimmed();
+        if (!number.isEmpty()) {
+            any = true;
+            numbers[part] = kLeadingInteger(number);
+            if (part < 4) {
+                numbers[part] = qBound(qint64(0), numbers[part], qint64(255));
+            }
+        }
+        start = end + 1;
+    }
+    return any;
+}
+
+// Whether the address's sort text has twelve digits (a port that takes at
+// most four), and the number they write.
+bool addressSortNumber(QStringView text, qint64& number) {
+    qint64 numbers[5] = {};
+    readAddress(text, numbers);
+    const auto port = static_cast<quint32>(numbers[4]);
+    if (port > 0xFFFF) {
+        return false;
+    }
+    number = 0;
+    for (int part = 0; part < 4; ++part) {
+        number = (number << 8) | numbers[part];
+    }
+    number = (number << 16) | port;
+    return true;
+}
+
 // The table of value tokens; false when none applies (kind 0).
 bool applyValueToken(const GridColumn& column, bool header, bool folder, QStringView raw,
                      QStringView v, GridItemInfo& item, CellValue& value) {
@@ -223,7 +265,10 @@ bool applyValueToken(const GridColumn& column, bool header, bool folder, QString
         item.nFormat |= DT_RIGHT;
     } else if (column.Has(kTokenAddress)) {
         value.kind = CellValue::kSortText;
-        value.sortText = MakeAddressSortKey(raw);
+        value.sortNumber = addressSortNumber(raw, value.integer);
+        if (!value.sortNumber) {
+            value.sortText = MakeAddressSortKey(raw);
+        }
     } else if (data && (column.Has(kTokenUtc) || column.Has(kTokenDate))) {
         setInteger(integer);
         if (integer != 0) {
@@ -317,24 +362,7 @@ CellFormatStyle CellFormatStyle::Read(const CPreferences* prefs) {
 // on the way.
 QString MakeAddressSortKey(QStringView text) {
     qint64 numbers[5] = {};
-    bool any = false;
-    qsizetype start = 0;
-    for (int part = 0; part < 5 && start <= text.size(); ++part) {
-        qsizetype end = start;
-        while (end < text.size() && text[end] != u'.' && text[end] != u':') {
-            ++end;
-        }
-        const QStringView number = text.sliced(start, end - start).trimmed();
-        if (!number.isEmpty()) {
-            any = true;
-            numbers[part] = kLeadingInteger(number);
-            if (part < 4) {
-                numbers[part] = qBound(qint64(0), numbers[part], qint64(255));
-            }
-        }
-        start = end + 1;
-    }
-    if (!any) {
+    if (!readAddress(text, numbers)) {
         return QStringLiteral("000000000000");
     }
     // Two hexadecimal digits for each part, at least four for the port.
@@ -396,16 +424,8 @@ int FormatCell(const GridColumn& column, GridItemInfo& item, QString& text,
                const CellFormatStyle& style, unsigned rowFlags, CMyGrid* grid) {
     const bool header = item.row == 0;
     const bool folder = !text.isEmpty() && std::as_const(text).back() == u'/';
-    // Plain text columns keep no value record: they compare as one without.
-    std::unique_ptr<CellValue> value;
-    if ((column.tokens & kValueTokens) != 0) {
-        value.reset(new (std::nothrow) CellValue);
-        if (value == nullptr) {
-            return 0;
-        }
-    }
-    CellValue scratch;
-    CellValue& record = value ? *value : scratch;
+    // Plain text columns keep no value: they compare as a cell without.
+    CellValue record;
     const bool lineBreaks = normaliseLineBreaks(text);
     if (header || column.Has(kTokenTranslate)) {
         if (const CLangPack* pack = ActiveLangPack()) {
@@ -421,7 +441,6 @@ int FormatCell(const GridColumn& column, GridItemInfo& item, QString& text,
     item.crBkClr = header ? style.headBack : style.cellBack;
     item.crFgClr = header ? style.headFore : style.cellFore;
     item.iImage = -1;
-    record.column = &column;
     if (item.strText.isEmpty() && grid != nullptr && rowFlags != 0) {
         item.strText = QStringLiteral(" ");
     }
@@ -453,11 +472,12 @@ int FormatCell(const GridColumn& column, GridItemInfo& item, QString& text,
         applyRowColours(rowFlags, style, item);
     }
     // A record without a value compares as no record does: ignoring case.
-    if (record.kind == CellValue::kNoValue) {
-        value.reset();
+    if ((column.tokens & kValueTokens) == 0 || record.kind == CellValue::kNoValue) {
+        item.lParam = 0;
+        return 1;
     }
-    item.lParam = reinterpret_cast<qintptr>(value.release());
-    return 1;
+    item.lParam = MakeCellValueWord(std::move(record));
+    return item.lParam != 0 ? 1 : 0;
 }
 
 int CompareCellValues(const CellValue* first, const QString& firstText, const CellValue* second,
@@ -473,12 +493,19 @@ int CompareCellValues(const CellValue* first, const QString& firstText, const Ce
         case CellValue::kInteger:
             return first->integer < second->integer ? -1 : first->integer > second->integer ? 1 : 0;
         case CellValue::kSortText: {
-            const bool firstFolder = first->sortText.startsWith(u"!!");
-            const bool secondFolder = second->sortText.startsWith(u"!!");
+            if (first->sortNumber && second->sortNumber) {
+                return first->integer < second->integer   ? -1
+                       : first->integer > second->integer ? 1
+                                                          : 0;
+            }
+            const QString firstSort = first->SortText();
+            const QString secondSort = second->SortText();
+            const bool firstFolder = firstSort.startsWith(u"!!");
+            const bool secondFolder = secondSort.startsWith(u"!!");
             if (firstFolder != secondFolder) {
                 return firstFolder ? -1 : 1;
             }
-            return first->sortText.toUpper().compare(second->sortText.toUpper(), Qt::CaseSensitive);
+            return firstSort.toUpper().compare(secondSort.toUpper(), Qt::CaseSensitive);
         }
         default:
             return kCompareIgnoringCase(firstText, secondText);
@@ -489,40 +516,71 @@ int CompareCells(const CGridCellBase* first, const CGridCellBase* second, qintpt
     if (first == nullptr || second == nullptr) {
         return 0;
     }
-    return CompareCellValues(reinterpret_cast<const CellValue*>(first->GetData()), first->GetText(),
-                             reinterpret_cast<const CellValue*>(second->GetData()),
-                             second->GetText());
+    CellValue firstValue;
+    CellValue secondValue;
+    const bool firstHas = ReadCellValueWord(first->GetData(), firstValue);
+    const bool secondHas = ReadCellValueWord(second->GetData(), secondValue);
+    return CompareCellValues(firstHas ? &firstValue : nullptr, first->GetText(),
+                             secondHas ? &secondValue : nullptr, second->GetText());
 }
 
-CellSortKey MakeCellSortKey(const CGridCellBase* cell) {
-    CellSortKey key;
-    if (cell == nullptr) {
-        return key;
+QStringView CellSortTexts::Add(QAnyStringView text) {
+    const qsizetype units = text.size();
+    if (units == 0) {
+        return {};
     }
-    const auto* value = reinterpret_cast<const CellValue*>(cell->GetData());
+    if (m_used + units > m_room) {
+        // Blocks grow to kBlockUnits, so that a few keys take little room.
+        m_room = std::max(std::min(std::max(2 * m_room, kFirstBlockUnits), kBlockUnits), units);
+        m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(static_cast<size_t>(m_room)));
+        m_used = 0;
+    }
+    char16_t* place = m_blocks.back().get() + m_used;
+    text.visit([place](auto view) {
+        for (qsizetype at = 0; at < view.size(); ++at) {
+            place[at] = GridTextUnit(view, at);
+        }
+    });
+    m_used += units;
+    return {place, units};
+}
+
+CellSortKey MakeCellSortKey(const CGridCtrl& grid, int row, int col, CellSortTexts& texts) {
+    CellSortKey key;
+    CellValue read;
+    const CellValue* value = ReadCellValueWord(grid.GetItemData(row, col), read) ? &read : nullptr;
     if (value == nullptr) {
-        // Compared ignoring case: the cell's own text, shared, not a folded copy.
-        key.text = cell->GetText();
+        // Compared ignoring case: the cell's own text, not a folded copy.
+        key.text = texts.Add(grid.GetItemTextView(row, col));
         return key;
     }
     key.hasValue = true;
     key.kind = value->kind;
     key.integer = value->integer;
     key.real = value->real;
-    switch (value->kind) {
-        case CellValue::kCaseText:
-            key.text = cell->GetText();
-            break;
-        case CellValue::kSortText:
-            key.text = value->sortText.toUpper();
-            break;
-        default:
-            // A non-number's display text compares against a number's.
-            key.text = cell->GetText();
-            break;
+    if (value->kind != CellValue::kSortText) {
+        // A non-number's display text compares against a number's.
+        key.text = texts.Add(grid.GetItemTextView(row, col));
+    } else if (value->sortNumber) {
+        key.sortNumber = true;
+    } else {
+        key.text = texts.Add(value->sortText.toUpper());
     }
     return key;
 }
+
+namespace {
+
+// A key's sort text: its own, or the digits of its number written into `digits`.
+QStringView sortTextOf(const CellSortKey& key, char16_t (&digits)[kSortNumberDigits]) {
+    if (!key.sortNumber) {
+        return key.text;
+    }
+    WriteSortNumber(key.integer, digits);
+    return QStringView(digits, kSortNumberDigits);
+}
+
+}  // namespace
 
 void PackCellSortHeads(std::span<GridSortEntry<CellSortKey>> entries) {
     constexpr qsizetype kHeadUnits = 8;
@@ -571,12 +629,19 @@ int CompareCellSortKeys(const CellSortKey& first, const CellSortKey& second) {
         case CellValue::kInteger:
             return first.integer < second.integer ? -1 : first.integer > second.integer ? 1 : 0;
         case CellValue::kSortText: {
-            const bool firstFolder = first.text.startsWith(u"!!");
-            const bool secondFolder = second.text.startsWith(u"!!");
+            if (first.sortNumber && second.sortNumber) {
+                return first.integer < second.integer ? -1 : first.integer > second.integer ? 1 : 0;
+            }
+            char16_t firstDigits[kSortNumberDigits];
+            char16_t secondDigits[kSortNumberDigits];
+            const QStringView firstText = sortTextOf(first, firstDigits);
+            const QStringView secondText = sortTextOf(second, secondDigits);
+            const bool firstFolder = firstText.startsWith(u"!!");
+            const bool secondFolder = secondText.startsWith(u"!!");
             if (firstFolder != secondFolder) {
                 return firstFolder ? -1 : 1;
             }
-            return first.text.compare(second.text, Qt::CaseSensitive);
+            return firstText.compare(secondText, Qt::CaseSensitive);
         }
         default:
             return first.text.compare(second.text, Qt::CaseSensitive);

@@ -11,12 +11,17 @@
 #include "gridctrl/griditeminfo.h"
 #include "gridctrl/gridquicksort.h"
 
+#include <QAnyStringView>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <vector>
 
 class CGridCellBase;
+class CGridCtrl;
 class CMyGrid;
 class CPreferences;
 
@@ -61,29 +66,48 @@ QString MakeAddressSortKey(QStringView text);
 // "[ET]": days-hours:minutes:seconds into total seconds and display text.
 qint64 ParseElapsedTime(QStringView text, QString& display);
 
-// Formats `text` (edited in place) into `item` for the column. The style and
-// row flags come from the grid; without a grid the style is read from the
-// preferences, the row flags are 0 and empty cells are not filled. Result 1,
-// or 0 when no value record could be allocated (`item` untouched).
+// Formats `text` (edited in place) into `item` for the column, its value
+// word (see MakeCellValueWord) as the item data. The style and row flags
+// come from the grid; without a grid the style is read from the
+// preferences, the row flags are 0 and empty cells are not filled. Result
+// 1, or 0 when no value record could be allocated (`item` not to be used).
 int FormatCell(const GridColumn& column, GridItemInfo& item, QString& text, CMyGrid* grid);
 int FormatCell(const GridColumn& column, GridItemInfo& item, QString& text,
                const CellFormatStyle& style, unsigned rowFlags, CMyGrid* grid);
 
+// Copies of the texts a sort's keys compare, made once into blocks of
+// their own that the keys view: a key then needs no string of its own, and
+// no row's text may be freed under a sort that runs on a worker.
+class CellSortTexts {
+public:
+    QStringView Add(QAnyStringView text);
+
+private:
+    static constexpr qsizetype kFirstBlockUnits = 256;
+    static constexpr qsizetype kBlockUnits = 64 * 1024;
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    qsizetype m_used = 0;
+    qsizetype m_room = 0;
+};
+
 // A cell's sort key, taken from it once for a sort of many rows: the value
-// record's kind and value, and the text it compares (the cell's own, shared,
-// for a cell without a record, which compares it ignoring case; upper-cased
-// for a sort text).
+// record's kind and value, and the text it compares (the cell's own for a
+// cell without a record, which compares it ignoring case; upper-cased for
+// a sort text).
 struct CellSortKey {
     bool hasValue = false;
     std::uint32_t kind = 0;
     qint64 integer = 0;
     double real = 0.0;
-    QString text;
+    QStringView text;
     // The text's next units after what every text of the sort shares,
     // folded and packed a byte each (see PackCellSortHeads); 0 tells nothing.
     std::uint64_t head = 0;
+    // A sort text kept as the number its twelve digits write (see CellValue).
+    bool sortNumber = false;
 };
-CellSortKey MakeCellSortKey(const CGridCellBase* cell);
+// The key of the cell at (row, col), its text copied into `texts`.
+CellSortKey MakeCellSortKey(const CGridCtrl& grid, int row, int col, CellSortTexts& texts);
 // When every key of a sort compares its text ignoring case, packs each
 // key's head, so that most compares are one compare of integers rather
 // than a walk through two texts elsewhere in memory (node-17.example.net

@@ -18,7 +18,11 @@ constexpr std::array<unsigned char, 128> kSpecials = [] {
 
 }  // namespace
 
-void CellUtf8::Encode(QStringView text) {
+void CellUtf8::Encode(QAnyStringView text) {
+    text.visit([this](auto view) { encode(view); });
+}
+
+void CellUtf8::encode(QStringView text) {
     // At most three bytes for each UTF-16 unit.
     const qsizetype most = 3 * text.size();
     if (m_bytes.size() < most) {
@@ -44,4 +48,31 @@ void CellUtf8::Encode(QStringView text) {
     }
     m_size = out - start;
     m_specials = specials;
+}
+
+// A unit of 0x80 and over takes two bytes, never one of the specials.
+void CellUtf8::encode(QLatin1StringView text) {
+    const qsizetype most = 2 * text.size();
+    if (m_bytes.size() < most) {
+        m_bytes.resize(most);
+    }
+    char* const start = m_bytes.data();
+    char* out = start;
+    unsigned specials = 0;
+    for (const char byte : text) {
+        const auto unit = static_cast<unsigned char>(byte);
+        if (unit < 0x80) {
+            specials |= kSpecials[unit];
+            *out++ = static_cast<char>(unit);
+        } else {
+            *out++ = static_cast<char>(0xC0 | (unit >> 6));
+            *out++ = static_cast<char>(0x80 | (unit & 0x3F));
+        }
+    }
+    m_size = out - start;
+    m_specials = specials;
+}
+
+void CellUtf8::encode(QUtf8StringView text) {
+    encode(QStringView(text.toString()));
 }

@@ -5,6 +5,7 @@
 // specially it holds, so that a format without them copies the bytes as
 // they are.
 
+#include <QAnyStringView>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QStringEncoder>
@@ -17,11 +18,16 @@ public:
     static constexpr unsigned kSeparator = 0x2;  // , CR LF
     static constexpr unsigned kMarkup = 0x4;     // & < >
 
-    void Encode(QStringView text);
+    // A grid keeps most texts a byte a unit (Latin-1), the others as UTF-16.
+    void Encode(QAnyStringView text);
     QByteArrayView Bytes() const { return {m_bytes.constData(), m_size}; }
     bool Holds(unsigned specials) const { return (m_specials & specials) != 0; }
 
 private:
+    void encode(QStringView text);
+    void encode(QLatin1StringView text);
+    void encode(QUtf8StringView text);
+
     QByteArray m_bytes;
     qsizetype m_size = 0;
     unsigned m_specials = 0;

@@ -1,15 +1,18 @@
 #include "grid/delimitedtext.h"
 
+#include "gridctrl/gridtext.h"
+
 #include <algorithm>
 
 DelimitedText::DelimitedText(QChar separator, QStringView lineEnd)
     : m_separator(separator.unicode()), m_lineEnd(lineEnd.toString()) {}
 
-void DelimitedText::AddField(QStringView text) {
-    const char16_t* in = text.utf16();
-    const char16_t* const end = in + text.size();
-    const char16_t* const special =
-        std::find_if(in, end, [](char16_t c) { return c == u'"' || c == u'\n' || c == u'\r'; });
+void DelimitedText::AddField(QAnyStringView text) {
+    text.visit([this](auto view) { addField(view); });
+}
+
+template <class View>
+void DelimitedText::addField(View text) {
     // At most a separator, two quotes and every character doubled.
     char16_t* out = m_text.Room(2 * text.size() + 3);
     if (m_rowStarted) {
@@ -17,15 +20,15 @@ void DelimitedText::AddField(QStringView text) {
     }
     m_rowStarted = true;
     *out++ = u'"';
-    out = std::copy(in, special, out);
-    for (const char16_t* c = special; c != end; ++c) {
-        if (*c == u'"') {
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char16_t c = GridTextUnit(text, at);
+        if (c == u'"') {
             *out++ = u'"';
             *out++ = u'"';
-        } else if (*c == u'\n') {
+        } else if (c == u'\n') {
             *out++ = u' ';
-        } else if (*c != u'\r') {
-            *out++ = *c;
+        } else if (c != u'\r') {
+            *out++ = c;
         }
     }
     *out++ = u'"';

@@ -8,6 +8,7 @@
 
 #include "grid/utf8pieces.h"
 
+#include <QAnyStringView>
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -16,7 +17,8 @@ class DelimitedText {
 public:
     DelimitedText(QChar separator, QStringView lineEnd);
 
-    void AddField(QStringView text);
+    // A grid keeps most texts a byte a unit (Latin-1), the others as UTF-16.
+    void AddField(QAnyStringView text);
     void EndRow();
     // Whether the rows gathered since the last Encode fill a piece.
     bool PieceFull() const { return m_text.PieceFull(); }
@@ -25,6 +27,9 @@ public:
     QByteArray& Bytes() { return m_text.Bytes(); }
 
 private:
+    template <class View>
+    void addField(View text);
+
     Utf8Pieces m_text;
     char16_t m_separator;
     QString m_lineEnd;

@@ -10,7 +10,7 @@
 #include "gridctrl/gridcellbase.h"
 #include "gridctrl/gridctrl.h"
 
-#include <QStringView>
+#include <QAnyStringView>
 #include <QtGlobal>
 
 #include <vector>
@@ -19,7 +19,7 @@
 // right) and whether its column holds text ("[S]") to be quoted. Neither
 // format shows a cell's colours, so they are not read.
 struct ExportCell {
-    QStringView text;
+    QAnyStringView text;
     unsigned format = 0;
     bool quote = false;
 };
@@ -42,11 +42,8 @@ public:
         const Column& at = m_columns[column];
         ExportCell cell;
         cell.quote = at.quote;
-        const CGridCellBase* object = m_grid->GetCell(m_rows[row], at.col);
-        if (object != nullptr) {
-            cell.text = object->GetTextView();
-            cell.format = object->GetFormat();
-        }
+        cell.text = m_grid->GetItemTextView(m_rows[row], at.col);
+        cell.format = m_grid->GetItemFormat(m_rows[row], at.col);
         return cell;
     }
 

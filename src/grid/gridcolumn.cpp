@@ -104,6 +104,92 @@ void CellValue::operator delete(void* value) noexcept {
     }
 }
 
+namespace {
+
+// The word's low bit tells a value written into it from a record's
+// address, which the pool's slots keep even; the next three bits hold the
+// kind, the rest the number.
+constexpr quintptr kInlineBit = 1;
+constexpr int kNumberShift = 4;
+constexpr qint64 kMostInlineNumber = (qint64(1) << (63 - kNumberShift)) - 1;
+enum InlineKind : quintptr { kInlineInteger = 0, kInlineCaseText = 1, kInlineSortNumber = 2 };
+
+}  // namespace
+
+qintptr MakeCellValueWord(CellValue&& value) {
+    if (value.kind == CellValue::kNoValue) {
+        return 0;
+    }
+    const bool fits = value.real == 0.0 && value.sortText.isEmpty() &&
+                      value.integer <= kMostInlineNumber && value.integer >= -kMostInlineNumber;
+    quintptr kind = 0;
+    bool inlined = fits;
+    if (value.kind == CellValue::kInteger && !value.sortNumber) {
+        kind = kInlineInteger;
+    } else if (value.kind == CellValue::kCaseText && !value.sortNumber) {
+        kind = kInlineCaseText;
+    } else if (value.kind == CellValue::kSortText && value.sortNumber) {
+        kind = kInlineSortNumber;
+    } else {
+        inlined = false;
+    }
+    if (inlined) {
+        return static_cast<qintptr>((static_cast<quintptr>(value.integer) << kNumberShift) |
+                                    (kind << 1) | kInlineBit);
+    }
+    return reinterpret_cast<qintptr>(new (std::nothrow) CellValue(std::move(value)));
+}
+
+bool ReadCellValueWord(qintptr word, CellValue& value) {
+    if (word == 0) {
+        return false;
+    }
+    if ((static_cast<quintptr>(word) & kInlineBit) == 0) {
+        value = *reinterpret_cast<const CellValue*>(word);
+        return true;
+    }
+    value = CellValue();
+    value.integer = static_cast<qint64>(word) >> kNumberShift;
+    switch ((static_cast<quintptr>(word) >> 1) & 0x7) {
+        case kInlineInteger:
+            value.kind = CellValue::kInteger;
+            break;
+        case kInlineCaseText:
+            value.kind = CellValue::kCaseText;
+            break;
+        default:
+            value.kind = CellValue::kSortText;
+            value.sortNumber = true;
+            break;
+    }
+    return true;
+}
+
+CellValue* CellValueRecord(qintptr word) {
+    return (static_cast<quintptr>(word) & kInlineBit) == 0 ? reinterpret_cast<CellValue*>(word)
+                                                           : nullptr;
+}
+
+void DeleteCellValueWord(qintptr word) {
+    delete CellValueRecord(word);
+}
+
+QString CellValue::SortText() const {
+    if (!sortNumber) {
+        return sortText;
+    }
+    char16_t digits[kSortNumberDigits];
+    WriteSortNumber(integer, digits);
+    return QString::fromUtf16(digits, kSortNumberDigits);
+}
+
+void WriteSortNumber(qint64 number, char16_t (&digits)[kSortNumberDigits]) {
+    for (qsizetype at = kSortNumberDigits - 1; at >= 0; --at) {
+        digits[at] = u"0123456789ABCDEF"[number & 0xF];
+        number >>= 4;
+    }
+}
+
 void CellValue::TrimPool() {
     valuePool().TrimSpares();
 }

@@ -81,9 +81,10 @@ struct GridColumn {
     void Clear() { *this = GridColumn(); }
 };
 
-// The value record of a formatted cell, stored as the cell's item data and
-// owned by the grid. Records come from a pool: a large grid makes one for
-// every cell of its value columns, and frees them all on the disposer.
+// The value of a formatted cell, which CompareCells sorts by. The cell's
+// item data holds it as a value word (see MakeCellValueWord), which may
+// point to a record owned by the grid. Records come from a pool, and a
+// large grid's are freed on the disposer.
 struct CellValue final {
     static void* operator new(std::size_t size);
     static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
@@ -103,8 +104,33 @@ struct CellValue final {
         kSortText = 'S',
     };
     std::uint32_t kind = kCaseText;
+    // An address's sort text is twelve digits for most addresses (see
+    // MakeAddressSortKey): those are kept as the number they write, in
+    // `integer`, so that a large grid's address cells make no string each.
+    bool sortNumber = false;
     QString sortText;
     qint64 integer = 0;
     double real = 0.0;
-    const GridColumn* column = nullptr;
+
+    // The text a kSortText value compares by.
+    QString SortText() const;
 };
+
+// A value as a cell's item data holds it: 0 for none; a kind and a number
+// written into the word itself, as most values are (integers, addresses,
+// texts compared as they are); or a record of the pool that the word
+// points to (reals, long sort texts, numbers too large for the word). A
+// large grid's value cells so cost no record each. 0 when a record could
+// not be made.
+qintptr MakeCellValueWord(CellValue&& value);
+// The value the word holds into `value`; false for none.
+bool ReadCellValueWord(qintptr word, CellValue& value);
+// The record the word points to; null when it holds none.
+CellValue* CellValueRecord(qintptr word);
+// Frees the record the word points to, if any.
+void DeleteCellValueWord(qintptr word);
+
+// The twelve digits of an address sort text kept as its number.
+constexpr qsizetype kSortNumberDigits = 12;
+// Writes them, upper-cased, into `digits`.
+void WriteSortNumber(qint64 number, char16_t (&digits)[kSortNumberDigits]);

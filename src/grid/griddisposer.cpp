@@ -3,52 +3,28 @@
 #include "grid/gridcolumn.h"
 #include "gridctrl/gridcell.h"
 
-#include <algorithm>
-#include <functional>
-#include <iterator>
 #include <vector>
 
-// A grid's rows go in the order their cells were made in, the order of
-// their first cells' addresses, a slice of cells at a time: the rows of a
-// sorted grid lie in no order in memory. So the pools' slabs empty one
-// after another from the start, and a grid that replaces this one reuses
-// their room as it loads instead of mapping its own beside it. Each
-// slice's cells and value records go back in the order of their addresses
-// (see CGridCellPool::FreeMany).
+// The rows' blocks go back to the heap one by one; the cell objects and the
+// value records each cell's data holds go back to their pools in one go
+// each, in the order of their addresses (see CGridCellPool::FreeMany).
 void DeleteGridCells(CGridDisposer::Rows& rows) {
-    constexpr std::size_t kCellsPerSlice = 16 * 1024;
-    using RowCells = std::vector<CGridCellBase*>;
-    std::vector<RowCells*> order;
-    order.reserve(rows.size());
-    for (auto& row : rows) {
-        order.push_back(&row);
-    }
-    auto firstCell = [](const RowCells* row) {
-        return row->empty() ? nullptr : row->front();
-    };
-    std::sort(order.begin(), order.end(), [&](const RowCells* first, const RowCells* second) {
-        return std::less<>()(firstCell(first), firstCell(second));
-    });
-    std::vector<CGridCellBase*> cells;
     std::vector<CellValue*> values;
-    for (auto row = order.begin(); row != order.end();) {
-        cells.clear();
-        for (; row != order.end() && cells.size() < kCellsPerSlice; ++row) {
-            std::copy_if((*row)->begin(), (*row)->end(), std::back_inserter(cells),
-                         [](const CGridCellBase* cell) { return cell != nullptr; });
-            RowCells().swap(**row);
-        }
-        std::sort(cells.begin(), cells.end(), std::less<>());
-        values.clear();
-        for (const CGridCellBase* cell : cells) {
-            if (auto* value = reinterpret_cast<CellValue*>(cell->GetData())) {
+    std::vector<CGridCellBase*> cells;
+    rows.Release(
+        [&values](qintptr data) {
+            if (CellValue* value = CellValueRecord(data)) {
                 values.push_back(value);
             }
-        }
-        CellValue::DeleteMany(values);
-        CGridCell::DeleteMany(cells);
-    }
-    rows.clear();
+        },
+        [&values, &cells](CGridCellBase* cell) {
+            if (CellValue* value = CellValueRecord(cell->GetData())) {
+                values.push_back(value);
+            }
+            cells.push_back(cell);
+        });
+    CellValue::DeleteMany(values);
+    CGridCell::DeleteMany(cells);
 }
 
 void TrimGridPools() {

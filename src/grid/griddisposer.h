@@ -8,20 +8,17 @@
 // grid took again. The worker ends, after the cells still queued, when the
 // program does.
 
-#include "gridctrl/gridrowcells.h"
+#include "gridctrl/gridrowstore.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
-#include <vector>
-
-class CGridCellBase;
 
 class CGridDisposer {
 public:
-    using Rows = CGridRowCells;
+    using Rows = CGridRowStore;
     // Long enough for the grid that replaces a deleted one to arrive and
     // take its room again.
     static constexpr std::chrono::seconds kTrimAfter{10};

@@ -16,7 +16,6 @@
 #include "grid/cellformatter.h"
 #include "grid/exportrows.h"
 #include "grid/gridcolumn.h"
-#include "grid/repeatedtexts.h"
 #include "gridctrl/gridctrl.h"
 #include "net/grideventreader.h"
 #include "net/mywire.h"
@@ -59,7 +58,8 @@ public:
     static constexpr qint64 kRefreshMs = 100;
     // A load's sort of at least this many rows runs on a worker.
     static constexpr int kWorkerSortRows = 5000;
-    // Its keys are taken this many rows per turn of the UI thread.
+    // Its keys are taken, and its rows gathered in their new order, this
+    // many rows per turn of the UI thread.
     static constexpr int kSortKeySliceRows = 4096;
     // Emptying a grid of at least this many cells frees them on a worker.
     static constexpr qint64 kDisposeOnWorkerCells = 20000;
@@ -367,6 +367,7 @@ private:
                  const QString* ownedText = nullptr);
     void storeCell(int row, int gridCol, const GridColumn& column, QString& text);
     void clearColumnMap();
+    int valueColumns();
     void setRowCountForXml();
     int placeColumn(int xmlCol, const GridColumn& column);
     bool mainGrid() const;
@@ -395,6 +396,7 @@ private:
     void OnGridTurnEnd() override;
     void showTurn();
     void sortRows(int col, bool ascending);
+    void sortByKeys(int col, bool ascending);
     void sortKeepingSelection(const std::function<void()>& sort);
     void endReplay();
     void beginReplay(CNamedPipe clientEnd);
@@ -466,7 +468,13 @@ private:
     CMySystem* m_system = nullptr;
     CellFormatStyle m_style;
     CGridEventReader m_reader{*this};
-    CRepeatedTexts m_repeatedTexts;
+    // The text of the cell being received, kept from cell to cell with its
+    // room: the formatter edits a string, and a string made for each cell
+    // cost an allocation a cell.
+    QString m_cellText;
+    // The placed columns whose cells keep a value record; -1 until the
+    // first row of a load counts them.
+    int m_valueColumns = -1;
     // The record every received cell is formatted into: a record made
     // afresh, or a copy, makes or copies a font, which costs more than the
     // cell. The formatter sets every field it hands on.

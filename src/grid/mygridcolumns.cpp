@@ -16,6 +16,18 @@ using mygrid_detail::prefInt;
 
 void CMyGrid::clearColumnMap() {
     m_xmlToGridCol.fill(0);
+    m_valueColumns = -1;
+}
+
+int CMyGrid::valueColumns() {
+    if (m_valueColumns < 0) {
+        m_valueColumns = 0;
+        for (size_t xmlCol = 1; xmlCol <= kMaxXmlColumns; ++xmlCol) {
+            m_valueColumns +=
+                m_xmlToGridCol[xmlCol] > 0 && (m_Columns[xmlCol].tokens & kValueTokens) != 0;
+        }
+    }
+    return m_valueColumns;
 }
 
 int CMyGrid::placeColumn(int xmlCol, const GridColumn& column) {
@@ -139,8 +151,7 @@ bool CMyGrid::SetCellText(int row, int xmlCol, const QString& text) {
 // no colours of its own. A received cell is stored into the cell object
 // straight: it is no user edit, so none of SetItem's edit marks apply.
 void CMyGrid::storeCell(int row, int gridCol, const GridColumn& column, QString& text) {
-    CGridCellBase* cell = GetCell(row, gridCol);
-    if (cell == nullptr) {
+    if (row < 0 || row >= GetRowCount() || gridCol < 0 || gridCol >= GetColumnCount()) {
         return;
     }
     GridItemInfo& item = m_cellItem;
@@ -149,31 +160,32 @@ void CMyGrid::storeCell(int row, int gridCol, const GridColumn& column, QString&
     if (FormatCell(column, item, text, m_style, m_dwRowProperty, this) == 0) {
         return;
     }
-    delete reinterpret_cast<CellValue*>(cell->GetData());
-    cell->SetText(std::move(item.strText));
-    cell->SetData(item.lParam);
-    cell->SetFormat(item.nFormat);
-    if ((item.mask & GVIF_IMAGE) != 0) {
-        cell->SetImage(item.iImage);
-    }
+    DeleteCellValueWord(GetItemData(row, gridCol));
+    item.mask = GVIF_TEXT | GVIF_PARAM | GVIF_FORMAT | (item.mask & GVIF_IMAGE);
     if (row == 0 || item.crBkClr != m_style.cellBack) {
-        cell->SetBackColour(item.crBkClr);
+        item.mask |= GVIF_BKCLR;
     }
     if (row == 0 || item.crFgClr != m_style.cellFore) {
-        cell->SetTextColour(item.crFgClr);
+        item.mask |= GVIF_FGCLR;
     }
+    StoreItem(item);
+    // Shared no longer, so that the next cell's text reuses its room.
+    item.strText.clear();
     if ((item.nFormat & DT_WORDBREAK) != 0 || (item.mask & GVIF_IMAGE) != 0) {
         FitRowHeight(row, gridCol);
     }
 }
 
 void CMyGrid::FreeCellData(int row, int col) {
-    CGridCellBase* cell = GetCell(row, col);
-    if (cell == nullptr) {
+    if (row < 0 || row >= GetRowCount() || col < 0 || col >= GetColumnCount()) {
         return;
     }
-    delete reinterpret_cast<CellValue*>(cell->GetData());
-    cell->SetData(0);
+    DeleteCellValueWord(GetItemData(row, col));
+    GridItemInfo item;
+    item.row = row;
+    item.col = col;
+    item.mask = GVIF_PARAM;
+    StoreItem(item);
 }
 
 void CMyGrid::FreeRowData(int row) {
@@ -205,7 +217,7 @@ void CMyGrid::EqualizeHeaderLines() {
 }
 
 void CMyGrid::FitRowHeight(int row, int col) {
-    CGridCellBase* cell = GetCell(row, col);
+    const CGridCellBase* cell = GetCellView(row, col);
     if (cell == nullptr) {
         return;
     }

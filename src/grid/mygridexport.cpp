@@ -8,10 +8,10 @@
 #include "grid/cellutf8.h"
 #include "grid/clipboardformats.h"
 #include "grid/delimitedtext.h"
-#include "gridctrl/gridcellbase.h"
 #include "grid/mygrid.h"
 #include "grid/mygridsite.h"
 #include "grid/utf8writer.h"
+#include "gridctrl/gridcellbase.h"
 #include "settings/promptforfile.h"
 #include "settings/settingsfolder.h"
 #include "settings/wholefile.h"
@@ -103,7 +103,7 @@ bool CMyGrid::writeDelimited(DelimitedText& text, const std::vector<int>& rows,
     };
     for (const int row : rows) {
         for (const ExportColumn& column : columns) {
-            text.AddField(columnHeads && row == 0 ? QStringView(column.entry->colhead)
+            text.AddField(columnHeads && row == 0 ? QAnyStringView(column.entry->colhead)
                                                   : GetItemTextView(row, column.col));
         }
         text.EndRow();
@@ -204,25 +204,25 @@ public:
 private:
     // The opening tag, right-aligned first when a format asks for both.
     static QByteArrayView cellOpening(unsigned format) {
-        static constexpr QByteArrayView kOpenings[] = {
-            "<td nowrap >", "<td nowrap  align=center >", "<td nowrap  align=right >",
-            "<td nowrap  align=right  align=center >"};
+        static constexpr QByteArrayView kOpenings[] = {"<td nowrap >", "<td nowrap  align=center >",
+                                                       "<td nowrap  align=right >",
+                                                       "<td nowrap  align=right  align=center >"};
         return kOpenings[format & (kFormatCentre | kFormatRight)];
     }
     static char* escaped(QByteArrayView text, char* out) {
         for (const char byte : text) {
             switch (byte) {
-            case '&':
-                out = std::copy_n("&amp;", 5, out);
-                break;
-            case '<':
-                out = std::copy_n("&lt;", 4, out);
-                break;
-            case '>':
-                out = std::copy_n("&gt;", 4, out);
-                break;
-            default:
-                *out++ = byte;
+                case '&':
+                    out = std::copy_n("&amp;", 5, out);
+                    break;
+                case '<':
+                    out = std::copy_n("&lt;", 4, out);
+                    break;
+                case '>':
+                    out = std::copy_n("&gt;", 4, out);
+                    break;
+                default:
+                    *out++ = byte;
             }
         }
         return out;

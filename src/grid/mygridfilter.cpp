@@ -4,6 +4,7 @@
 #include "framework/kformat.h"
 #include "grid/mygrid.h"
 #include "grid/mygriddetail.h"
+#include "gridctrl/gridtext.h"
 #include "settings/langpack.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ int CMyGrid::FilterRows(const QString& text, unsigned flags) {
             continue;  // the shorter text hid it, and the longer one cannot match it
         }
         const bool matches = std::any_of(shownColumns.begin(), shownColumns.end(), [&](int col) {
-            return GetItemText(row, col).contains(filter, Qt::CaseInsensitive);
+            return GridTextContains(GetItemTextView(row, col), filter, Qt::CaseInsensitive);
         });
         anyMatched = anyMatched || matches;
         if (!hide || matches == !hidden) {
@@ -96,7 +97,7 @@ void CMyGrid::RestoreRow(int row) {
     // break lines or show an image ("[ICON]" folders and files).
     SetRowHeight(row, GetDefaultCell(row < GetFixedRowCount(), false)->GetHeight());
     for (int col = 0; col < GetColumnCount(); ++col) {
-        const CGridCellBase* cell = GetCell(row, col);
+        const CGridCellBase* cell = GetCellView(row, col);
         if (cell != nullptr && GetColumnWidth(col) > 0 &&
             ((cell->GetFormat() & DT_WORDBREAK) != 0 || cell->GetImage() >= 0)) {
             FitRowHeight(row, col);

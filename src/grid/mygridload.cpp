@@ -119,9 +119,8 @@ int CMyGrid::EndLoad() {
     const bool chosen = m_iSortChosenDuringLoad >= 0;
     const int sortColumn = chosen ? std::exchange(m_iSortChosenDuringLoad, -1)
                                   : prefInt(m_strPrefKeyBase + QStringLiteral("/_sort"), 0);
-    const bool ascending =
-        chosen ? m_fSortChosenAscending
-               : prefInt(m_strPrefKeyBase + QStringLiteral("/_ascend"), 0) != 0;
+    const bool ascending = chosen ? m_fSortChosenAscending
+                                  : prefInt(m_strPrefKeyBase + QStringLiteral("/_ascend"), 0) != 0;
     // Fitted to the first rows as they came, before the sort moves them.
     FitColumnsToText();
     sortKeepingSelection([&] { sortRows(sortColumn, ascending); });
@@ -190,14 +189,12 @@ void CMyGrid::ResetGrid() {
     // A large grid's cells are freed on a worker: the UI goes on at once.
     CGridDisposer::Rows cells = TakeAllCells();
     const qint64 cellCount =
-        cells.empty() ? 0
-                      : static_cast<qint64>(cells.size()) * static_cast<qint64>(cells[0].size());
+        cells.empty() ? 0 : static_cast<qint64>(cells.size()) * cells.ColumnsOf(0);
     if (cellCount >= kDisposeOnWorkerCells) {
         CGridDisposer::Instance().Dispose(std::move(cells));
     } else {
         DeleteGridCells(cells);
     }
-    m_repeatedTexts.Clear();
     forgetFittedRows();
     m_iXmlRow = 0;
     m_iXmlCol = 0;

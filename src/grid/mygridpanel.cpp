@@ -203,10 +203,9 @@ bool CMyGrid::IsDirectoryRow(int row) const {
         if (GetItemText(0, col) != mode) {
             continue;
         }
-        const CGridCellBase* cell = GetCell(row, col);
-        const auto* value =
-            cell != nullptr ? reinterpret_cast<const CellValue*>(cell->GetData()) : nullptr;
-        return value != nullptr && (value->integer & FileEntry::kDirectoryMode) != 0;
+        CellValue value;
+        return ReadCellValueWord(GetItemData(row, col), value) &&
+               (value.integer & FileEntry::kDirectoryMode) != 0;
     }
     return false;
 }

@@ -20,14 +20,15 @@ using mygrid_detail::gridPrefs;
 
 // The keys of a large grid are taken a slice at a time and sorted on a
 // worker while the UI thread goes on with its other events (input excepted);
-// the rows then take the order found in one move, unless cells were added,
-// removed or moved meanwhile. No turn of the UI thread walks the whole grid.
+// the rows of the order found are then gathered a slice at a time too, and
+// take their places in one step, unless cells were added, removed or moved
+// meanwhile. No turn of the UI thread walks the whole grid.
 void CMyGrid::sortRows(int col, bool ascending) {
     const int first = GetFixedRowCount();
     const int rows = GetRowCount() - first;
     const bool onUi = !HaveUiServices() || UiServices().Bridge().onUiThread();
     if (rows < kWorkerSortRows || !onUi || col < 0 || col >= GetColumnCount()) {
-        SortItemsByKey(col, ascending, &MakeCellSortKey, &CompareCellSortKeys);
+        sortByKeys(col, ascending);
         return;
     }
     const quint64 layout = GetCellLayoutChanges();
@@ -36,8 +37,9 @@ void CMyGrid::sortRows(int col, bool ascending) {
     };
     std::vector<GridSortEntry<CellSortKey>> entries;
     entries.reserve(static_cast<size_t>(rows));
+    CellSortTexts texts;
     for (int row = first; row < first + rows; ++row) {
-        entries.push_back({MakeCellSortKey(GetCell(row, col)), row});
+        entries.push_back({MakeCellSortKey(*this, row, col, texts), row});
         if ((row - first + 1) % kSortKeySliceRows == 0) {
             otherEvents();
             if (GetCellLayoutChanges() != layout) {
@@ -45,28 +47,38 @@ void CMyGrid::sortRows(int col, bool ascending) {
             }
         }
     }
-    struct Sorted {
+    auto sorted = std::async(std::launch::async, [entries = std::move(entries),
+                                                  texts = std::move(texts), ascending]() mutable {
+        // The keys end here, not with the future on the UI thread.
+        auto sorting = std::move(entries);
+        const CellSortTexts sortingTexts = std::move(texts);
+        PackCellSortHeads(sorting);
+        GridQuickSort(sorting, ascending, &CompareCellSortKeys);
         std::vector<int> order;
-        std::vector<std::vector<CGridCellBase*>> room;
-    };
-    auto sorted =
-        std::async(std::launch::async, [entries = std::move(entries), ascending]() mutable {
-            // The keys end here, not with the future on the UI thread:
-            // releasing a large grid's texts takes a while. The room the
-            // rows are gathered into is made here too, its pages touched
-            // by this thread.
-            auto sorting = std::move(entries);
-            PackCellSortHeads(sorting);
-            GridQuickSort(sorting, ascending, &CompareCellSortKeys);
-            Sorted result{{}, std::vector<std::vector<CGridCellBase*>>(sorting.size())};
-            GridSortedRows(sorting, result.order);
-            return result;
-        });
+        GridSortedRows(sorting, order);
+        return order;
+    });
     while (sorted.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
         otherEvents();
     }
-    Sorted found = sorted.get();
-    ApplySortedOrder(col, ascending, found.order, layout, std::move(found.room));
+    SortedRows order = BeginSortedRows(sorted.get(), first);
+    order.changes = layout;
+    constexpr auto kSlice = static_cast<size_t>(kSortKeySliceRows);
+    while (order.gathered + kSlice < order.order.size()) {
+        if (!GatherSortedRows(order, kSlice)) {
+            return;
+        }
+        otherEvents();
+    }
+    ApplySortedRows(col, ascending, order);
+}
+
+// A sort on the UI thread, by the keys the load's sort takes too.
+void CMyGrid::sortByKeys(int col, bool ascending) {
+    CellSortTexts texts;
+    SortItemsByRowKey(
+        col, ascending, [&](int row) { return MakeCellSortKey(*this, row, col, texts); },
+        &CompareCellSortKeys);
 }
 
 // A sort starts with an empty selection: the rows selected before it are
@@ -129,7 +141,7 @@ void CMyGrid::OnHeaderRowClick(const CCellID& cell) {
     } else if (GetHeaderSort()) {
         const CBusyCursor busy;
         const bool ascending = cell.col == GetSortColumn() ? !GetSortAscending() : true;
-        SortItemsByKey(cell.col, ascending, &MakeCellSortKey, &CompareCellSortKeys);
+        sortByKeys(cell.col, ascending);
         Refresh();
         SendMessageToParent(0, cell.col, GVN_COLUMNSORTED);
     }
@@ -149,7 +161,7 @@ int CMyGrid::SortByColName(const QString& name, bool ascending) {
     if (col < 0) {
         return 0;
     }
-    sortKeepingSelection([&] { SortItems(col, ascending); });
+    sortKeepingSelection([&] { sortByKeys(col, ascending); });
     viewport()->update();
     return 1;
 }

@@ -13,6 +13,8 @@
 #include "tree/mytree.h"
 #include "tree/treeimages.h"
 
+#include <algorithm>
+
 using mygrid_detail::menuNameOf;
 
 namespace {
@@ -291,6 +293,12 @@ void CMyGrid::handleRowGroup(const CGridEvent& group) {
     row.parent = group.parent;
     row.views = &group.attributes;
     handleStart(row);
+    // The row's texts and value records fit in the room made for them now.
+    qsizetype units = 0;
+    for (const QStringView text : group.childTexts) {
+        units += text.size();
+    }
+    ReserveRowRoom(m_iXmlRow, units, valueColumns());
     for (const QStringView text : group.childTexts) {
         ++m_iXmlCol;
         endCell(text, nullptr);
@@ -304,8 +312,14 @@ void CMyGrid::endCell(QStringView text, const QString* ownedText) {
     if (m_iXmlCol >= 1 && m_iXmlCol <= kMaxXmlColumns) {
         const int gridCol = m_xmlToGridCol[static_cast<size_t>(m_iXmlCol)] - 1;
         if (gridCol >= 0) {
-            QString taken = m_repeatedTexts.Take(gridCol, text, ownedText);
-            storeCell(m_iXmlRow, gridCol, m_Columns[static_cast<size_t>(m_iXmlCol)], taken);
+            if (ownedText != nullptr) {
+                QString owned = *ownedText;
+                storeCell(m_iXmlRow, gridCol, m_Columns[static_cast<size_t>(m_iXmlCol)], owned);
+                return;
+            }
+            m_cellText.resize(text.size());
+            std::copy(text.begin(), text.end(), m_cellText.begin());
+            storeCell(m_iXmlRow, gridCol, m_Columns[static_cast<size_t>(m_iXmlCol)], m_cellText);
             return;
         }
     }
@@ -374,6 +388,7 @@ void CMyGrid::handleEnd(const Event& event) {
 
 void CMyGrid::endRow() {
     m_dwRowProperty = 0;
+    FitRowRoom(m_iXmlRow);
     m_site->Progress().Step(1);
     if (m_iXmlRow <= kFittedRows) {
         measureFittedRows();

@@ -51,9 +51,8 @@ QMimeData* CGridCtrl::CopySelection() {
             if (GetColumnWidth(col) <= 0) {
                 continue;
             }
-            const CGridCellBase* cell = GetCell(row, col);
-            if (cell != nullptr && cell->IsSelected()) {
-                text += cell->GetText();
+            if (IsCellSelected(row, col)) {
+                text += GetItemText(row, col);
             }
             if (col < range.maxCol) {
                 text += u'\t';
@@ -102,10 +101,10 @@ bool CGridCtrl::PasteIntoGrid(CCellID cell, const QMimeData* data, bool selectRa
             if (m_ownDragRunning) {
                 m_pastedCells.insert(SelectionKey(row, col));
             }
-            pasted = pasted.IsValid() ? CCellRange(pasted.minRow, pasted.minCol,
-                                                   qMax(pasted.maxRow, row),
-                                                   qMax(pasted.maxCol, col))
-                                      : CCellRange(row, col, row, col);
+            pasted = pasted.IsValid()
+                         ? CCellRange(pasted.minRow, pasted.minCol, qMax(pasted.maxRow, row),
+                                      qMax(pasted.maxCol, col))
+                         : CCellRange(row, col, row, col);
             ++col;
         }
         ++row;
@@ -139,8 +138,7 @@ void CGridCtrl::EditCellText(int row, int col, const QString& text) {
         return;
     }
     SetItemText(row, col, text);
-    if (!CheckEditedText(row, col, text) ||
-        SendMessageToParent(row, col, GVN_ENDLABELEDIT) < 0) {
+    if (!CheckEditedText(row, col, text) || SendMessageToParent(row, col, GVN_ENDLABELEDIT) < 0) {
         SetItemText(row, col, old);
         return;
     }
@@ -164,7 +162,9 @@ void CGridCtrl::OnEditPaste() {
     }
     // An open editor of that cell takes the text itself.
     CInPlaceEdit* editor = m_inPlaceEdit;
-    const CGridCellBase* cell = GetCell(target.row, target.col);
+    const CGridCellBase* cell = holdsCell(target.row, target.col)
+                                    ? m_rowData.Object(static_cast<size_t>(target.row), target.col)
+                                    : nullptr;
     if (editor != nullptr && cell != nullptr && cell == m_editingCell) {
         editor->paste();
         return;
@@ -258,7 +258,7 @@ bool CGridCtrl::OnDrop(const QMimeData* data, Qt::DropAction, QPoint) {
     if (!m_enableDragAndDrop || !m_editable) {
         return false;
     }
-    const CGridCellBase* target = GetCell(m_lastDragOverCell.row, m_lastDragOverCell.col);
+    const CGridCellBase* target = GetCellView(m_lastDragOverCell.row, m_lastDragOverCell.col);
     if (target != nullptr && target->IsReadOnly()) {
         return false;
     }
@@ -275,11 +275,10 @@ void CGridCtrl::setDropHighlight(const CCellID& cell, bool on) {
 
 QPixmap CGridCtrl::MakeDragImage(QPoint& hotSpot) {
     QRect rect;
-    if (!IsValid(m_idCurrentCell) ||
-        !GetCellRect(m_idCurrentCell.row, m_idCurrentCell.col, rect)) {
+    if (!IsValid(m_idCurrentCell) || !GetCellRect(m_idCurrentCell.row, m_idCurrentCell.col, rect)) {
         return {};
     }
-    CGridCellBase* cell = GetCell(m_idCurrentCell.row, m_idCurrentCell.col);
+    CGridCellBase* cell = cellAt(m_idCurrentCell.row, m_idCurrentCell.col);
     if (cell == nullptr) {
         return {};
     }

@@ -1,6 +1,7 @@
 #include "gridctrl/gridctrl.h"
 
 #include "framework/klog.h"
+#include "gridctrl/gridcellview.h"
 #include "gridctrl/gridowner.h"
 #include "gridctrl/titletip.h"
 
@@ -111,6 +112,12 @@ CGridOwner* CGridCtrl::GetOwner() const {
 
 // Cells and addressing ------------------------------------------------------
 
+bool CGridCtrl::holdsCell(int row, int col) const {
+    return row >= 0 && row < m_nRows && col >= 0 && col < m_nCols &&
+           static_cast<size_t>(row) < m_rowData.size() &&
+           col < m_rowData.ColumnsOf(static_cast<size_t>(row));
+}
+
 CGridCellBase* CGridCtrl::GetCell(int row, int col) const {
     if (row < 0 || row >= m_nRows || col < 0 || col >= m_nCols) {
         return nullptr;
@@ -118,11 +125,33 @@ CGridCellBase* CGridCtrl::GetCell(int row, int col) const {
     if (m_virtualMode) {
         return virtualCell(row, col);
     }
-    if (static_cast<size_t>(row) >= m_rowData.size()) {
+    return holdsCell(row, col) ? m_rowData.MakeObject(static_cast<size_t>(row), col) : nullptr;
+}
+
+const CGridCellBase* CGridCtrl::GetCellView(int row, int col) const {
+    return cellAt(row, col);
+}
+
+CGridCellBase* CGridCtrl::cellAt(int row, int col) const {
+    if (row < 0 || row >= m_nRows || col < 0 || col >= m_nCols) {
         return nullptr;
     }
-    const auto& cells = m_rowData[static_cast<size_t>(row)];
-    return static_cast<size_t>(col) < cells.size() ? cells[static_cast<size_t>(col)] : nullptr;
+    if (m_virtualMode) {
+        return virtualCell(row, col);
+    }
+    return holdsCell(row, col) ? cellView(row, col) : nullptr;
+}
+
+CGridCellBase* CGridCtrl::cellView(int row, int col) const {
+    const auto at = static_cast<size_t>(row);
+    if (CGridCellBase* cell = m_rowData.Object(at, col)) {
+        return cell;
+    }
+    if (!m_viewCell) {
+        m_viewCell = std::make_unique<CGridCellView>(const_cast<CGridCtrl*>(this), m_rowData);
+    }
+    m_viewCell->MoveTo(row, col);
+    return m_viewCell.get();
 }
 
 void CGridCtrl::fillDisplayItem(GridItemInfo& item, int row, int col) const {
@@ -179,22 +208,20 @@ CGridCellBase* CGridCtrl::virtualCell(int row, int col) const {
 }
 
 bool CGridCtrl::SetCell(int row, int col, CGridCellBase* cell) {
-    if (m_virtualMode || row < 0 || row >= m_nRows || col < 0 || col >= m_nCols ||
-        static_cast<size_t>(row) >= m_rowData.size() ||
-        static_cast<size_t>(col) >= m_rowData[static_cast<size_t>(row)].size()) {
+    if (m_virtualMode || !holdsCell(row, col)) {
         return false;
     }
-    CGridCellBase*& slot = m_rowData[static_cast<size_t>(row)][static_cast<size_t>(col)];
+    const auto at = static_cast<size_t>(row);
     if (cell != nullptr) {
         // Without its grid a cell neither draws nor finds its default cell.
         cell->SetGrid(this);
         cell->SetCoords(row, col);
     }
-    if (slot != cell) {
+    if (m_rowData.Object(at, col) != cell) {
         // The grid owns its cells, the one replaced too.
         DestroyCell(row, col);
+        m_rowData.ReplaceObject(at, col, cell);
     }
-    slot = cell;
     return true;
 }
 
@@ -217,24 +244,26 @@ CGridCellBase* CGridCtrl::CreateCell(int row, int col) {
     return cell;
 }
 
+// The cell object goes; its place holds an empty record until the caller
+// drops or resizes the row.
 void CGridCtrl::DestroyCell(int row, int col) {
     SetItemState(row, col, 0);
-    if (m_virtualMode || static_cast<size_t>(row) >= m_rowData.size()) {
+    if (m_virtualMode || !holdsCell(row, col)) {
         return;
     }
-    auto& cells = m_rowData[static_cast<size_t>(row)];
-    if (static_cast<size_t>(col) < cells.size()) {
-        CGridCellBase* cell = cells[static_cast<size_t>(col)];
-        if (cell == m_editingCell) {
-            m_editingCell = nullptr;
-        }
-        delete cell;
+    CGridCellBase* cell = m_rowData.ReplaceObject(static_cast<size_t>(row), col, nullptr);
+    if (cell == m_editingCell) {
+        m_editingCell = nullptr;
     }
+    delete cell;
 }
 
 unsigned CGridCtrl::GetItemState(int row, int col) const {
-    const CGridCellBase* cell = GetCell(row, col);
-    return cell != nullptr ? cell->GetState() : 0;
+    if (m_virtualMode) {
+        const CGridCellBase* cell = GetCell(row, col);
+        return cell != nullptr ? cell->GetState() : 0;
+    }
+    return holdsCell(row, col) ? m_rowData.State(static_cast<size_t>(row), col) : 0;
 }
 
 bool CGridCtrl::IsValid(int row, int col) const {
@@ -317,8 +346,7 @@ CCellID CGridCtrl::GetNextItem(CCellID start, unsigned flags) const {
 }
 
 bool CGridCtrl::IsCellEditable(const CCellID& cell) const {
-    const CGridCellBase* object = GetCell(cell.row, cell.col);
-    return m_editable && (object == nullptr || !object->IsReadOnly());
+    return m_editable && (GetItemState(cell.row, cell.col) & CELL_READONLY) == 0;
 }
 
 bool CGridCtrl::IsCellSelected(int row, int col) const {
@@ -328,8 +356,7 @@ bool CGridCtrl::IsCellSelected(int row, int col) const {
     if (m_virtualMode) {
         return m_selectedCellMap.contains(SelectionKey(row, col));
     }
-    const CGridCellBase* cell = GetCell(row, col);
-    return cell != nullptr && cell->IsSelected();
+    return (GetItemState(row, col) & CELL_SELECTED) != 0;
 }
 
 bool CGridCtrl::IsCellFixed(int row, int col) const {
@@ -456,12 +483,12 @@ void CGridCtrl::SetModified(bool modified, int row, int col) {
     if (row < 0 || col < 0) {
         m_modified = modified;
     } else if (modified) {
-        // A cell of its own takes the mark straight: its selection does not
+        // A stored cell takes the mark straight: its selection does not
         // change, so the selection's bookkeeping has nothing to do. Filling
         // a grid marks every cell it sets.
-        CGridCellBase* cell = m_virtualMode ? nullptr : GetCell(row, col);
-        if (cell != nullptr) {
-            cell->SetState(cell->GetState() | CELL_MODIFIED);
+        if (!m_virtualMode && holdsCell(row, col)) {
+            const auto at = static_cast<size_t>(row);
+            m_rowData.SetState(at, col, m_rowData.State(at, col) | CELL_MODIFIED);
         } else {
             SetItemState(row, col, GetItemState(row, col) | CELL_MODIFIED);
         }
@@ -472,8 +499,9 @@ void CGridCtrl::SetModified(bool modified, int row, int col) {
     if (!m_modified && !m_virtualMode) {
         for (int r = 0; r < m_nRows; ++r) {
             for (int c = 0; c < m_nCols; ++c) {
-                if (CGridCellBase* cell = GetCell(r, c)) {
-                    cell->SetState(cell->GetState() & ~CELL_MODIFIED);
+                if (holdsCell(r, c)) {
+                    const auto at = static_cast<size_t>(r);
+                    m_rowData.SetState(at, c, m_rowData.State(at, c) & ~CELL_MODIFIED);
                 }
             }
         }
@@ -487,50 +515,77 @@ bool CGridCtrl::GetModified(int row, int col) const {
     return (GetItemState(row, col) & CELL_MODIFIED) != 0;
 }
 
+// Text, data, state and format go to the cell's record; the rest makes the
+// cell an object, unless it asks for what the cell already shows.
 bool CGridCtrl::SetItem(const GridItemInfo* item) {
-    if (item == nullptr || m_virtualMode) {
-        return false;
-    }
-    CGridCellBase* cell = GetCell(item->row, item->col);
-    if (cell == nullptr) {
+    if (item == nullptr || m_virtualMode || !holdsCell(item->row, item->col)) {
         return false;
     }
     SetModified(true, item->row, item->col);
-    if ((item->mask & GVIF_TEXT) != 0) {
-        cell->SetText(item->strText);
-    }
-    if ((item->mask & GVIF_PARAM) != 0) {
-        cell->SetData(item->lParam);
-    }
-    if ((item->mask & GVIF_IMAGE) != 0) {
-        cell->SetImage(item->iImage);
-    }
     if ((item->mask & GVIF_STATE) != 0) {
         SetItemState(item->row, item->col, item->state);
     }
-    if ((item->mask & GVIF_FORMAT) != 0) {
-        cell->SetFormat(item->nFormat);
-    }
-    if ((item->mask & GVIF_BKCLR) != 0) {
-        cell->SetBackColour(item->crBkClr);
-    }
-    if ((item->mask & GVIF_FGCLR) != 0) {
-        cell->SetTextColour(item->crFgClr);
-    }
-    if ((item->mask & GVIF_FONT) != 0) {
-        cell->SetFont(&item->lfFont);
-    }
-    if ((item->mask & GVIF_MARGIN) != 0) {
-        cell->SetMargin(item->nMargin);
-    }
+    StoreItem(*item);
     return true;
+}
+
+void CGridCtrl::StoreItem(const GridItemInfo& item) {
+    const int row = item.row;
+    const int col = item.col;
+    if (m_virtualMode || !holdsCell(row, col)) {
+        return;
+    }
+    const auto at = static_cast<size_t>(row);
+    const unsigned mask = item.mask;
+    const bool objectWanted = ((mask & GVIF_IMAGE) != 0 && item.iImage != -1) ||
+                              ((mask & GVIF_BKCLR) != 0 && !item.crBkClr.IsDefault()) ||
+                              ((mask & GVIF_FGCLR) != 0 && !item.crFgClr.IsDefault()) ||
+                              (mask & GVIF_FONT) != 0 ||
+                              ((mask & GVIF_MARGIN) != 0 && item.nMargin != kUseDefault);
+    CGridCellBase* cell = objectWanted ? m_rowData.MakeObject(at, col) : m_rowData.Object(at, col);
+    if (cell == nullptr) {
+        if ((mask & GVIF_TEXT) != 0) {
+            m_rowData.SetText(at, col, item.strText);
+        }
+        if ((mask & GVIF_PARAM) != 0) {
+            m_rowData.SetData(at, col, item.lParam);
+        }
+        if ((mask & GVIF_FORMAT) != 0) {
+            m_rowData.SetFormat(at, col, item.nFormat);
+        }
+        return;
+    }
+    if ((mask & GVIF_TEXT) != 0) {
+        cell->SetText(item.strText);
+    }
+    if ((mask & GVIF_PARAM) != 0) {
+        cell->SetData(item.lParam);
+    }
+    if ((mask & GVIF_IMAGE) != 0) {
+        cell->SetImage(item.iImage);
+    }
+    if ((mask & GVIF_FORMAT) != 0) {
+        cell->SetFormat(item.nFormat);
+    }
+    if ((mask & GVIF_BKCLR) != 0) {
+        cell->SetBackColour(item.crBkClr);
+    }
+    if ((mask & GVIF_FGCLR) != 0) {
+        cell->SetTextColour(item.crFgClr);
+    }
+    if ((mask & GVIF_FONT) != 0) {
+        cell->SetFont(&item.lfFont);
+    }
+    if ((mask & GVIF_MARGIN) != 0) {
+        cell->SetMargin(item.nMargin);
+    }
 }
 
 bool CGridCtrl::GetItem(GridItemInfo* item) const {
     if (item == nullptr) {
         return false;
     }
-    const CGridCellBase* cell = GetCell(item->row, item->col);
+    const CGridCellBase* cell = GetCellView(item->row, item->col);
     if (cell == nullptr) {
         return false;
     }
@@ -565,38 +620,62 @@ bool CGridCtrl::GetItem(GridItemInfo* item) const {
 }
 
 bool CGridCtrl::SetItemText(int row, int col, const QString& text) {
-    CGridCellBase* cell = m_virtualMode ? nullptr : GetCell(row, col);
-    if (cell == nullptr) {
+    if (m_virtualMode || !holdsCell(row, col)) {
         return false;
     }
-    cell->SetText(text);
+    const auto at = static_cast<size_t>(row);
+    if (CGridCellBase* cell = m_rowData.Object(at, col)) {
+        cell->SetText(text);
+    } else {
+        m_rowData.SetText(at, col, text);
+    }
     SetModified(true, row, col);
     return true;
 }
 
 QString CGridCtrl::GetItemText(int row, int col) const {
-    const CGridCellBase* cell = GetCell(row, col);
-    return cell != nullptr ? cell->GetText() : QString();
+    if (m_virtualMode) {
+        const CGridCellBase* cell = GetCell(row, col);
+        return cell != nullptr ? cell->GetText() : QString();
+    }
+    return holdsCell(row, col) ? m_rowData.TextString(static_cast<size_t>(row), col) : QString();
 }
 
-QStringView CGridCtrl::GetItemTextView(int row, int col) const {
-    const CGridCellBase* cell = GetCell(row, col);
-    return cell != nullptr ? cell->GetTextView() : QStringView();
+QAnyStringView CGridCtrl::GetItemTextView(int row, int col) const {
+    if (m_virtualMode) {
+        const CGridCellBase* cell = GetCell(row, col);
+        return cell != nullptr ? QAnyStringView(cell->GetTextView()) : QAnyStringView();
+    }
+    return holdsCell(row, col) ? m_rowData.Text(static_cast<size_t>(row), col) : QAnyStringView();
 }
 
 bool CGridCtrl::SetItemData(int row, int col, qintptr data) {
-    CGridCellBase* cell = m_virtualMode ? nullptr : GetCell(row, col);
-    if (cell == nullptr) {
+    if (m_virtualMode || !holdsCell(row, col)) {
         return false;
     }
-    cell->SetData(data);
+    m_rowData.SetData(static_cast<size_t>(row), col, data);
     SetModified(true, row, col);
     return true;
 }
 
 qintptr CGridCtrl::GetItemData(int row, int col) const {
-    const CGridCellBase* cell = GetCell(row, col);
-    return cell != nullptr ? cell->GetData() : 0;
+    if (m_virtualMode) {
+        const CGridCellBase* cell = GetCell(row, col);
+        return cell != nullptr ? cell->GetData() : 0;
+    }
+    return holdsCell(row, col) ? m_rowData.Data(static_cast<size_t>(row), col) : 0;
+}
+
+void CGridCtrl::ReserveRowRoom(int row, qsizetype textUnits, int data) {
+    if (!m_virtualMode && row >= 0 && static_cast<size_t>(row) < m_rowData.size()) {
+        m_rowData.Reserve(static_cast<size_t>(row), textUnits, data);
+    }
+}
+
+void CGridCtrl::FitRowRoom(int row) {
+    if (!m_virtualMode && row >= 0 && static_cast<size_t>(row) < m_rowData.size()) {
+        m_rowData.Trim(static_cast<size_t>(row));
+    }
 }
 
 bool CGridCtrl::setItemField(int row, int col, unsigned mask,
@@ -616,6 +695,23 @@ bool CGridCtrl::SetItemImage(int row, int col, int image) {
 bool CGridCtrl::SetItemFormat(int row, int col, unsigned format) {
     return setItemField(row, col, GVIF_FORMAT,
                         [format](GridItemInfo& item) { item.nFormat = format; });
+}
+
+unsigned CGridCtrl::GetItemFormat(int row, int col) const {
+    if (m_virtualMode || !holdsCell(row, col)) {
+        const CGridCellBase* cell = GetCellView(row, col);
+        return cell != nullptr ? cell->GetFormat() : 0;
+    }
+    const auto at = static_cast<size_t>(row);
+    if (const CGridCellBase* cell = m_rowData.Object(at, col)) {
+        return cell->GetFormat();
+    }
+    const unsigned format = m_rowData.Format(at, col);
+    if (format != kUseDefault) {
+        return format;
+    }
+    const unsigned state = m_rowData.State(at, col);
+    return GetDefaultCell((state & CELL_FIXEDROW) != 0, (state & CELL_FIXEDCOL) != 0)->GetFormat();
 }
 
 bool CGridCtrl::SetItemBkColour(int row, int col, GridColour colour) {

@@ -1,10 +1,12 @@
 #pragma once
 
 // The console's grid window: a rectangle of cells in rows and columns whose
-// first rows and columns are fixed headers that do not scroll. Each cell is
-// an object made by the cell factory, or, in virtual mode, the grid holds no
-// cells and asks its owner for each cell's content when it needs it. The
-// grid reports to its owner (CGridOwner) with notification records.
+// first rows and columns are fixed headers that do not scroll. The cells are
+// kept a row at a time (CGridRowStore): a plain cell is a small record until
+// a caller asks for its object, and cells made by the cell factory are
+// objects. In virtual mode the grid holds no cells and asks its owner for
+// each cell's content when it needs it. The grid reports to its owner
+// (CGridOwner) with notification records.
 //
 // Row heights and column widths keep running sums (CGridSizes), so sizes,
 // positions, the visible range, hit-testing and scrolling cost O(log n) per
@@ -17,7 +19,7 @@
 #include "gridctrl/griddroptarget.h"
 #include "gridctrl/grideditstart.h"
 #include "gridctrl/griditeminfo.h"
-#include "gridctrl/gridrowcells.h"
+#include "gridctrl/gridrowstore.h"
 #include "gridctrl/gridsizes.h"
 #include "gridctrl/inplaceedit.h"
 
@@ -37,6 +39,7 @@
 #include <vector>
 
 class CGridCellBase;
+class CGridCellView;
 class CGridOwner;
 class CTitleTip;
 class QMimeData;
@@ -145,7 +148,13 @@ public:
     CGridOwner* GetOwner() const;
 
     // Cells and addressing ----------------------------------------------
+    // The cell's object, made from its record the first time: it stays the
+    // cell's until the cell goes. Readers of many cells ask GetCellView.
     CGridCellBase* GetCell(int row, int col) const;
+    // The cell to read (draw, measure, print, compare): its object when it
+    // has one, else a cell filled from its record that stays valid until
+    // the next GetCellView. Makes no object.
+    const CGridCellBase* GetCellView(int row, int col) const;
     bool SetCell(int row, int col, CGridCellBase* cell);
     virtual CGridCellBase* CreateCell(int row, int col);
     virtual void DestroyCell(int row, int col);
@@ -286,20 +295,34 @@ public:
     // Hands the cells over to the caller and empties the grid as
     // DeleteAllItems does; the caller deletes them (an editor still open is
     // closed first).
-    CGridRowCells TakeAllCells();
+    CGridRowStore TakeAllCells();
     bool SetItem(const GridItemInfo* item);
     bool GetItem(GridItemInfo* item) const;
     bool SetItemText(int row, int col, const QString& text);
     QString GetItemText(int row, int col) const;
-    // The same without a copy: valid until the cell changes or, in virtual
-    // mode, another cell is asked for.
-    QStringView GetItemTextView(int row, int col) const;
+    // The same without a copy (a byte a unit for most texts): valid until
+    // the cell's row changes or, in virtual mode, another cell is asked for.
+    QAnyStringView GetItemTextView(int row, int col) const;
     bool SetItemData(int row, int col, qintptr data);
     qintptr GetItemData(int row, int col) const;
     bool SetItemImage(int row, int col, int image);
     bool SetItemFormat(int row, int col, unsigned format);
+    // The format the cell draws with (its default cell's when it has none).
+    unsigned GetItemFormat(int row, int col) const;
     bool SetItemBkColour(int row, int col, GridColour colour);
     bool SetItemFgColour(int row, int col, GridColour colour);
+    // Stores the item's masked fields (text, data, image, format, colours,
+    // font, margin; not the state) in its cell the way a load fills a
+    // grid: no edit marks. Colours, images, fonts and margins other than
+    // the default make the cell an object.
+    void StoreItem(const GridItemInfo& item);
+    // Room in the row for texts of `textUnits` units and `data` item data
+    // to come, so that a row filled at once is made once; and the room its
+    // texts no longer use given back.
+    void ReserveRowRoom(int row, qsizetype textUnits, int data);
+    void FitRowRoom(int row);
+    // The bytes the grid's rows of cells take, their cell objects' included.
+    size_t GetCellBytes() const { return m_rowData.Bytes(); }
 
     // Selection and focus -------------------------------------------------
     CCellID SetFocusCell(int row, int col);
@@ -336,15 +359,39 @@ public:
     // keys.
     template <typename KeyOf, typename Compare>
     bool SortItemsByKey(int col, bool ascending, KeyOf keyOf, Compare compare);
+    // The same with the key `keyOfRow` takes from the row's number, for a
+    // caller that reads the row's cells itself.
+    template <typename KeyOfRow, typename Compare>
+    bool SortItemsByRowKey(int col, bool ascending, KeyOfRow keyOfRow, Compare compare);
     // Sorts by an order found elsewhere (on a worker, from keys taken while
     // GetCellLayoutChanges() was `changes`): the scrollable rows' numbers in
     // their new places. False, and nothing moves, when the cells were added,
     // removed or moved since, or the order is no permutation of the rows.
-    // `room`, order.size() empty rows made where the order was found, is
-    // what the rows are gathered into: fresh memory of a large grid costs
-    // the thread that first writes it a page fault per page.
-    bool ApplySortedOrder(int col, bool ascending, const std::vector<int>& order, quint64 changes,
-                          std::vector<std::vector<CGridCellBase*>> room = {});
+    bool ApplySortedOrder(int col, bool ascending, const std::vector<int>& order, quint64 changes);
+    // The same a slice at a time: the rows of the order (the numbers of
+    // rows `low` on, in their new places) are gathered while the grid still
+    // shows the old order, so that no turn of the event loop moves a large
+    // grid's rows; ApplySortedRows then takes them in one step. Gathering
+    // and applying fail, and nothing moves, when the grid's cells were
+    // added, removed or moved since BeginSortedRows, or the order is no
+    // permutation of its rows.
+    struct SortedRows {
+        std::vector<int> order;
+        int low = 0;
+        quint64 changes = 0;
+        size_t gathered = 0;
+        CGridRowStore::Rows rows;
+        quint64 rowMoves = 0;
+        CGridSizes heights;
+        quint64 heightChanges = 0;
+        std::vector<bool> seen;
+        bool sameHeights = true;
+    };
+    SortedRows BeginSortedRows(std::vector<int> order, int low) const;
+    // Gathers up to `most` more rows of the order.
+    bool GatherSortedRows(SortedRows& sorted, size_t most) const;
+    // Gathers the rest and takes the order, sorted by `col`.
+    bool ApplySortedRows(int col, bool ascending, SortedRows& sorted);
     // Counts every change of which cell object sits where: rows or columns
     // added, removed, sorted or moved.
     quint64 GetCellLayoutChanges() const { return m_cellLayoutChanges; }
@@ -580,11 +627,18 @@ private:
     void dropSelectionOutside(int rows, int cols);
     void setFixedState(int row, int col, unsigned add, unsigned remove);
     bool growRows(int rows);
-    // Fills `cells` with the new cells of `row`; those made stay in `cells`
-    // when std::bad_alloc is thrown.
-    void makeRowCells(int row, std::vector<CGridCellBase*>& cells);
+    // Appends the cells of `row`; std::bad_alloc leaves the rows as they were.
+    void appendRow(int row);
+    // The looks of the row's fixed columns and of its others.
+    std::pair<CGridRowStore::Look, CGridRowStore::Look> looksOfRow(int row) const;
     bool growColumns(int cols);
     CGridCellBase* virtualCell(int row, int col) const;
+    // Whether the store holds the cell (not in virtual mode).
+    bool holdsCell(int row, int col) const;
+    CGridCellBase* cellView(int row, int col) const;
+    // The cell to draw, print or pass a mouse event to: GetCellView's, not
+    // const, for the cells' own hooks.
+    CGridCellBase* cellAt(int row, int col) const;
     bool setItemField(int row, int col, unsigned mask,
                       const std::function<void(GridItemInfo&)>& fill);
     void fillDisplayItem(GridItemInfo& item, int row, int col) const;
@@ -606,10 +660,11 @@ private:
     CCellID keyTarget(QKeyEvent* event, bool& leaveGrid);
     // Sorting helpers.
     bool beginSort(int col, bool ascending);
-    void applyRowOrder(const std::vector<int>& order, int low,
-                       std::vector<std::vector<CGridCellBase*>> room = {});
-    template <typename KeyOf, typename Compare>
-    bool sortRowsByKey(int col, bool ascending, int low, int high, KeyOf keyOf, Compare compare);
+    void applyRowOrder(const std::vector<int>& order, int low);
+    void takeRowOrder(SortedRows& sorted);
+    // Sorts rows low .. high by the key `keyOfRow` takes from each.
+    template <typename KeyOfRow, typename Compare>
+    bool sortRowsByKey(bool ascending, int low, int high, KeyOfRow keyOfRow, Compare compare);
     CTitleTip& titleTip();
     // Printing helpers: the first non-empty window title above the grid, and
     // the cells of the page's rows over a column range from (0, 0); a column
@@ -682,7 +737,9 @@ private:
     // Normal, fixed column, fixed row, fixed in both.
     std::array<std::unique_ptr<CGridDefaultCell>, 4> m_defaultCells;
     const QList<QPixmap>* m_imageList = nullptr;
-    CGridRowCells m_rowData;
+    // Mutable: asking for a cell's object changes how it is kept, not what
+    // it holds.
+    mutable CGridRowStore m_rowData{this};
     quint64 m_cellLayoutChanges = 0;
 
     int m_mouseMode = 0;
@@ -752,20 +809,21 @@ private:
     // Virtual mode: the record and cell GetCell fills, one per grid.
     mutable GridDisplayInfo m_virtualRecord;
     mutable std::unique_ptr<CGridCell> m_virtualCell;
+    // The cell GetCellView shows a record through.
+    mutable std::unique_ptr<CGridCellView> m_viewCell;
 };
 
 #include "gridctrl/gridquicksort.h"
 
-template <typename KeyOf, typename Compare>
-bool CGridCtrl::sortRowsByKey(int col, bool ascending, int low, int high, KeyOf keyOf,
+template <typename KeyOfRow, typename Compare>
+bool CGridCtrl::sortRowsByKey(bool ascending, int low, int high, KeyOfRow keyOfRow,
                               Compare compare) {
-    using Key = std::decay_t<decltype(keyOf(static_cast<const CGridCellBase*>(nullptr)))>;
+    using Key = std::decay_t<decltype(keyOfRow(0))>;
     std::vector<GridSortEntry<Key>>& entries = GridSortScratch<GridSortEntry<Key>>();
     entries.clear();
     entries.reserve(static_cast<size_t>(high - low + 1));
     for (int row = low; row <= high; ++row) {
-        entries.push_back(
-            {keyOf(m_rowData[static_cast<size_t>(row)][static_cast<size_t>(col)]), row});
+        entries.push_back({keyOfRow(row), row});
     }
     GridQuickSort(entries, ascending, compare);
     std::vector<int>& order = GridSortScratch<int>();
@@ -775,10 +833,17 @@ bool CGridCtrl::sortRowsByKey(int col, bool ascending, int low, int high, KeyOf 
     return true;
 }
 
-template <typename KeyOf, typename Compare>
-bool CGridCtrl::SortItemsByKey(int col, bool ascending, KeyOf keyOf, Compare compare) {
+template <typename KeyOfRow, typename Compare>
+bool CGridCtrl::SortItemsByRowKey(int col, bool ascending, KeyOfRow keyOfRow, Compare compare) {
     if (!beginSort(col, ascending) || m_virtualMode || m_nRows - m_nFixedRows < 2) {
         return false;
     }
-    return sortRowsByKey(col, ascending, m_nFixedRows, m_nRows - 1, keyOf, compare);
+    return sortRowsByKey(ascending, m_nFixedRows, m_nRows - 1, keyOfRow, compare);
+}
+
+template <typename KeyOf, typename Compare>
+bool CGridCtrl::SortItemsByKey(int col, bool ascending, KeyOf keyOf, Compare compare) {
+    return SortItemsByRowKey(
+        col, ascending, [this, col, &keyOf](int row) { return keyOf(GetCellView(row, col)); },
+        compare);
 }

@@ -90,7 +90,7 @@ void CGridCtrl::leaveEvent(QEvent* event) {
 // The left button ------------------------------------------------------------
 
 bool CGridCtrl::pointInCellText(const CCellID& cell, QPoint point) {
-    CGridCellBase* object = GetCell(cell.row, cell.col);
+    CGridCellBase* object = cellAt(cell.row, cell.col);
     QRect rect;
     return object != nullptr && GetCellRect(cell.row, cell.col, rect) &&
            object->GetTextRect(rect) && rect.contains(point);
@@ -114,7 +114,7 @@ void CGridCtrl::OnLButtonDown(Qt::KeyboardModifiers keys, QPoint point) {
         m_selectionStartCell = m_idCurrentCell;
     }
     StopEditing();
-    if (CGridCellBase* cell = GetCell(down.row, down.col)) {
+    if (CGridCellBase* cell = cellAt(down.row, down.col)) {
         cell->OnClickDown(GetCellRelativePoint(down.row, down.col, point));
     }
     if (down == m_idCurrentCell && !control && pointInCellText(down, point) &&
@@ -294,7 +294,7 @@ void CGridCtrl::OnLButtonUp(Qt::KeyboardModifiers, QPoint point) {
             if (rowChanged) {
                 SendMessageToParent(m_idCurrentCell.row, m_idCurrentCell.col, GVN_SELCHANGED);
             }
-            if (CGridCellBase* cell = GetCell(m_idCurrentCell.row, m_idCurrentCell.col)) {
+            if (CGridCellBase* cell = cellAt(m_idCurrentCell.row, m_idCurrentCell.col)) {
                 cell->OnClick(relative);
             }
             SendMessageToParent(m_leftClickDownCell.row, m_leftClickDownCell.col, NM_CLICK);
@@ -308,7 +308,7 @@ void CGridCtrl::OnLButtonUp(Qt::KeyboardModifiers, QPoint point) {
 }
 
 void CGridCtrl::releaseOnSelectedCell(QPoint point, QPoint relative, bool rowChanged) {
-    if (CGridCellBase* cell = GetCell(m_idCurrentCell.row, m_idCurrentCell.col)) {
+    if (CGridCellBase* cell = cellAt(m_idCurrentCell.row, m_idCurrentCell.col)) {
         cell->OnClick(relative);
     }
     SendMessageToParent(m_leftClickDownCell.row, m_leftClickDownCell.col, NM_CLICK);
@@ -366,7 +366,7 @@ void CGridCtrl::OnLButtonDblClk(Qt::KeyboardModifiers, QPoint point) {
             pointInCellText(cell, point)) {
             OnCellEditStart(cell.row, cell.col, relative, GridEditStart::ByMouse());
         }
-        if (CGridCellBase* object = GetCell(cell.row, cell.col)) {
+        if (CGridCellBase* object = cellAt(cell.row, cell.col)) {
             object->OnDblClick(relative);
         }
         SendMessageToParent(cell.row, cell.col, NM_DBLCLK);
@@ -397,7 +397,7 @@ void CGridCtrl::OnRButtonUp(Qt::KeyboardModifiers keys, QPoint point) {
     }
     SetFocusCell(-1, -1);
     SetFocusCell(qMax(cell.row, m_nFixedRows), qMax(cell.col, m_nFixedCols));
-    if (CGridCellBase* object = GetCell(cell.row, cell.col)) {
+    if (CGridCellBase* object = cellAt(cell.row, cell.col)) {
         object->OnRClick(GetCellRelativePoint(cell.row, cell.col, point));
     }
     SendMessageToParent(cell.row, cell.col, NM_RCLICK);
@@ -591,7 +591,7 @@ void CGridCtrl::showTitleTipFor(QPoint point, Qt::MouseButtons buttons) {
         HideTitleTip();
     }
     const CCellID cell = GetCellFromPt(point, true);
-    CGridCellBase* object = GetCell(cell.row, cell.col);
+    CGridCellBase* object = cellAt(cell.row, cell.col);
     if (object == nullptr) {
         return;
     }

@@ -99,7 +99,7 @@ void CGridCtrl::drawCellGroup(QPainter& painter, const QRect& clip, int firstRow
                 break;
             }
             if (x + width - 1 >= clip.left()) {
-                if (CGridCellBase* cell = GetCell(row, col)) {
+                if (CGridCellBase* cell = cellAt(row, col)) {
                     cell->SetCoords(row, col);
                     const bool unfocused = scrollable && !focused && cell->IsSelected();
                     drawCell(painter, cell, row, col, QRect(x, y, width, height), false, unfocused);
@@ -172,7 +172,7 @@ bool CGridCtrl::RedrawCell(int row, int col, QPainter* painter, bool unfocused) 
         viewport()->update(rect);
         return true;
     }
-    CGridCellBase* cell = GetCell(row, col);
+    CGridCellBase* cell = cellAt(row, col);
     if (cell == nullptr) {
         return true;
     }

@@ -340,7 +340,7 @@ void CGridCtrl::printCellBlock(QPainter& painter, int firstCol, int endCol, int 
             // what the page shows, never in the part cut off below.
             const QRect cell(QPoint(left, top),
                              QPoint(right, std::min(bottom, m_printMetrics.bodyHeight - 1)));
-            if (CGridCellBase* item = GetCell(row, col)) {
+            if (CGridCellBase* item = cellAt(row, col)) {
                 item->PrintCell(painter, row, col, cell);
             }
             drawGridPrintedLines(painter, m_gridLines, cell, linesOf(row, col, firstCell));
@@ -363,7 +363,7 @@ void CGridCtrl::measurePrintedColumns(const QPaintDevice& device) {
         const int screen = GetColumnWidth(col);
         int needed = 0;
         for (int row = 0; screen > 0 && row < m_nRows; ++row) {
-            if (const CGridCellBase* cell = GetCell(row, col)) {
+            if (const CGridCellBase* cell = GetCellView(row, col)) {
                 needed = qMax(needed, cell->GetPrintedWidth(device));
             }
         }
@@ -395,7 +395,7 @@ void CGridCtrl::PrintColumnRange(int firstCol, int endCol, int& row, QRect& rect
             break;
         }
         rect.setRight(cell.right());
-        if (CGridCellBase* item = GetCell(row, col)) {
+        if (CGridCellBase* item = cellAt(row, col)) {
             item->PrintCell(painter, row, col, cell);
         }
         drawGridPrintedLines(painter, m_gridLines, cell,

@@ -9,7 +9,8 @@
 #include "ui/uiservices.h"
 
 #include <new>
-#include <span>
+#include <utility>
+#include <vector>
 
 void CGridCtrl::reportOutOfMemory() {
     const QString text = QStringLiteral("Out of memory.");
@@ -38,23 +39,34 @@ void CGridCtrl::dropSelectionOutside(int rows, int cols) {
     }
 }
 
-// A row of plain cells shares two states and formats (its fixed columns'
-// and the others'): they are found once per row, not asked of every cell.
-void CGridCtrl::makeRowCells(int row, std::vector<CGridCellBase*>& cells) {
+// A row of plain cells shares two looks (its fixed columns' and the
+// others'): they are found once per row, not asked of every cell, and the
+// row is made as records in one block.
+void CGridCtrl::appendRow(int row) {
     if (m_cellFactory) {
-        for (int col = 0; col < m_nCols; ++col) {
-            cells[static_cast<size_t>(col)] = CreateCell(row, col);
+        std::vector<CGridCellBase*> cells(static_cast<size_t>(m_nCols), nullptr);
+        try {
+            for (int col = 0; col < m_nCols; ++col) {
+                cells[static_cast<size_t>(col)] = CreateCell(row, col);
+            }
+            m_rowData.AppendRow(cells);
+        } catch (const std::bad_alloc&) {
+            for (CGridCellBase* cell : cells) {
+                delete cell;
+            }
+            throw;
         }
         return;
     }
+    const auto [fixed, normal] = looksOfRow(row);
+    m_rowData.AppendRow(m_nCols, m_nFixedCols, fixed, normal);
+}
+
+std::pair<CGridRowStore::Look, CGridRowStore::Look> CGridCtrl::looksOfRow(int row) const {
     const bool fixedRow = row < m_nFixedRows;
     const unsigned rowState = fixedRow ? CELL_FIXED | CELL_FIXEDROW : 0;
-    const auto fixedCols = static_cast<size_t>(qBound(0, m_nFixedCols, m_nCols));
-    const std::span<CGridCellBase*> all(cells);
-    CGridCell::MakeMany(all.first(fixedCols), this, rowState | CELL_FIXED | CELL_FIXEDCOL,
-                        GetDefaultCell(fixedRow, true)->GetFormat());
-    CGridCell::MakeMany(all.subspan(fixedCols), this, rowState,
-                        GetDefaultCell(fixedRow, false)->GetFormat());
+    return {{rowState | CELL_FIXED | CELL_FIXEDCOL, GetDefaultCell(fixedRow, true)->GetFormat()},
+            {rowState, GetDefaultCell(fixedRow, false)->GetFormat()}};
 }
 
 bool CGridCtrl::growRows(int rows) {
@@ -64,16 +76,7 @@ bool CGridCtrl::growRows(int rows) {
         m_rowHeights.Resize(rows, height);
         while (m_nRows < rows) {
             if (!m_virtualMode) {
-                std::vector<CGridCellBase*> cells(static_cast<size_t>(m_nCols), nullptr);
-                try {
-                    makeRowCells(m_nRows, cells);
-                    m_rowData.push_back(std::move(cells));
-                } catch (const std::bad_alloc&) {
-                    for (CGridCellBase* cell : cells) {
-                        delete cell;
-                    }
-                    throw;
-                }
+                appendRow(m_nRows);
             }
             ++m_nRows;
         }
@@ -81,7 +84,7 @@ bool CGridCtrl::growRows(int rows) {
         // Keep what was made: the arrays follow the rows that exist.
         m_rowHeights.Resize(m_nRows, height);
         if (!m_virtualMode) {
-            m_rowData.resize(static_cast<size_t>(m_nRows));
+            m_rowData.Truncate(static_cast<size_t>(m_nRows));
         }
         reportOutOfMemory();
         return false;
@@ -112,7 +115,7 @@ bool CGridCtrl::SetRowCount(int rows) {
                     DestroyCell(row, col);
                 }
             }
-            m_rowData.resize(static_cast<size_t>(rows));
+            m_rowData.Truncate(static_cast<size_t>(rows));
         }
         m_nRows = rows;
         m_rowHeights.Resize(rows, 0);
@@ -125,6 +128,8 @@ bool CGridCtrl::SetRowCount(int rows) {
     return grown;
 }
 
+// New cells are made as a new row's are: records of their place's look, or
+// the factory's.
 bool CGridCtrl::growColumns(int cols) {
     ++m_cellLayoutChanges;
     const unsigned width = static_cast<unsigned>(m_defaultCells[1]->GetWidth());
@@ -132,22 +137,20 @@ bool CGridCtrl::growColumns(int cols) {
         m_colWidths.Resize(cols, width);
         if (!m_virtualMode) {
             for (size_t row = 0; row < m_rowData.size(); ++row) {
-                auto& cells = m_rowData[row];
-                cells.reserve(static_cast<size_t>(cols));
-                while (cells.size() < static_cast<size_t>(cols)) {
-                    cells.push_back(
-                        CreateCell(static_cast<int>(row), static_cast<int>(cells.size())));
+                const auto [fixed, normal] = looksOfRow(static_cast<int>(row));
+                const int had = m_rowData.ColumnsOf(row);
+                m_rowData.ResizeRow(row, cols, m_nFixedCols, fixed, normal);
+                for (int col = had; m_cellFactory && col < cols; ++col) {
+                    delete m_rowData.ReplaceObject(row, col,
+                                                   CreateCell(static_cast<int>(row), col));
                 }
             }
         }
         m_nCols = cols;
     } catch (const std::bad_alloc&) {
         // Back to the columns that every row has.
-        for (auto& cells : m_rowData) {
-            while (cells.size() > static_cast<size_t>(m_nCols)) {
-                delete cells.back();
-                cells.pop_back();
-            }
+        for (size_t row = 0; row < m_rowData.size(); ++row) {
+            m_rowData.ResizeRow(row, m_nCols, 0, {}, {});
         }
         m_colWidths.Resize(m_nCols, 0);
         reportOutOfMemory();
@@ -178,7 +181,7 @@ bool CGridCtrl::SetColumnCount(int cols) {
                 for (int col = cols; col < m_nCols; ++col) {
                     DestroyCell(row, col);
                 }
-                m_rowData[static_cast<size_t>(row)].resize(static_cast<size_t>(cols));
+                m_rowData.ResizeRow(static_cast<size_t>(row), cols, 0, {}, {});
             }
         }
         m_colWidths.Resize(cols, 0);
@@ -193,13 +196,15 @@ bool CGridCtrl::SetColumnCount(int cols) {
 }
 
 void CGridCtrl::setFixedState(int row, int col, unsigned add, unsigned remove) {
-    CGridCellBase* cell = GetCell(row, col);
-    if (cell == nullptr) {
+    if (!holdsCell(row, col)) {
         return;
     }
-    cell->SetState((cell->GetState() & ~remove) | add);
-    cell->SetBackColour(CLR_DEFAULT);
-    cell->SetTextColour(CLR_DEFAULT);
+    const auto at = static_cast<size_t>(row);
+    m_rowData.SetState(at, col, (m_rowData.State(at, col) & ~remove) | add);
+    if (CGridCellBase* cell = m_rowData.Object(at, col)) {
+        cell->SetBackColour(CLR_DEFAULT);
+        cell->SetTextColour(CLR_DEFAULT);
+    }
 }
 
 bool CGridCtrl::SetFixedRowCount(int fixedRows) {
@@ -282,7 +287,7 @@ bool CGridCtrl::DeleteRow(int row) {
         for (int col = 0; col < m_nCols; ++col) {
             DestroyCell(row, col);
         }
-        m_rowData.erase(static_cast<size_t>(row));
+        m_rowData.EraseRow(static_cast<size_t>(row));
     }
     m_rowHeights.Erase(row);
     --m_nRows;
@@ -300,9 +305,9 @@ bool CGridCtrl::DeleteRow(int row) {
     return true;
 }
 
-CGridRowCells CGridCtrl::TakeAllCells() {
+CGridRowStore CGridCtrl::TakeAllCells() {
     StopEditing();
-    CGridRowCells cells;
+    CGridRowStore cells(this);
     cells.swap(m_rowData);
     DeleteAllItems();
     return cells;
@@ -317,12 +322,11 @@ bool CGridCtrl::DeleteAllItems() {
     m_rowHeights.Clear();
     if (!m_virtualMode) {
         for (int row = 0; row < static_cast<int>(m_rowData.size()); ++row) {
-            for (int col = 0; col < static_cast<int>(m_rowData[static_cast<size_t>(row)].size());
-                 ++col) {
+            for (int col = 0; col < m_rowData.ColumnsOf(static_cast<size_t>(row)); ++col) {
                 DestroyCell(row, col);
             }
         }
-        m_rowData.clear();
+        m_rowData.Clear();
     }
     m_selectedCellMap.clear();
     m_nRows = m_nCols = m_nFixedRows = m_nFixedCols = 0;

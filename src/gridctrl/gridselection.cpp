@@ -16,14 +16,10 @@ bool CGridCtrl::SetItemState(int row, int col, unsigned state) {
     } else if (!selected && (state & CELL_SELECTED) != 0) {
         m_selectedCellMap.insert(key, CCellID(row, col));
     }
-    if (m_virtualMode) {
+    if (m_virtualMode || !holdsCell(row, col)) {
         return false;
     }
-    CGridCellBase* cell = GetCell(row, col);
-    if (cell == nullptr) {
-        return false;
-    }
-    cell->SetState(state);
+    m_rowData.SetState(static_cast<size_t>(row), col, state);
     return true;
 }
 

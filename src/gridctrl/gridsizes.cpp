@@ -18,6 +18,7 @@ void CGridSizes::Set(int index, unsigned size) {
     if (old == size) {
         return;
     }
+    ++m_changes;
     addToHistogram(old, -1);
     addToHistogram(size, 1);
     m_sizes[static_cast<size_t>(index)] = size;
@@ -30,6 +31,7 @@ void CGridSizes::Set(int index, unsigned size) {
 }
 
 void CGridSizes::Append(unsigned size) {
+    ++m_changes;
     if (m_sumTree.empty()) {
         m_sumTree.push_back(0);
         m_positiveTree.push_back(0);
@@ -53,6 +55,7 @@ void CGridSizes::Append(unsigned size) {
 }
 
 void CGridSizes::Resize(int count, unsigned size) {
+    ++m_changes;
     count = qMax(count, 0);
     if (count <= Count()) {
         for (int index = count; index < Count(); ++index) {
@@ -77,6 +80,7 @@ void CGridSizes::Resize(int count, unsigned size) {
 }
 
 void CGridSizes::Erase(int index) {
+    ++m_changes;
     addToHistogram(m_sizes[static_cast<size_t>(index)], -1);
     m_sizes.erase(static_cast<size_t>(index));
     rebuild();
@@ -93,6 +97,7 @@ void CGridSizes::Reorder(int first, const std::vector<int>& order) {
     if (same == order.size()) {
         return;
     }
+    ++m_changes;
     std::vector<unsigned> moved(order.size());
     for (size_t at = 0; at < order.size(); ++at) {
         moved[at] = m_sizes[static_cast<size_t>(order[at])];
@@ -105,10 +110,20 @@ void CGridSizes::Reorder(int first, const std::vector<int>& order) {
 }
 
 void CGridSizes::Clear() {
+    ++m_changes;
     m_sizes.clear();
     m_sumTree.clear();
     m_positiveTree.clear();
     m_positiveSizes.clear();
+}
+
+void CGridSizes::swap(CGridSizes& other) noexcept {
+    m_sizes.swap(other.m_sizes);
+    m_sumTree.swap(other.m_sumTree);
+    m_positiveTree.swap(other.m_positiveTree);
+    m_positiveSizes.swap(other.m_positiveSizes);
+    ++m_changes;
+    ++other.m_changes;
 }
 
 qint64 CGridSizes::Prefix(int count) const {

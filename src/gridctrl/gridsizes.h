@@ -26,6 +26,14 @@ public:
     // Entry first + i takes the size entry order[i] had, in one pass.
     void Reorder(int first, const std::vector<int>& order);
     void Clear();
+    void swap(CGridSizes& other) noexcept;
+    // Counts the changes of any size, so that a copy taken a slice at a
+    // time knows whether it still holds.
+    quint64 Changes() const { return m_changes; }
+    // Whether every entry has one size, none of them 0.
+    bool AllEqual() const {
+        return m_positiveSizes.size() == 1 && m_positiveSizes.begin()->second == Count();
+    }
 
     qint64 Total() const { return Prefix(Count()); }
     // The sum of the first `count` sizes.
@@ -58,4 +66,5 @@ private:
     CGridChunkedArray<qint64> m_sumTree;    // 1-based Fenwick tree of the sizes
     CGridChunkedArray<int> m_positiveTree;  // 1-based Fenwick tree of (size > 0)
     std::map<unsigned, int> m_positiveSizes;
+    quint64 m_changes = 0;
 };

@@ -49,65 +49,138 @@ bool CGridCtrl::SortRowRange(GridCompareFunction compare, int col, bool ascendin
         // "element-1" and "element-2" differ only after what they share,
         // which the keys' heads skip.
         const auto textAt = [this, col](int row) {
-            const CGridCellBase* cell =
-                m_rowData[static_cast<size_t>(row)][static_cast<size_t>(col)];
-            return cell != nullptr ? cell->GetTextView() : QStringView();
+            return col < m_rowData.ColumnsOf(static_cast<size_t>(row))
+                       ? m_rowData.Text(static_cast<size_t>(row), col)
+                       : QAnyStringView();
         };
-        const QStringView first = textAt(low);
+        const QAnyStringView first = textAt(low);
         qsizetype shared = first.size();
         for (int row = low + 1; row <= high && shared > 0; ++row) {
             shared = SharedTextPrefix(first, textAt(row), shared);
         }
         return sortRowsByKey(
-            col, ascending, low, high,
-            [shared](const CGridCellBase* cell) {
-                return GridTextKey(cell != nullptr ? cell->GetTextView() : QStringView(), shared);
-            },
+            ascending, low, high, [&](int row) { return GridTextKey(textAt(row), shared); },
             [](const GridTextKey& first, const GridTextKey& second) {
                 return CompareGridTextKeys(first, second);
             });
     }
+    // The compare function is given cells: each row's is made an object,
+    // which stays while the rows move.
     return sortRowsByKey(
-        col, ascending, low, high, [](const CGridCellBase* cell) { return cell; },
+        ascending, low, high,
+        [this, col](int row) -> const CGridCellBase* { return GetCell(row, col); },
         [compare, data](const CGridCellBase* first, const CGridCellBase* second) {
             return compare(first, second, data);
         });
 }
 
-bool CGridCtrl::ApplySortedOrder(int col, bool ascending, const std::vector<int>& order,
-                                 quint64 changes, std::vector<std::vector<CGridCellBase*>> room) {
-    const int low = m_nFixedRows;
-    if (changes != m_cellLayoutChanges || m_virtualMode ||
-        order.size() != static_cast<size_t>(qMax(m_nRows - low, 0))) {
+CGridCtrl::SortedRows CGridCtrl::BeginSortedRows(std::vector<int> order, int low) const {
+    SortedRows sorted;
+    sorted.changes = m_cellLayoutChanges;
+    sorted.low = low;
+    sorted.order = std::move(order);
+    return sorted;
+}
+
+// The rows before the sorted ones first, then the sorted ones a slice at a
+// time, then those after them; each row's height goes with it unless all
+// rows have one height.
+bool CGridCtrl::GatherSortedRows(SortedRows& sorted, size_t most) const {
+    const int low = sorted.low;
+    const size_t rowCount = m_rowData.size();
+    if (sorted.changes != m_cellLayoutChanges || m_virtualMode || low < 0 ||
+        rowCount != static_cast<size_t>(m_nRows) ||
+        static_cast<size_t>(low) + sorted.order.size() > rowCount) {
         return false;
     }
-    std::vector<bool> seen(order.size());
-    for (const int row : order) {
-        const auto at = static_cast<size_t>(row - low);
-        if (row < low || at >= seen.size() || seen[at]) {
+    const CGridRowStore::Rows& rows = m_rowData.RowsInOrder();
+    auto take = [&](int row) {
+        sorted.rows.push_back(rows[static_cast<size_t>(row)]);
+        if (!sorted.sameHeights) {
+            sorted.heights.Append(static_cast<unsigned>(m_rowHeights.Get(row)));
+        }
+    };
+    if (!sorted.rows.empty() && sorted.rowMoves != m_rowData.Moves()) {
+        // A row grew or shrank meanwhile, its block moved: the rows are
+        // gathered afresh.
+        sorted.rows.clear();
+        sorted.heights.Clear();
+        most += sorted.gathered;
+        sorted.gathered = 0;
+    }
+    if (sorted.rows.empty()) {
+        sorted.rowMoves = m_rowData.Moves();
+        sorted.seen.assign(sorted.order.size(), false);
+        sorted.sameHeights = m_rowHeights.AllEqual();
+        sorted.heightChanges = m_rowHeights.Changes();
+        for (int row = 0; row < low; ++row) {
+            take(row);
+        }
+    } else if (sorted.heightChanges != m_rowHeights.Changes()) {
+        // A row's height changed meanwhile: the heights are taken again.
+        sorted.heights.Clear();
+        sorted.sameHeights = m_rowHeights.AllEqual();
+        sorted.heightChanges = m_rowHeights.Changes();
+        const size_t first = static_cast<size_t>(low);
+        for (size_t at = 0; !sorted.sameHeights && at < sorted.rows.size(); ++at) {
+            const bool moved = at >= first && at - first < sorted.order.size();
+            const int row = moved ? sorted.order[at - first] : static_cast<int>(at);
+            sorted.heights.Append(static_cast<unsigned>(m_rowHeights.Get(row)));
+        }
+    }
+    const size_t end = std::min(sorted.order.size(), sorted.gathered + most);
+    for (; sorted.gathered < end; ++sorted.gathered) {
+        const int row = sorted.order[sorted.gathered];
+        const auto at = static_cast<size_t>(row) - static_cast<size_t>(low);
+        if (row < low || at >= sorted.seen.size() || sorted.seen[at]) {
             return false;
         }
-        seen[at] = true;
+        sorted.seen[at] = true;
+        take(row);
     }
-    beginSort(col, ascending);
-    applyRowOrder(order, low, std::move(room));
+    if (sorted.gathered == sorted.order.size() && sorted.rows.size() < rowCount) {
+        for (size_t row = sorted.rows.size(); row < rowCount; ++row) {
+            take(static_cast<int>(row));
+        }
+    }
     return true;
 }
 
-void CGridCtrl::applyRowOrder(const std::vector<int>& order, int low,
-                              std::vector<std::vector<CGridCellBase*>> room) {
+bool CGridCtrl::ApplySortedRows(int col, bool ascending, SortedRows& sorted) {
+    if (!GatherSortedRows(sorted, sorted.order.size())) {
+        return false;
+    }
+    beginSort(col, ascending);
+    takeRowOrder(sorted);
+    return true;
+}
+
+bool CGridCtrl::ApplySortedOrder(int col, bool ascending, const std::vector<int>& order,
+                                 quint64 changes) {
+    if (order.size() != static_cast<size_t>(qMax(m_nRows - m_nFixedRows, 0))) {
+        return false;
+    }
+    SortedRows sorted = BeginSortedRows(order, m_nFixedRows);
+    sorted.changes = changes;
+    return ApplySortedRows(col, ascending, sorted);
+}
+
+void CGridCtrl::applyRowOrder(const std::vector<int>& order, int low) {
+    SortedRows sorted = BeginSortedRows(order, low);
+    if (GatherSortedRows(sorted, order.size())) {
+        takeRowOrder(sorted);
+    }
+}
+
+// The gathered rows replace the old order in one step: no row moves here.
+void CGridCtrl::takeRowOrder(SortedRows& sorted) {
     ++m_cellLayoutChanges;
-    // The rows are gathered into their new places and moved back: each
-    // gather reads a row of its own, so the reads of a large grid overlap,
-    // where a walk of the order's cycles waited for each read before the next.
-    room.resize(order.size());
-    for (size_t at = 0; at < order.size(); ++at) {
-        room[at] = std::move(m_rowData[static_cast<size_t>(order[at])]);
+    const int low = sorted.low;
+    const std::vector<int>& order = sorted.order;
+    m_rowData.Rearrange(std::move(sorted.rows));
+    if (!sorted.sameHeights) {
+        m_rowHeights.swap(sorted.heights);
     }
-    for (size_t at = 0; at < room.size(); ++at) {
-        m_rowData[static_cast<size_t>(low) + at] = std::move(room[at]);
-    }
-    m_rowHeights.Reorder(low, order);
     // The selection store and the focus are keyed on places: the ones in
     // the sorted rows follow their cells. Only they are visited, not the
     // cells of every row.
@@ -140,6 +213,7 @@ void CGridCtrl::applyRowOrder(const std::vector<int>& order, int low,
     if (inRange(m_idCurrentCell.row)) {
         m_idCurrentCell.row = newRow(m_idCurrentCell.row);
     }
+    sorted = SortedRows();
     Refresh();
 }
 
@@ -209,7 +283,7 @@ int CGridCtrl::WidestExtent(int col, int firstRow, int lastRow) {
     int widest = 0;
     int extent = 0;
     for (int row = firstRow; row <= lastRow; ++row) {
-        if (const CGridCellBase* cell = GetCell(row, col)) {
+        if (const CGridCellBase* cell = GetCellView(row, col)) {
             extent = cell->GetCellExtent().width();
         }
         widest = qMax(widest, extent);
@@ -230,7 +304,7 @@ bool CGridCtrl::AutoSizeRow(int row, bool resetScrollBars) {
     int height = 0;
     int extent = 0;
     for (int col = 0; col < m_nCols; ++col) {
-        if (const CGridCellBase* cell = GetCell(row, col)) {
+        if (const CGridCellBase* cell = GetCellView(row, col)) {
             extent = cell->GetCellExtent().height();
         }
         height = qMax(height, extent);
@@ -273,12 +347,8 @@ void CGridCtrl::MoveColumn(int from, int to) {
     }
     const int step = from < to ? 1 : -1;
     ++m_cellLayoutChanges;
-    for (auto& cells : m_rowData) {
-        if (static_cast<size_t>(qMax(from, to)) < cells.size()) {
-            for (int col = from; col != to; col += step) {
-                std::swap(cells[static_cast<size_t>(col)], cells[static_cast<size_t>(col + step)]);
-            }
-        }
+    for (size_t row = 0; row < m_rowData.size(); ++row) {
+        m_rowData.MoveColumn(row, from, to);
     }
     for (int col = from; col != to; col += step) {
         const unsigned width = m_colWidths.Get(col);

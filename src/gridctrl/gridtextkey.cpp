@@ -2,14 +2,24 @@
 
 #include <algorithm>
 
-GridTextKey::GridTextKey(QStringView text, qsizetype shared) : text(text) {
+GridTextKey::GridTextKey(QAnyStringView text, qsizetype shared) : text(text) {
     constexpr qsizetype kHeadUnits = 4;
-    for (qsizetype at = shared; at < shared + kHeadUnits; ++at) {
-        head = (head << 16) | (at < text.size() ? text[at].unicode() : 0U);
-    }
+    text.visit([this, shared](auto units) {
+        for (qsizetype at = shared; at < shared + kHeadUnits; ++at) {
+            head = (head << 16) | (at < units.size() ? GridTextUnit(units, at) : 0U);
+        }
+    });
 }
 
-qsizetype SharedTextPrefix(QStringView text, QStringView other, qsizetype most) {
-    most = std::min({most, text.size(), other.size()});
-    return std::mismatch(text.begin(), text.begin() + most, other.begin()).first - text.begin();
+qsizetype SharedTextPrefix(QAnyStringView text, QAnyStringView other, qsizetype most) {
+    return text.visit([&](auto first) {
+        return other.visit([&](auto second) {
+            const qsizetype end = std::min({most, first.size(), second.size()});
+            qsizetype at = 0;
+            while (at < end && GridTextUnit(first, at) == GridTextUnit(second, at)) {
+                ++at;
+            }
+            return at;
+        });
+    });
 }

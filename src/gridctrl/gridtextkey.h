@@ -6,15 +6,18 @@
 // that most compares are one compare of integers in the packed keys rather
 // than a walk through two strings elsewhere in memory. Two keys whose heads
 // differ order as their texts do, since texts compare by code units; equal
-// heads compare the texts.
+// heads compare the texts. A text kept a byte a unit compares as its
+// UTF-16 units would.
 
-#include <QStringView>
+#include "gridctrl/gridtext.h"
+
+#include <QAnyStringView>
 #include <QtGlobal>
 
 struct GridTextKey {
-    GridTextKey(QStringView text, qsizetype shared);
+    GridTextKey(QAnyStringView text, qsizetype shared);
 
-    QStringView text;
+    QAnyStringView text;
     quint64 head = 0;
 };
 
@@ -23,10 +26,10 @@ inline int CompareGridTextKeys(const GridTextKey& first, const GridTextKey& seco
     if (first.head != second.head) {
         return first.head < second.head ? -1 : 1;
     }
-    const int result = first.text.compare(second.text);
+    const int result = QAnyStringView::compare(first.text, second.text);
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
 
 // How many code units at their start `text` and `other` share, at most
 // `most`.
-qsizetype SharedTextPrefix(QStringView text, QStringView other, qsizetype most);
+qsizetype SharedTextPrefix(QAnyStringView text, QAnyStringView other, qsizetype most);

@@ -12,12 +12,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 namespace {
 
 struct Formatted {
     GridItemInfo item;
-    std::unique_ptr<CellValue> value;
+    std::optional<CellValue> value;
     QString text() const { return item.strText; }
     std::uint32_t kind() const { return value ? value->kind : 0u; }
 };
@@ -54,7 +55,12 @@ protected:
         result.item.row = row;
         QString raw = text;
         EXPECT_EQ(FormatCell(m_column, result.item, raw, m_style, flags, grid), 1);
-        result.value.reset(reinterpret_cast<CellValue*>(result.item.lParam));
+        CellValue value;
+        if (ReadCellValueWord(result.item.lParam, value)) {
+            result.value = value;
+        }
+        DeleteCellValueWord(result.item.lParam);
+        result.item.lParam = 0;
         return result;
     }
 
@@ -131,7 +137,7 @@ TEST_F(CellFormatterTest, RealTokensAndNonNumbers) {
 TEST_F(CellFormatterTest, AddressesIconsAndDates) {
     const Formatted address = format("[IP]", QStringLiteral("10.0.0.1:80"));
     EXPECT_EQ(address.kind(), std::uint32_t('S'));
-    EXPECT_EQ(address.value->sortText, u"0A0000010050");
+    EXPECT_EQ(address.value->SortText(), u"0A0000010050");
     const struct {
         const char16_t* text;
         const char16_t* key;
@@ -153,7 +159,7 @@ TEST_F(CellFormatterTest, AddressesIconsAndDates) {
     m_style.folderImage = 2;
     m_style.fileImage = 1;
     const Formatted folder = format("[L][ICON]", QStringLiteral("logs/"));
-    EXPECT_EQ(folder.value->sortText, u"!!logs/");
+    EXPECT_EQ(folder.value->SortText(), u"!!logs/");
     EXPECT_EQ(folder.item.iImage, 2);
     EXPECT_TRUE(folder.item.crBkClr.IsDefault());
     EXPECT_EQ(format("[ICON]", QStringLiteral("a.txt")).item.iImage, 1);
@@ -230,6 +236,10 @@ TEST_F(CellFormatterTest, CompareCellsBothWays) {
         {"[ICON]", u"zeta/", u"alpha", -1},
         {"[ICON]", u"alpha", u"zeta/", 1},
         {"[IP]", u"10.0.0.2", u"9.0.0.1", 1},
+        // A port of more than four digits makes a longer sort text, which
+        // compares against the twelve digits of the others as text does.
+        {"[IP]", u"10.0.0.1:65536", u"10.0.0.1:80", 1},
+        {"[IP]", u"10.0.0.2", u"10.0.0.1:65536", 1},
         {"[CASE]", u"a", u"B", 1},
         {"", u"a", u"B", -1},
         {"[D]", u"1.5", u"1.5", 0},
@@ -240,7 +250,7 @@ TEST_F(CellFormatterTest, CompareCellsBothWays) {
             auto cell = std::make_unique<CGridCell>();
             Formatted f = format(p.props, QString::fromUtf16(text));
             cell->SetText(f.text());
-            cell->SetData(reinterpret_cast<qintptr>(f.value.release()));
+            cell->SetData(f.value ? MakeCellValueWord(CellValue(*f.value)) : 0);
             return cell;
         };
         const auto a = cellOf(p.a);
@@ -251,8 +261,8 @@ TEST_F(CellFormatterTest, CompareCellsBothWays) {
             const int backward = CompareCells(b.get(), a.get(), 0);
             EXPECT_EQ((backward > 0) - (backward < 0), -p.expected);
         }
-        delete reinterpret_cast<CellValue*>(a->GetData());
-        delete reinterpret_cast<CellValue*>(b->GetData());
+        DeleteCellValueWord(a->GetData());
+        DeleteCellValueWord(b->GetData());
     }
     EXPECT_EQ(CompareCells(nullptr, nullptr, 0), 0);
 }
@@ -287,11 +297,13 @@ TEST(CellSortHeads, KeysCompareAsTheirTextsDoWithAndWithoutHeads) {
             const CellSortKey plainSecond{false, 0, 0, 0.0, second.key.text, 0};
             EXPECT_EQ(CompareCellSortKeys(first.key, second.key),
                       CompareCellSortKeys(plainFirst, plainSecond))
-                << first.key.text.toStdString() << " against " << second.key.text.toStdString();
+                << first.key.text.toString().toStdString() << " against "
+                << second.key.text.toString().toStdString();
         }
     }
     // A key with a value of its own leaves every head as it was.
-    entries.push_back({CellSortKey{true, CellValue::kInteger, 7, 0.0, u"7"_qs, 0}, 1});
+    const QString seven = QStringLiteral("7");
+    entries.push_back({CellSortKey{true, CellValue::kInteger, 7, 0.0, seven, 0}, 1});
     for (auto& entry : entries) {
         entry.key.head = 0;
     }

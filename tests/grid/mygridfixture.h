@@ -24,6 +24,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Status texts by pane.
@@ -114,9 +115,10 @@ protected:
         return texts;
     }
 
-    const CellValue* valueAt(int row, int col) const {
-        const CGridCellBase* cell = grid->GetCell(row, col);
-        return cell != nullptr ? reinterpret_cast<const CellValue*>(cell->GetData()) : nullptr;
+    std::optional<CellValue> valueAt(int row, int col) const {
+        CellValue value;
+        return ReadCellValueWord(grid->GetItemData(row, col), value) ? std::optional(value)
+                                                                     : std::nullopt;
     }
 
     StatusRecordingUiServices ui;

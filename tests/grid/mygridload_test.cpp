@@ -1,12 +1,15 @@
 // Server grid replies loaded into a shown data grid through the dispatcher,
 // the grid pipe and the replay.
 
+#include "grid/cellformatter.h"
 #include "mygridfixture.h"
 #include "settings/preferences.h"
 #include "support/onworker.h"
 
 #include <QImage>
+#include <QTimer>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -133,8 +136,8 @@ TEST_F(MyGridTest, EveryElementOfTheVocabularyFillsMapHeadersCellsColoursAndCanc
                   row.back.IsDefault() ? style.cellBack : row.back);
     }
     const int alphaRow = 7;
-    ASSERT_NE(valueAt(alphaRow, 2), nullptr);
-    EXPECT_EQ(valueAt(alphaRow, 2)->sortText, u"0A0000010050");
+    ASSERT_TRUE(valueAt(alphaRow, 2).has_value());
+    EXPECT_EQ(valueAt(alphaRow, 2)->SortText(), u"0A0000010050");
     EXPECT_EQ(valueAt(alphaRow, 1)->integer, 3072);
 
     // The chunks went to the navigator.
@@ -419,25 +422,94 @@ TEST_F(MyGridTest, AGridNeverCreatedBuildsItsTableWithoutAWindow) {
     EXPECT_FALSE(chooser.isVisible());
 }
 
-// A cell text handed over as a string of its own is kept, not copied: the
-// builders of large tables and the parse in place pay no allocation per cell.
-TEST_F(MyGridTest, ACellGivenAsAStringKeepsThatStringRatherThanACopy) {
-    grid->BeginLoad();
-    const XmlElementStack stack;
-    const KPROPS none(100, 10);
-    grid->XMLHandleEndTag(u"num-cols"_qs, u"2"_qs, none, u"grid-props"_qs, stack);
-    grid->AddColumn(u"name"_qs, u"Name"_qs, u"[L]"_qs);
-    grid->AddColumn(u"more"_qs, u"More"_qs, u"[L]"_qs);
-    grid->XMLHandleStartTag(u"row"_qs, none, u"data"_qs, stack);
-    const QString added = QString::number(1234567);
-    const QString parsed = QString::number(7654321);
-    grid->AddCell(added);
-    grid->XMLHandleStartTag(u"c"_qs, none, u"r"_qs, stack);
-    grid->XMLHandleEndTag(u"c"_qs, parsed, none, u"r"_qs, stack);
-    grid->EndLoad();
-    ASSERT_EQ(grid->GetRowCount(), 2);
-    EXPECT_EQ(grid->GetCell(1, 0)->GetTextView().data(), added.constData());
-    EXPECT_EQ(grid->GetCell(1, 1)->GetTextView().data(), parsed.constData());
+// Received texts of every kind come back as they were sent, the rows keep
+// them at about their bytes (no cell object or string of their own), and
+// every column sorts as the same keys sorted whole do: texts ignoring case,
+// numbers, and addresses whether their sort texts fit a number or not.
+TEST_F(MyGridTest, ReceivedTextsComeBackWholeAndSortAsTheirKeys) {
+    const struct {
+        const char* sent;
+        QString shown;
+    } texts[] = {
+        {"", QString()},
+        {"node-7.example.net", QStringLiteral("node-7.example.net")},
+        {"M\xc3\xbcnchen &amp; K\xc3\xb6ln", QStringLiteral("M\u00fcnchen & K\u00f6ln")},
+        {"\xe6\x9d\xb1\xe4\xba\xac &lt;HQ&gt;", QStringLiteral("\u6771\u4eac <HQ>")},
+        {"\xf0\x9f\x93\xa1 uplink", QStringLiteral("\U0001F4E1 uplink")},
+        {"Up", QStringLiteral("Up")},
+        {"up", QStringLiteral("up")},
+        {"Up", QStringLiteral("Up")},
+        {"NODE-7.example.net", QStringLiteral("NODE-7.example.net")},
+    };
+    const QByteArray longSent = QByteArray(20000, 'x') + "\xc3\xa9";
+    const QString longShown = QString(20000, u'x') + QStringLiteral("\u00e9");
+    const char* numbers[] = {"17", "-3", "n/a", "17", "100000", "0", "5", "17", "9"};
+    const char* addresses[] = {"10.0.0.2",      "10.0.0.1:65536", "9.0.0.1",  "10.0.0.1:80", "",
+                               "192.168.1.254", "10.0.0.1:70000", "10.0.0.2", "1.2.3.4"};
+    constexpr int kRows = static_cast<int>(std::size(texts)) + 1;
+    std::vector<std::vector<const char*>> rows;
+    std::vector<QString> shown;
+    for (int row = 0; row < kRows; ++row) {
+        const bool last = row == kRows - 1;
+        const size_t at = static_cast<size_t>(row) % std::size(texts);
+        rows.push_back({last ? longSent.constData() : texts[at].sent, numbers[at], addresses[at]});
+        shown.push_back(last ? longShown : texts[at].shown);
+    }
+    ASSERT_TRUE(load(GridXml({{"t", "T", "[L]"}, {"n", "N", "[N]"}, {"a", "A", "[IP]"}}, rows)));
+    ASSERT_EQ(grid->GetRowCount(), kRows + 1);
+    // Each received row once, whatever the load's sort did with the order.
+    std::vector<bool> found(static_cast<size_t>(kRows), false);
+    qsizetype bytes = 0;
+    for (int row = 1; row <= kRows; ++row) {
+        const QString text = grid->GetItemText(row, 0);
+        int match = -1;
+        for (int sent = 0; sent < kRows && match < 0; ++sent) {
+            const size_t at = static_cast<size_t>(sent) % std::size(texts);
+            if (!found[static_cast<size_t>(sent)] && text == shown[static_cast<size_t>(sent)] &&
+                grid->GetItemText(row, 1) == QLatin1StringView(numbers[at]) &&
+                grid->GetItemText(row, 2) == QLatin1StringView(addresses[at])) {
+                match = sent;
+            }
+        }
+        ASSERT_GE(match, 0) << "row " << row << " holds no row that was sent";
+        found[static_cast<size_t>(match)] = true;
+        EXPECT_TRUE(grid->GetItemTextView(row, 0) == text);
+        for (int col = 0; col < 3; ++col) {
+            const QString cell = grid->GetItemText(row, col);
+            const bool wide = std::any_of(cell.begin(), cell.end(),
+                                          [](QChar unit) { return unit.unicode() > 0xFF; });
+            bytes += cell.size() * (wide ? 2 : 1);
+        }
+    }
+    // The texts' bytes, eight a cell and a row's own header and data.
+    EXPECT_LE(grid->GetCellBytes(),
+              static_cast<size_t>(bytes + 8 * 3 * (kRows + 1) + 64 * (kRows + 1)) + 1024);
+    for (int col = 0; col < 3; ++col) {
+        for (const bool ascending : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "column " << col << (ascending ? " up" : " down"));
+            // The keys of the rows as they stand, sorted whole by the
+            // grid's quicksort, against the grid's own sort.
+            CellSortTexts keyTexts;
+            std::vector<GridSortEntry<CellSortKey>> entries;
+            std::vector<QStringList> before;
+            for (int row = 1; row <= kRows; ++row) {
+                entries.push_back({MakeCellSortKey(*grid, row, col, keyTexts), row});
+                before.push_back(rowTexts(row));
+            }
+            GridQuickSort(entries, ascending, &CompareCellSortKeys);
+            // A click on the sorted column's head turns its direction.
+            grid->SetSortColumn(col);
+            grid->SetSortAscending(!ascending);
+            grid->OnHeaderRowClick(CCellID(0, col));
+            ASSERT_EQ(grid->GetSortAscending(), ascending);
+            for (int row = 1; row <= kRows; ++row) {
+                EXPECT_EQ(
+                    rowTexts(row),
+                    before[static_cast<size_t>(entries[static_cast<size_t>(row - 1)].row - 1)])
+                    << "row " << row;
+            }
+        }
+    }
 }
 
 TEST_F(MyGridTest, AWarningRowShowsItsColours) {
@@ -451,24 +523,51 @@ TEST_F(MyGridTest, AWarningRowShowsItsColours) {
     EXPECT_EQ(QColor(image.pixel(rect.left() + 2, rect.top() + 2)), style.warningBack.ToQColor());
 }
 
-// A large load sorts on a worker: the rows end in the order of the column.
-TEST_F(MyGridTest, ALargeLoadEndsSortedByItsSortColumn) {
+// A large load sorts on a worker and takes the order a slice at a time:
+// the rows end in the order the grid's quicksort gives the same keys whole,
+// ties included, and other events run between the slices.
+TEST_F(MyGridTest, ALargeLoadEndsSortedAsAWholeSortWithEventsBetweenItsSlices) {
+    constexpr int kRows = 20000;
     std::vector<QByteArray> texts;
     std::vector<std::vector<const char*>> rows;
-    texts.reserve(6000);
-    for (int n = 0; n < 6000; ++n) {
-        texts.push_back(QByteArray::number((n * 7919) % 6007));
+    texts.reserve(2 * kRows);
+    for (int n = 0; n < kRows; ++n) {
+        texts.push_back(QByteArray::number((n * 7919) % 997));
+        texts.push_back("id " + QByteArray::number(n));
     }
-    for (const QByteArray& text : texts) {
-        rows.push_back({text.constData()});
+    for (int n = 0; n < kRows; ++n) {
+        rows.push_back({texts[2 * static_cast<size_t>(n)].constData(),
+                        texts[2 * static_cast<size_t>(n) + 1].constData()});
     }
-    ASSERT_TRUE(load(GridXml({{"n", "N", "[N]"}}, rows)));
-    ASSERT_EQ(grid->GetRowCount(), 6001);
-    for (int row = 2; row < grid->GetRowCount(); ++row) {
-        ASSERT_GE(grid->GetItemText(row - 1, 0).toInt(), grid->GetItemText(row, 0).toInt()) << row;
+    // The order the rows arrived in, sorted whole as the load sorts them:
+    // by number, down.
+    std::vector<GridSortEntry<CellSortKey>> entries;
+    for (int n = 0; n < kRows; ++n) {
+        CellSortKey key;
+        key.hasValue = true;
+        key.kind = CellValue::kInteger;
+        key.integer = (n * 7919) % 997;
+        entries.push_back({key, n});
+    }
+    GridQuickSort(entries, false, &CompareCellSortKeys);
+    // Ticks of the event loop once every row is in, up to the load's end.
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout,
+                     [&] { ticks += grid->GetRowCount() == kRows + 1 ? 1 : 0; });
+    tick.start(0);
+    ASSERT_TRUE(load(GridXml({{"n", "N", "[N]"}, {"id", "Id", "[L]"}}, rows)));
+    tick.stop();
+    ASSERT_EQ(grid->GetRowCount(), kRows + 1);
+    for (int row = 1; row <= kRows; ++row) {
+        ASSERT_EQ(grid->GetItemText(row, 1),
+                  QStringLiteral("id %1").arg(entries[static_cast<size_t>(row - 1)].row))
+            << row;
     }
     EXPECT_EQ(grid->GetSortColumn(), 0);
     EXPECT_FALSE(grid->GetSortAscending());
+    // The keys' slices and the order's slices each let the loop run.
+    EXPECT_GE(ticks, 2 * (kRows / CMyGrid::kSortKeySliceRows));
 }
 
 // A header click while the rows still arrive is not lost to the end of the

@@ -7,7 +7,9 @@
 #include "gridctrl/gridcellbase.h"
 
 #include <QRandomGenerator>
+#include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -266,6 +268,95 @@ TEST_F(GridSortTest, AnOrderFoundElsewhereMovesTheRowsOnlyWhileItStillFits) {
         } else {
             EXPECT_EQ(rowData(), before) << test.what;
         }
+    }
+}
+
+// An order taken a slice at a time, with the event loop run between the
+// slices, gives the rows, their heights, the selection and the focus the
+// places the whole order gives them at once; and until it is taken the grid
+// shows the rows where they were. A cell added, removed or moved between
+// two slices ends it with nothing moved; a text edited or a height changed
+// meanwhile does not.
+TEST_F(GridSortTest, AnOrderTakenInSlicesMovesTheRowsAsTheWholeOrderDoes) {
+    constexpr int kRows = 40;
+    const struct {
+        const char* what;
+        std::function<void(CGridCtrl&)> meanwhile;
+        bool applied;
+    } cases[] = {
+        {"nothing else", [](CGridCtrl&) {}, true},
+        {"a text edited", [](CGridCtrl& g) { g.SetItemText(3, 1, u"edited"_qs); }, true},
+        {"a height changed", [](CGridCtrl& g) { g.SetRowHeight(5, 31); }, true},
+        {"a row added", [](CGridCtrl& g) { g.SetRowCount(kRows + 2); }, false},
+        {"a column moved", [](CGridCtrl& g) { g.MoveColumn(0, 1); }, false},
+    };
+    std::vector<int> scrambled;
+    for (int row = 1; row <= kRows; ++row) {
+        scrambled.push_back(row);
+    }
+    QRandomGenerator random(11);
+    std::shuffle(scrambled.begin(), scrambled.end(), random);
+    for (const auto& test : cases) {
+        // The same grid twice: one takes the order whole, one in slices.
+        auto fill = [&] {
+            make(kRows + 1, 2, 1, 0);
+            for (int row = 1; row <= kRows; ++row) {
+                grid->SetItemData(row, 0, row);
+                grid->SetItemText(row, 1, QStringLiteral("text %1 \u00e9").arg(row));
+                grid->SetRowHeight(row, 10 + row % 7);
+            }
+        };
+        auto rowsNow = [&] {
+            std::vector<qintptr> ids;
+            std::vector<int> heights;
+            for (int row = 1; row < grid->GetRowCount(); ++row) {
+                ids.push_back(grid->GetItemData(row, 0));
+                heights.push_back(grid->GetRowHeight(row));
+            }
+            return std::pair(ids, heights);
+        };
+        fill();
+        ASSERT_TRUE(grid->ApplySortedOrder(1, true, scrambled, grid->GetCellLayoutChanges()));
+        const auto whole = rowsNow();
+        delete grid;
+        grid = nullptr;
+
+        fill();
+        auto before = rowsNow();
+        CGridCtrl::SortedRows sorted = grid->BeginSortedRows(scrambled, 1);
+        int eventsRun = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++eventsRun; });
+        tick.start(0);
+        bool gathered = true;
+        for (size_t slice = 0; gathered && sorted.gathered < scrambled.size(); ++slice) {
+            gathered = grid->GatherSortedRows(sorted, 7);
+            EXPECT_EQ(rowsNow(), before) << test.what << ": rows moved before the order was taken";
+            QCoreApplication::processEvents();
+            if (slice == 2) {
+                test.meanwhile(*grid);
+                before = rowsNow();
+            }
+        }
+        // 40 rows, 7 a slice: the loop ran after each of the six slices.
+        EXPECT_GE(eventsRun, test.applied ? 6 : 3) << test.what;
+        const bool applied = gathered && grid->ApplySortedRows(1, true, sorted);
+        EXPECT_EQ(applied, test.applied) << test.what;
+        if (applied) {
+            auto expected = whole;
+            if (std::string(test.what) == "a height changed") {
+                // Row 5's new height went with row 5 to its new place.
+                const auto at = std::find(expected.first.begin(), expected.first.end(), 5) -
+                                expected.first.begin();
+                expected.second[static_cast<size_t>(at)] = 31;
+            }
+            EXPECT_EQ(rowsNow(), expected) << test.what;
+            EXPECT_EQ(grid->GetSortColumn(), 1) << test.what;
+        } else {
+            EXPECT_NE(grid->GetSortColumn(), 1) << test.what;
+        }
+        delete grid;
+        grid = nullptr;
     }
 }
 
