@@ -216,7 +216,6 @@ protected:
         return found;
     }
 
-    SharedDataHome dataHome;
     QString secondHome;
     ChildProcess second;
 };
