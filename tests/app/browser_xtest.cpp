@@ -31,6 +31,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineCookieStore>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 
 #include <gtest/gtest.h>
@@ -155,9 +156,6 @@ protected:
         }
         return found;
     }
-
-    // Lets the engine and the action worker finish what they have in hand.
-    void settle() { QTest::qWait(300); }
 
     FakeVelnixServer server;
     std::unique_ptr<CTheApp> app;
@@ -338,6 +336,16 @@ TEST_F(BrowserProgramTest, UnsavedChangesAskBeforeLeaving) {
     server.Script("/dirty", htmlReply(dirty));
     ASSERT_EQ(frame->OpenProperties(url("/dirty")), 1);
     ASSERT_TRUE(waitForTitle(QStringLiteral("dirty")));
+    // Every load the engine starts, which it reports even for one that a
+    // later load cuts short before its request goes out.
+    QStringList started;
+    const QObject watching;
+    QObject::connect(browser->page(), &QWebEnginePage::loadingChanged, &watching,
+                     [&started](const QWebEngineLoadingInfo& loading) {
+                         if (loading.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+                             started << loading.url().path();
+                         }
+                     });
 
     {
         ModalCloser<QMessageBox> yes([](QMessageBox& box) {
@@ -347,8 +355,6 @@ TEST_F(BrowserProgramTest, UnsavedChangesAskBeforeLeaving) {
         browser->Navigate2(url("/next"));
         EXPECT_TRUE(yes.seen);
     }
-    settle();
-    EXPECT_TRUE(requestsTo("/next").empty()) << "Yes keeps the page";
     EXPECT_EQ(browser->title(), QStringLiteral("dirty"));
 
     {
@@ -357,7 +363,9 @@ TEST_F(BrowserProgramTest, UnsavedChangesAskBeforeLeaving) {
         EXPECT_TRUE(no.seen);
     }
     EXPECT_TRUE(waitForTitle(QStringLiteral("next")));
-    EXPECT_FALSE(requestsTo("/next").empty());
+    // Yes kept the page: the one load of the next page is No's.
+    EXPECT_EQ(started, QStringList{QStringLiteral("/next")});
+    EXPECT_EQ(requestsTo("/next").size(), 1U);
 }
 
 TEST_F(BrowserProgramTest, LaunchedBrowsersPostTheirQueryAndCascade) {
