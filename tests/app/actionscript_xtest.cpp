@@ -55,7 +55,6 @@ protected:
 
     QString logText() const { return QString::fromUtf8(readFile(actionLog)); }
 
-    SharedDataHome dataHome;
     FakeVelnixServer server;
     QString actionLog;
     ChildProcess program;

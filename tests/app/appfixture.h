@@ -13,9 +13,7 @@
 #include "tree/leftview.h"
 #include "tree/mytree.h"
 
-#include <QCoreApplication>
 #include <QDialog>
-#include <QFile>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QStringList>
@@ -23,32 +21,6 @@
 
 #include <memory>
 #include <vector>
-
-// Points XDG_DATA_HOME at one folder beside the test binary for a scope.
-// Registering the file types writes there once; later starts find the files
-// unchanged and start no desktop database refresh that could still be
-// writing when a test's temporary home goes away.
-class SharedDataHome {
-public:
-    SharedDataHome() : m_saved(qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
-        m_value = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME",
-                QFile::encodeName(QCoreApplication::applicationDirPath() + "/app-xdg-data"));
-    }
-    ~SharedDataHome() {
-        if (m_saved) {
-            qputenv("XDG_DATA_HOME", m_value);
-        } else {
-            qunsetenv("XDG_DATA_HOME");
-        }
-    }
-    SharedDataHome(const SharedDataHome&) = delete;
-    SharedDataHome& operator=(const SharedDataHome&) = delete;
-
-private:
-    bool m_saved;
-    QByteArray m_value;
-};
 
 // A test that starts the real program with a World View of its own.
 class ProgramTest : public TempHomeTest {
@@ -184,7 +156,4 @@ protected:
     RecordingAppServices* services = nullptr;
     std::vector<Box> boxes;
     int boxAnswer = 1;
-
-private:
-    SharedDataHome m_dataHome;
 };

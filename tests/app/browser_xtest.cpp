@@ -14,6 +14,7 @@
 #include "server/mysystem.h"
 #include "settings/buildstamp.h"
 #include "settings/preferences.h"
+#include "support/eventloopwait.h"
 #include "support/fakeloginreplies.h"
 #include "support/modalcloser.h"
 #include "support/onworker.h"
@@ -33,6 +34,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineCookieStore>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 
 #include <gtest/gtest.h>
@@ -131,7 +133,7 @@ protected:
 
     bool waitForTitle(const QString& title, QWebEngineView* view = nullptr) {
         view = view != nullptr ? view : browser;
-        return QTest::qWaitFor([&] { return view->title() == title && !browser->IsNavigating(); },
+        return waitInEventLoop([&] { return view->title() == title && !browser->IsNavigating(); },
                                60000);
     }
 
@@ -158,9 +160,6 @@ protected:
         return found;
     }
 
-    // Lets the engine and the action worker finish what they have in hand.
-    void settle() { QTest::qWait(300); }
-
     FakeVelnixServer server;
     std::unique_ptr<CTheApp> app;
     CMainFrame* frame = nullptr;
@@ -181,9 +180,9 @@ TEST_F(BrowserProgramTest, ServedLinksRunActionsAndNeverReachTheServer) {
 
     click(*browser, linkCentre(0));
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return app->GetUserVariable(QStringLiteral("x")) == u"1"; }, 20000));
+        waitInEventLoop([&] { return app->GetUserVariable(QStringLiteral("x")) == u"1"; }, 20000));
     click(*browser, linkCentre(1));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.contains(QStringLiteral("hi")); }, 20000));
+    EXPECT_TRUE(waitInEventLoop([&] { return boxes.contains(QStringLiteral("hi")); }, 20000));
     EXPECT_FALSE(QFile::exists(flag)) << "an image never runs an action";
     for (const auto& request : server.Requests()) {
         EXPECT_FALSE(request.path.contains("curl") || request.query.contains("set:x"))
@@ -199,14 +198,14 @@ TEST_F(BrowserProgramTest, PageBoxesFollowSuppressAllPopups) {
     open("/alerts", alerting, QStringLiteral("alerts"));
     click(*browser, linkCentre(0));
     click(*browser, linkCentre(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.contains(QStringLiteral("e")); }, 20000));
+    ASSERT_TRUE(waitInEventLoop([&] { return boxes.contains(QStringLiteral("e")); }, 20000));
     EXPECT_FALSE(boxes.contains(QStringLiteral("m")));
     EXPECT_FALSE(boxes.contains(QStringLiteral("<b>a</b>")));
 
     app->SetUserVariable(QStringLiteral("suppressallpopups"), QString());
     boxes.clear();
     open("/alerts2", QByteArray(alerting).replace("alerts", "again"), QStringLiteral("again"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.contains(QStringLiteral("<b>a</b>")); }))
+    EXPECT_TRUE(waitInEventLoop([&] { return boxes.contains(QStringLiteral("<b>a</b>")); }))
         << boxes.join(u'|').toStdString();
 }
 
@@ -235,7 +234,7 @@ TEST_F(BrowserProgramTest, PagesCarryTheConsoleIdentityAndItsSession) {
 
     server.Script("/denied", htmlReply("<html><head><title>no</title></head></html>", 401));
     browser->Navigate2(url("/denied"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !system->LoggedIn; }, 30000))
+    EXPECT_TRUE(waitInEventLoop([&] { return !system->LoggedIn; }, 30000))
         << "the page's own server is logged out";
 }
 
@@ -246,7 +245,7 @@ TEST_F(BrowserProgramTest, ASessionPurgedOnARequestThreadLeavesThePages) {
     QSignalSpy removed(WebProfile().cookieStore(), &QWebEngineCookieStore::cookieRemoved);
     const QString host = QUrl(server.BaseUrl()).host();
     EXPECT_EQ(onWorker([&] { return HttpDeleteCookies(host, {u"SID"_qs}); }), 1);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitInEventLoop(
         [&] {
             return std::any_of(removed.begin(), removed.end(), [](const QList<QVariant>& args) {
                 return args.at(0).value<QNetworkCookie>().name() == "SID";
@@ -256,7 +255,7 @@ TEST_F(BrowserProgramTest, ASessionPurgedOnARequestThreadLeavesThePages) {
 
     server.ClearRequests();
     browser->Navigate2(url("/start"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("/start").empty(); }, 30000));
+    ASSERT_TRUE(waitInEventLoop([&] { return !requestsTo("/start").empty(); }, 30000));
     EXPECT_FALSE(requestsTo("/start").back().header("cookie").contains("SID="))
         << requestsTo("/start").back().header("cookie").toStdString();
 }
@@ -274,7 +273,7 @@ TEST_F(BrowserProgramTest, LongQueriesArePostedAndShortOnesFetched) {
         const QString address = base + QString(c.length - base.size(), u'x');
         ASSERT_EQ(address.size(), c.length);
         browser->Navigate2(address);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("/long").empty(); }, 30000));
+        ASSERT_TRUE(waitInEventLoop([&] { return !requestsTo("/long").empty(); }, 30000));
         const auto request = requestsTo("/long").front();
         EXPECT_EQ(request.method, c.method) << c.length;
         if (c.method == "POST") {
@@ -283,7 +282,7 @@ TEST_F(BrowserProgramTest, LongQueriesArePostedAndShortOnesFetched) {
         } else {
             EXPECT_EQ(request.query.size(), c.length - (base.size() - 2));
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !browser->IsBusy(); }, 30000));
+        ASSERT_TRUE(waitInEventLoop([&] { return !browser->IsBusy(); }, 30000));
     }
 }
 
@@ -321,7 +320,7 @@ TEST_F(BrowserProgramTest, PendingNavigationEndsOnlyWhenItsPageIsDone) {
          {QStringLiteral("curl:set:y=2"), closedPort, QStringLiteral("javascript:void(0);"),
           QStringLiteral("javascript:document.BigForm.submit();")}) {
         browser->Navigate2(address);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !browser->IsBusy(); }, 30000))
+        EXPECT_TRUE(waitInEventLoop([&] { return !browser->IsBusy(); }, 30000))
             << address.toStdString();
     }
 }
@@ -360,6 +359,16 @@ TEST_F(BrowserProgramTest, UnsavedChangesAskBeforeLeaving) {
     server.Script("/dirty", htmlReply(dirty));
     ASSERT_EQ(frame->OpenProperties(url("/dirty")), 1);
     ASSERT_TRUE(waitForTitle(QStringLiteral("dirty")));
+    // Every load the engine starts, which it reports even for one that a
+    // later load cuts short before its request goes out.
+    QStringList started;
+    const QObject watching;
+    QObject::connect(browser->page(), &QWebEnginePage::loadingChanged, &watching,
+                     [&started](const QWebEngineLoadingInfo& loading) {
+                         if (loading.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+                             started << loading.url().path();
+                         }
+                     });
 
     {
         ModalCloser<QMessageBox> yes([](QMessageBox& box) {
@@ -369,8 +378,6 @@ TEST_F(BrowserProgramTest, UnsavedChangesAskBeforeLeaving) {
         browser->Navigate2(url("/next"));
         EXPECT_TRUE(yes.seen);
     }
-    settle();
-    EXPECT_TRUE(requestsTo("/next").empty()) << "Yes keeps the page";
     EXPECT_EQ(browser->title(), QStringLiteral("dirty"));
 
     {
@@ -379,7 +386,9 @@ TEST_F(BrowserProgramTest, UnsavedChangesAskBeforeLeaving) {
         EXPECT_TRUE(no.seen);
     }
     EXPECT_TRUE(waitForTitle(QStringLiteral("next")));
-    EXPECT_FALSE(requestsTo("/next").empty());
+    // Yes kept the page: the one load of the next page is No's.
+    EXPECT_EQ(started, QStringList{QStringLiteral("/next")});
+    EXPECT_EQ(requestsTo("/next").size(), 1U);
 }
 
 TEST_F(BrowserProgramTest, LaunchedBrowsersPostTheirQueryAndCascade) {
@@ -391,7 +400,7 @@ TEST_F(BrowserProgramTest, LaunchedBrowsersPostTheirQueryAndCascade) {
     ASSERT_EQ(
         app->LaunchBrowser(url("/report?Action=Run&Note=it%27s+%3Cb%3E"), QStringLiteral("Report")),
         1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("/report").empty(); }, 30000));
+    ASSERT_TRUE(waitInEventLoop([&] { return !requestsTo("/report").empty(); }, 30000));
     auto request = requestsTo("/report").front();
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.body, "Action=Run&Note=it%27s+%3Cb%3E");
@@ -401,7 +410,7 @@ TEST_F(BrowserProgramTest, LaunchedBrowsersPostTheirQueryAndCascade) {
 
     server.ClearRequests();
     ASSERT_EQ(app->LaunchBrowser(url("/report"), QStringLiteral("Plain")), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("/report").empty(); }, 30000));
+    ASSERT_TRUE(waitInEventLoop([&] { return !requestsTo("/report").empty(); }, 30000));
     EXPECT_EQ(requestsTo("/report").front().method, "GET");
 
     for (int i = 3; i <= 13; ++i) {
@@ -415,7 +424,7 @@ TEST_F(BrowserProgramTest, LaunchedBrowsersPostTheirQueryAndCascade) {
 
     IEBar* resized = bars->Bars().back();
     resized->resize(333, 222);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return resized->size() == QSize(333, 222); }));
+    ASSERT_TRUE(waitInEventLoop([&] { return resized->size() == QSize(333, 222); }));
     app->LaunchBrowser(QStringLiteral("about:blank"), QStringLiteral("sized"));
     EXPECT_EQ(bars->Bars().back()->size(), QSize(333, 222));
     EXPECT_EQ(app->Prefs().GetInt(QStringLiteral("IEBar_cx"), 0), 333);
@@ -433,7 +442,7 @@ TEST_F(BrowserProgramTest, CloseRuleClosesFloatingBrowsersFirst) {
     }
     EXPECT_TRUE(app->FloatingBars()->Bars().empty());
     QTest::keyClick(frame, Qt::Key_F4, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->isVisible(); }));
+    EXPECT_TRUE(waitInEventLoop([&] { return !frame->isVisible(); }));
 }
 
 TEST_F(BrowserProgramTest, PropertiesFetchTheirTemplateOnceAndShowValuesAsText) {
@@ -465,7 +474,7 @@ TEST_F(BrowserProgramTest, PopupWindowsGoThroughTheServerOrAScriptPage) {
     server.Script(FakeVelnixServer::kServicesPath,
                   "PopupWin=", htmlReply("<html><head><title>popup</title></head></html>"));
     ASSERT_EQ(app->ShowPopupWindow(QStringLiteral("/cmi/x?a=1")), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fakelogin::RequestsOf(server, "PopupWin=").empty(); },
+    ASSERT_TRUE(waitInEventLoop([&] { return !fakelogin::RequestsOf(server, "PopupWin=").empty(); },
                                 30000));
     const QByteArray query = fakelogin::RequestsOf(server, "PopupWin=").front().query;
     EXPECT_TRUE(query.contains("&PopupProps=left=")) << query.toStdString();
@@ -501,10 +510,10 @@ TEST_F(BrowserProgramTest, HelpNeedsAServerAndReusesItsWindow) {
     server.Script("/help/WebHelp/starthelp.htm", htmlReply("<html><title>help</title></html>"));
     EXPECT_EQ(app->LaunchHelp(), 1);
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !requestsTo("/help/WebHelp/starthelp.htm").empty(); }, 30000));
+        waitInEventLoop([&] { return !requestsTo("/help/WebHelp/starthelp.htm").empty(); }, 30000));
     EXPECT_EQ(app->LaunchHelp(QStringLiteral("/help/other.htm")), 1);
     EXPECT_EQ(helpWindows(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !requestsTo("/help/other.htm").empty(); }, 30000));
+    EXPECT_TRUE(waitInEventLoop([&] { return !requestsTo("/help/other.htm").empty(); }, 30000));
 }
 
 TEST_F(BrowserProgramTest, HtmlControlRunsAppWordsAndShowsItsPage) {
@@ -530,7 +539,7 @@ TEST_F(BrowserProgramTest, HtmlControlRunsAppWordsAndShowsItsPage) {
         ModalCloser<QMessageBox> box(
             [&](QMessageBox& message) { shown = message.windowTitle() + u'|' + message.text(); });
         click(*control, linkCentre(0));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return box.seen; }));
+        EXPECT_TRUE(waitInEventLoop([&] { return box.seen; }));
     }
     EXPECT_EQ(shown, QStringLiteral("Unexpected Command|foo"));
 
@@ -539,7 +548,7 @@ TEST_F(BrowserProgramTest, HtmlControlRunsAppWordsAndShowsItsPage) {
         << "the page is painted in the pane";
 
     click(*control, linkCentre(1));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->isMinimized(); }));
+    EXPECT_TRUE(waitInEventLoop([&] { return frame->isMinimized(); }));
 }
 
 // The server "Alpha" over HTTPS, with the self-signed certificate the fake
@@ -581,7 +590,7 @@ TEST_F(HttpsBrowserProgramTest, PagesTrustExactlyTheServerCertificatesTheRequest
     for (const Case& c : cases) {
         QSignalSpy finished(browser, &QWebEngineView::loadFinished);
         browser->Navigate2(c.url);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000)) << c.what;
+        ASSERT_TRUE(waitInEventLoop([&] { return !finished.isEmpty(); }, 60000)) << c.what;
         EXPECT_FALSE(finished.last().at(0).toBool()) << c.what;
         EXPECT_NE(browser->title(), QStringLiteral("elsewhere")) << c.what;
     }

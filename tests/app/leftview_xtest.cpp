@@ -58,6 +58,28 @@ private:
     std::function<void()> m_seen;
 };
 
+// Counts the toolkit's requests for a widget's tooltip, which it sends once
+// the pointer has rested on the widget.
+class ToolTipRequests : public QObject {
+public:
+    explicit ToolTipRequests(QWidget* widget) : m_widget(widget) {
+        m_widget->installEventFilter(this);
+    }
+    ~ToolTipRequests() override { m_widget->removeEventFilter(this); }
+    ToolTipRequests(const ToolTipRequests&) = delete;
+    ToolTipRequests& operator=(const ToolTipRequests&) = delete;
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::ToolTip ? 1 : 0;
+        return false;
+    }
+
+    int count = 0;
+
+private:
+    QWidget* m_widget;
+};
+
 // The columns of the pane's viewport where the item's label is drawn: those
 // of its row that change when the label's text is blanked.
 std::pair<int, int> drawnLabelColumns(const CLeftView& pane, QTreeWidgetItem* item) {
@@ -268,9 +290,12 @@ TEST_F(LeftViewOnDesktopTest, TheHoverTipIsTheOnlyTipAndReadsInLinesNotWords) {
     CMyItem* record = tree().GetMyItem(other);
     record->SetHoverText(hover);
     record->SetHelpURL(u"/help/other.htm"_qs);
+    const ToolTipRequests toolkitAsked(pane->viewport());
     ASSERT_TRUE(restOnLabel(other));
-    // Past the moment the toolkit's own item tips would show.
-    QTest::qWait(1500);
+    // Once the pointer rests, the toolkit asks the viewport for its own item
+    // tip; the pane's answer to that request decides whether a second tip
+    // shows.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toolkitAsked.count > 0; }, 10000));
     ASSERT_TRUE(pane->HoverTip().IsShown());
     EXPECT_EQ(shownTips(), 1);
     EXPECT_EQ(pane->HoverTip().Text(), hover + u"\tClick F1 for help..."_qs);

@@ -14,10 +14,7 @@
 
 namespace {
 
-class ProgramOnDesktopTest : public TempHomeTest {
-protected:
-    SharedDataHome dataHome;
-};
+using ProgramOnDesktopTest = TempHomeTest;
 
 // The real program opens its main window on the X desktop under its title.
 TEST_F(ProgramOnDesktopTest, MainWindowAppearsWithItsTitle) {

@@ -69,7 +69,6 @@ protected:
     }
 
     static inline const QString kMainTitle = QStringLiteral("Quillet for Velnix by Zorvic");
-    SharedDataHome dataHome;
     ChildProcess program;
 };
 

@@ -33,7 +33,6 @@ protected:
     }
 
     QString folder;
-    SharedDataHome dataHome;
 };
 
 TEST_F(SingleInstanceTest, StartupLockIsHeldByOneInstanceAtATime) {

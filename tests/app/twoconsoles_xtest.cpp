@@ -7,6 +7,7 @@
 #include "app/singleinstance.h"
 #include "frame/mainframe.h"
 #include "server/mysystem.h"
+#include "support/eventloopwait.h"
 #include "support/sanitizedbuild.h"
 #include "support/xinput.h"
 #include "tree/clipboarditem.h"
@@ -116,7 +117,7 @@ protected:
     // console that takes the pointer and keys.
     bool secondIsUp() {
         CSingleInstance probe(settingsFolderOf(secondHome));
-        const bool started = QTest::qWaitFor(
+        const bool started = waitInEventLoop(
             [&] {
                 if (!second.IsRunning() || !QFile::exists(probe.SocketPath()) ||
                     !probe.AcquireStartupLock()) {
@@ -130,7 +131,7 @@ protected:
         const QString script = secondHome + QStringLiteral("/ready.curl");
         writeAt(script, "touch=" + ran.toUtf8() + '\n');
         return started && probe.HandOff(script, 20000) &&
-               QTest::qWaitFor([&] { return QFile::exists(ran); }, 20000);
+               waitInEventLoop([&] { return QFile::exists(ran); }, 20000);
     }
 
     // The second console's World View as the record of its root gives it:
@@ -142,7 +143,7 @@ protected:
             return {};
         }
         std::optional<QString> xml;
-        const bool copied = QTest::qWaitFor(
+        const bool copied = waitInEventLoop(
             [&] {
                 const QMimeData* data = QGuiApplication::clipboard()->mimeData();
                 if (data == nullptr) {
@@ -216,7 +217,6 @@ protected:
         return found;
     }
 
-    SharedDataHome dataHome;
     QString secondHome;
     ChildProcess second;
 };
@@ -229,7 +229,7 @@ TEST_F(TwoConsolesTest, CtrlCPutsTheServerRecordOnTheDesktopClipboard) {
 
     // Read from the other program through the X server, as any program would.
     const QMimeData* data = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitInEventLoop(
         [&] {
             data = QGuiApplication::clipboard()->mimeData();
             return data != nullptr && data->hasFormat(QString::fromLatin1(kClipboardItemMime));
@@ -274,7 +274,8 @@ TEST_F(TwoConsolesTest, ServersAndFoldersDraggedIntoTheOtherConsoleMoveThereUnle
     const auto lastUnderRoot = [&] { return top->child(top->childCount() - 1); };
 
     ASSERT_TRUE(drag(alpha, rootPlace, true));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rootChildrenNamed(u"Alpha"_qs).size() == 1; }, kDropMs))
+    ASSERT_TRUE(
+        waitInEventLoop([&] { return rootChildrenNamed(u"Alpha"_qs).size() == 1; }, kDropMs))
         << "the drop adds the server under the root";
     EXPECT_EQ(rootChildrenNamed(u"Alpha"_qs).front(), lastUnderRoot());
     expectFreshEntry(rootChildrenNamed(u"Alpha"_qs).front(), "alpha.example");
@@ -282,7 +283,8 @@ TEST_F(TwoConsolesTest, ServersAndFoldersDraggedIntoTheOtherConsoleMoveThereUnle
     EXPECT_TRUE(secondWorldView().contains(u"label='Alpha'")) << "Shift kept the source";
 
     ASSERT_TRUE(drag(spare, rootPlace, false));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rootChildrenNamed(u"Spare"_qs).size() == 1; }, kDropMs));
+    ASSERT_TRUE(
+        waitInEventLoop([&] { return rootChildrenNamed(u"Spare"_qs).size() == 1; }, kDropMs));
     QTreeWidgetItem* folder = rootChildrenNamed(u"Spare"_qs).front();
     EXPECT_EQ(folder, lastUnderRoot());
     ASSERT_EQ(folder->childCount(), 1);
@@ -290,7 +292,8 @@ TEST_F(TwoConsolesTest, ServersAndFoldersDraggedIntoTheOtherConsoleMoveThereUnle
     expectFreshEntry(folder->child(0), "delta.example");
 
     ASSERT_TRUE(drag(alpha, rootPlace, false));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rootChildrenNamed(u"Alpha"_qs).size() == 2; }, kDropMs));
+    ASSERT_TRUE(
+        waitInEventLoop([&] { return rootChildrenNamed(u"Alpha"_qs).size() == 2; }, kDropMs));
     const QString left = secondWorldView();
     EXPECT_TRUE(left.contains(u"label='Lab'")) << left.toStdString();
     EXPECT_FALSE(left.contains(u"label='Spare'")) << "the move removed the folder";

@@ -1,28 +1,71 @@
 #include "support/temphome.h"
 
+#include "support/baseline.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
-const QByteArray kVariables[] = {"HOME", "XDG_CONFIG_HOME", "TMPDIR"};
+
+// The run's home, made before the application exists and removed with
+// everything in it when the run ends.
+QTemporaryDir& RunHome() {
+    static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/quillex-test-XXXXXX"));
+    return home;
 }
 
-void TempHomeTest::SetUp() {
-    ASSERT_TRUE(m_dir.isValid());
-    for (const QByteArray& name : kVariables) {
-        m_saved[name] = environmentValue(name.constData());
+QString HomePath() {
+    return RunHome().path();
+}
+
+QString ConfigPath() {
+    return HomePath() + QStringLiteral("/.config");
+}
+
+QString TempPath() {
+    return HomePath() + QStringLiteral("/tmp");
+}
+
+struct Variable {
+    const char* name;
+    QString (*value)();
+};
+
+const Variable kVariables[] = {
+    {"HOME", &HomePath},
+    {"XDG_CONFIG_HOME", &ConfigPath},
+    {"TMPDIR", &TempPath},
+};
+
+void SetRunVariables() {
+    for (const Variable& variable : kVariables) {
+        qputenv(variable.name, QFile::encodeName(variable.value()));
     }
-    QDir(root()).mkpath(QStringLiteral(".config"));
-    QDir(root()).mkpath(QStringLiteral("tmp"));
-    qputenv("HOME", QFile::encodeName(root()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome()));
-    qputenv("TMPDIR", QFile::encodeName(tempFolder()));
+}
+
+[[maybe_unused]] const bool registered = baseline::AddSetup(&SetRunVariables);
+
+}  // namespace
+
+void TempHomeTest::SetUp() {
+    ASSERT_TRUE(RunHome().isValid());
+    // What the test before left goes; a thread of the web engine that still
+    // writes below the folder may keep a file of its own there.
+    QDir(root()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(configHome()));
+    ASSERT_TRUE(QDir().mkpath(tempFolder()));
 }
 
 void TempHomeTest::TearDown() {
-    for (const auto& [name, value] : m_saved) {
-        setEnvironmentValue(name.constData(), value);
+    // Put back only what the test itself changed: setenv reallocates the
+    // environment under the threads that may be reading it.
+    for (const Variable& variable : kVariables) {
+        const QByteArray value = QFile::encodeName(variable.value());
+        if (qgetenv(variable.name) != value) {
+            qputenv(variable.name, value);
+        }
     }
 }
 
@@ -38,15 +81,19 @@ void TempHomeTest::setEnvironmentValue(const char* name, const std::optional<QBy
     }
 }
 
-QString TempHomeTest::configHome() const {
-    return root() + QStringLiteral("/.config");
+QString TempHomeTest::root() {
+    return HomePath();
 }
 
-QString TempHomeTest::tempFolder() const {
-    return root() + QStringLiteral("/tmp");
+QString TempHomeTest::configHome() {
+    return ConfigPath();
 }
 
-QString TempHomeTest::writeFile(const QString& relativePath, const QByteArray& contents) const {
+QString TempHomeTest::tempFolder() {
+    return TempPath();
+}
+
+QString TempHomeTest::writeFile(const QString& relativePath, const QByteArray& contents) {
     const QString path = root() + u'/' + relativePath;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);

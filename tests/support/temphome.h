@@ -1,15 +1,16 @@
 #pragma once
 
-// Gives each test its own empty HOME, XDG_CONFIG_HOME and TMPDIR, so nothing a
-// test writes reaches the user's files or another test.
+// Gives each test an empty HOME, XDG_CONFIG_HOME and TMPDIR, so nothing a
+// test writes reaches the user's files or another test. The variables are
+// set once for the whole run, before the application and any of its threads
+// exist: setenv while the web engine's threads read the environment races
+// with them. Each test empties the run's home folder instead.
 
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <optional>
 
 class TempHomeTest : public ::testing::Test {
@@ -18,18 +19,14 @@ protected:
     void TearDown() override;
 
     // The temporary root; HOME is this folder itself.
-    QString root() const { return m_dir.path(); }
-    QString configHome() const;
-    QString tempFolder() const;
+    static QString root();
+    static QString configHome();
+    static QString tempFolder();
     // Writes a file below the root (folders created) and returns its path.
-    QString writeFile(const QString& relativePath, const QByteArray& contents) const;
+    static QString writeFile(const QString& relativePath, const QByteArray& contents);
     static QByteArray readFile(const QString& path);
     // The variable's value, or nothing when it is not set.
     static std::optional<QByteArray> environmentValue(const char* name);
     // Sets the variable, or unsets it for nothing.
     static void setEnvironmentValue(const char* name, const std::optional<QByteArray>& value);
-
-private:
-    QTemporaryDir m_dir;
-    std::map<QByteArray, std::optional<QByteArray>> m_saved;
 };

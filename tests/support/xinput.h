@@ -5,6 +5,7 @@
 // sanitizer's sake (see childprocess.h).
 
 #include "support/childprocess.h"
+#include "support/eventloopwait.h"
 
 #include <QGuiApplication>
 #include <QList>
@@ -98,7 +99,7 @@ inline bool pointerDrag(const QList<QPoint>& path, const QString& key = {}, int 
     }
     ChildProcess pointer;
     return pointer.Start(QStringLiteral("xdotool"), arguments, ChildProcess::Output::Forwarded) &&
-           QTest::qWaitFor([&] { return !pointer.IsRunning(); }, kXdotoolTimeoutMs) &&
+           waitInEventLoop([&] { return !pointer.IsRunning(); }, kXdotoolTimeoutMs) &&
            pointer.ExitCode() == 0;
 }
 
