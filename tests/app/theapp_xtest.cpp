@@ -185,7 +185,7 @@ TEST_F(ProgramSignalTest, TwoInstancesEachKeepTheSettingsTheyChanged) {
                                }))
         << "the second instance ran its script";
 
-    ASSERT_TRUE(endsOnSigterm(60000)) << "the first instance";
+    ASSERT_TRUE(endsOnSigterm()) << "the first instance";
     EXPECT_TRUE(readFile(ini()).contains("\nFirstOnly=1\n")) << readFile(ini()).toStdString();
     second.Terminate();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !second.IsRunning(); }, 60000));
