@@ -21,6 +21,7 @@
 #include <memory>
 
 class CAnimateCtrl;
+class CBandBar;
 class CFrameCommands;
 class CMenuBar;
 class CQVxReBar;
@@ -251,7 +252,7 @@ private:
     CFrameCommands* m_commands = nullptr;
     CMenuBar* m_menuBar = nullptr;
     CQVxReBar* m_rebar = nullptr;
-    QToolBar* m_menuBand = nullptr;
+    CBandBar* m_menuBand = nullptr;
     CQVxToolBar* m_standardBar = nullptr;
     CQVXNavBar* m_navigationBar = nullptr;
     CSearchToolbar* m_filterBar = nullptr;
