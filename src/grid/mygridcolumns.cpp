@@ -5,11 +5,13 @@
 #include "framework/klog.h"
 #include "grid/mygrid.h"
 #include "grid/mygriddetail.h"
+#include "gridctrl/gridcellfont.h"
 #include "server/mysystemsite.h"
 #include "settings/langpack.h"
 #include "tree/mytree.h"
 
 #include <QCryptographicHash>
+#include <QFontMetrics>
 
 #include <vector>
 
@@ -214,6 +216,12 @@ void CMyGrid::FitRowHeight(int row, int col) {
     const CGridDefaultCell* defaults = GetDefaultCell(row < GetFixedRowCount(), false);
     const int margin = static_cast<int>(cell->GetMargin());
     int needed = (defaults->GetHeight() - 2 * margin) * lines + 2 * margin + 2;
+    // The default height less its margins is a line of the original
+    // platform's font; a font whose lines are further apart than that needs
+    // their own spacing, or the last lines of a tall cell are cut off.
+    if (const CGridCellFont* font = cell->GetFont(); font != nullptr && lines > 1) {
+        needed = qMax(needed, QFontMetrics(font->font).lineSpacing() * lines + 2 * margin + 2);
+    }
     const QList<QPixmap>* images = GetImageList();
     const int image = cell->GetImage();
     if (images != nullptr && image >= 0 && image < images->size()) {

@@ -1,7 +1,8 @@
 // Data grids in the running program as a user meets them with the real
 // pointer: each grid's columns fit its own texts, keep its own order and the
 // widths the user gave them there; a reply that could not be read adds no
-// row. A screenshot of each grid is kept beside the test binary.
+// row; a tall cell shows all its lines. A screenshot of each grid is kept
+// beside the test binary.
 
 #include "app/appfixture.h"
 #include "frame/mainframe.h"
@@ -59,10 +60,20 @@ QByteArray gridReply(const std::vector<Column>& columns,
     return xml + "</data></grid>";
 }
 
+// Forty lines in one cell, each line break as the server writes it.
+QByteArray fortyLines() {
+    QByteArray text;
+    for (int line = 1; line <= 40; ++line) {
+        text += (line > 1 ? "&#13;&#10;" : "") + QByteArray("line ") + QByteArray::number(line);
+    }
+    return text;
+}
+
 // The program on a World View whose server is the fake server. Its items
 // "Elements" and "Find Elements" show grids of the same server menu with
 // the same columns in another order, the server giving narrow widths; "Bad
-// Tags" and "Bad Bytes" answer with replies that break off in a row.
+// Tags" and "Bad Bytes" answer with replies that break off in a row; "Tall"
+// shows a cell of forty lines.
 class GridViewsProgramTest : public RunningProgramTest {
 protected:
     void SetUp() override {
@@ -73,7 +84,7 @@ protected:
         fakelogin::ScriptCmiLogAndCancel(server);
         // The server entry takes the first item for itself.
         QByteArray items = "<item label='Home'/>";
-        for (const char* item : {"Elements", "Find Elements", "Bad Tags", "Bad Bytes"}) {
+        for (const char* item : {"Elements", "Find Elements", "Bad Tags", "Bad Bytes", "Tall"}) {
             QByteArray action(item);
             action.replace(" ", "");
             items += QByteArray("<item label='") + item +
@@ -101,6 +112,8 @@ protected:
                                     .replace("</data></grid>", "");
         script("BadTags", head + "<r><c>a</x></r></data></grid>");
         script("BadBytes", head + "<r><c>caf\xff\xfe</c><c>n</c></r></data></grid>");
+        script("Tall", gridReply({{"name", "Name", ""}, {"note", "Note", ""}},
+                                 {{"tall", fortyLines()}, {"short", "one line"}}));
         writeLabWorldView(server.Port());
 
         startProgram();
@@ -264,6 +277,30 @@ TEST_F(GridViewsProgramTest, AnUnreadableReplyAddsNoRow) {
             << pane(kRowCountIndicator).toStdString();
         keepScreenshot(label[4] == 'T' ? "grid-bad-tags" : "grid-bad-bytes");
     }
+}
+
+// A cell of forty lines makes its row tall enough for all of them.
+TEST_F(GridViewsProgramTest, ATallCellShowsAllItsLines) {
+    CMyGrid* grid = showGrid("Tall", 2);
+    ASSERT_NE(grid, nullptr);
+    const int noteCol = grid->FindColumnByName(QStringLiteral("note"));
+    const int nameCol = grid->FindColumnByName(QStringLiteral("name"));
+    int row = 1;
+    while (row < grid->GetRowCount() && grid->GetItemText(row, nameCol) != u"tall") {
+        ++row;
+    }
+    ASSERT_LT(row, grid->GetRowCount());
+    const CGridCellBase* cell = grid->GetCell(row, noteCol);
+    ASSERT_EQ(cell->GetText().count(u'\n'), 39);
+    const int margin = static_cast<int>(cell->GetMargin());
+    const QRect lines =
+        QFontMetrics(cell->GetFont()->font)
+            .boundingRect(QRect(0, 0, grid->GetColumnWidth(noteCol), 1 << 20),
+                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, cell->GetText());
+    EXPECT_GE(grid->GetRowHeight(row) - 2 * margin, lines.height())
+        << "the row holds every line: " << grid->GetRowHeight(row) << " px for " << lines.height();
+    grid->EnsureVisible(row, noteCol);
+    keepScreenshot("grid-tall-row");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Column widths of data grids loaded from the server: columns without a
 // width of their own show their header and their texts whole.
 
+#include "gridctrl/gridprintfixture.h"
 #include "mygridfixture.h"
 #include "settings/preferences.h"
 
@@ -155,6 +156,41 @@ TEST_F(MyGridColumnsTest, ColumnsFitTheFirstRowsOfTheirOwnLoad) {
     EXPECT_LT(grid->GetColumnWidth(0), wide);
     for (int row = 0; row <= rows; ++row) {
         ASSERT_TRUE(drawnWhole(row, 0)) << row;
+    }
+}
+
+// A cell of forty lines makes its row tall enough for all of them in the
+// grid's own font, whose lines may lie further apart than the default row
+// height allows for; the page prints every line too.
+TEST_F(MyGridColumnsTest, ATallCellShowsAndPrintsAllItsLines) {
+    QByteArray lines;
+    for (int line = 1; line <= 40; ++line) {
+        lines += (line > 1 ? "&#13;&#10;" : "") + QByteArray("line") + QByteArray::number(line);
+    }
+    // The wide column makes the page tall enough for the row.
+    ASSERT_TRUE(load(GridXml(
+        {{"name", "Name", ""}, {"note", "Note", ""}, {"wide", "Wide", ""}},
+        {{"tall", lines.constData(), "x"}, {"short", "one", QByteArray(300, 'W').constData()}})));
+    int row = 1;
+    while (row < grid->GetRowCount() && grid->GetItemText(row, 0) != u"tall") {
+        ++row;
+    }
+    ASSERT_LT(row, grid->GetRowCount());
+    const CGridCellBase* cell = grid->GetCell(row, 1);
+    ASSERT_EQ(cell->GetText().count(u'\n'), 39);
+    const int textHeight = QFontMetrics(cell->GetFont()->font)
+                               .boundingRect(QRect(0, 0, grid->GetColumnWidth(1), 1 << 20),
+                                             Qt::AlignLeft | Qt::AlignTop, cell->GetText())
+                               .height();
+    EXPECT_GE(grid->GetRowHeight(row) - 2 * static_cast<int>(cell->GetMargin()), textHeight)
+        << grid->GetRowHeight(row) << " px for " << textHeight;
+
+    const PrintedPdf pdf = PrintToPdf(*grid, tempFolder() + u"/tall.pdf"_qs);
+    ASSERT_TRUE(pdf.printed);
+    const QString printed = pdf.all();
+    for (int line = 1; line <= 40; ++line) {
+        EXPECT_EQ(occurrences(printed, kFormat(u"line%d", line)), 1) << "line " << line << " in:\n"
+                                                                     << printed.toStdString();
     }
 }
 
