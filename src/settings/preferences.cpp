@@ -365,7 +365,9 @@ void CPreferences::mergeFile(const QString& path) {
     if (readIniFile(path, stored) == 0) {
         keepDamagedFile(path);
     }
+    // What another instance saved is as secret as this one's: never traced.
     KPROPS storedCredentials(100, 10);
+    storedCredentials.SetConfidential(true);
     if (!m_forgetStoredCredentials) {
         readCredentialChunks(stored, storedCredentials);
     }
