@@ -154,12 +154,14 @@ TEST_F(ProgramSignalTest, TwoInstancesEachKeepTheSettingsTheyChanged) {
                                         "  </root>\n</tree>\n");
     writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.ini"),
               "ZWV=" + worldView.toUtf8() + "\nShared=before\nUntouched=yes\n");
-    // Runs the settings changes in an instance; true once they ran.
+    // Runs the settings changes in an instance, then `after`; true once the
+    // changes ran.
     const auto changeSettings = [this](const QByteArray& name, const QByteArray& commands,
-                                       const std::function<bool(const QString&)>& run) {
+                                       const std::function<bool(const QString&)>& run,
+                                       const QByteArray& after = {}) {
         const QString ran = root() + u'/' + QString::fromLatin1(name) + QStringLiteral(".ran");
         const QString script = writeFile(QString::fromLatin1(name) + QStringLiteral(".curl"),
-                                         commands + "touch=" + ran.toUtf8() + '\n');
+                                         commands + "touch=" + ran.toUtf8() + '\n' + after);
         return run(script) && QTest::qWaitFor([&] { return QFile::exists(ran); }, 60000);
     };
 
@@ -177,19 +179,25 @@ TEST_F(ProgramSignalTest, TwoInstancesEachKeepTheSettingsTheyChanged) {
         changeSettings("first", "setpreference:FirstOnly=1\nsetpreference:Shared=first\n",
                        [&](const QString& script) { return first.HandOff(script, 20000); }));
 
+    // A script on the command line ends its program when it ends: this one
+    // waits, so that the second instance is still up when the first ends.
     ChildProcess second;
-    ASSERT_TRUE(changeSettings("second", "setpreference:SecondOnly=2\n",
-                               [&](const QString& script) {
-                                   return second.Start(QStringLiteral(QUILLEX_BINARY), {script},
-                                                       ChildProcess::Output::Forwarded);
-                               }))
+    ASSERT_TRUE(changeSettings(
+        "second", "setpreference:SecondOnly=2\n",
+        [&](const QString& script) {
+            return second.Start(QStringLiteral(QUILLEX_BINARY), {script},
+                                ChildProcess::Output::Forwarded);
+        },
+        "sleep=600\n"))
         << "the second instance ran its script";
 
     ASSERT_TRUE(endsOnSigterm()) << "the first instance";
     EXPECT_TRUE(readFile(ini()).contains("\nFirstOnly=1\n")) << readFile(ini()).toStdString();
     second.Terminate();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !second.IsRunning(); }, 60000));
-    EXPECT_EQ(second.ExitCode(), 0);
+    // Its script was cut short, which its exit status may tell; a signal
+    // never ends it.
+    EXPECT_GE(second.ExitCode(), 0) << "the second instance ended by the signal";
     const QByteArray saved = readFile(ini());
     for (const char* line :
          {"\nFirstOnly=1\n", "\nSecondOnly=2\n", "\nShared=first\n", "\nUntouched=yes\n"}) {
