@@ -598,7 +598,7 @@ int CActionInterpreter::app(Call& call) {
 
 int CActionInterpreter::clearPrefs(Call&) {
     onUi([this] {
-        m_app.Prefs().Settings().Clear();
+        m_app.Prefs().ClearSettings();
         m_app.Prefs().InitFormatLists();
     });
     return kActionDone;

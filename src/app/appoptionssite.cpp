@@ -78,8 +78,8 @@ int CAppOptionsSite::CancelFlag() {
 
 bool CAppOptionsSite::PromptForFile(bool open, QString& path, const QString& initialName,
                                     const QString& defaultExtension, const QString& filter,
-                                    QWidget* parent) {
-    return ::PromptForFile(open, path, initialName, defaultExtension, filter, parent);
+                                    QWidget* parent, const QString& title) {
+    return ::PromptForFile(open, path, initialName, defaultExtension, filter, parent, title);
 }
 
 CProgressBarSite& CAppOptionsSite::ProgressSite() {

@@ -25,8 +25,8 @@ public:
     int MessageBox(const QString& text, int type) override;
     int CancelFlag() override;
     bool PromptForFile(bool open, QString& path, const QString& initialName,
-                       const QString& defaultExtension, const QString& filter,
-                       QWidget* parent) override;
+                       const QString& defaultExtension, const QString& filter, QWidget* parent,
+                       const QString& title) override;
     CProgressBarSite& ProgressSite() override;
 
 private:

@@ -1,27 +1,18 @@
 #include "app/singleinstance.h"
 
 #include "framework/klog.h"
+#include "platform/filelock.h"
 #include "platform/paths.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalSocket>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-#include <cerrno>
-#include <cstring>
-
 namespace {
 
 // A path longer than this is no script path; the reader stops there.
 constexpr qint64 kMaxHandOffBytes = 64 * 1024;
 constexpr char kAnswer[] = "OK\n";
-
-QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 }  // namespace
 
@@ -45,29 +36,22 @@ bool CSingleInstance::AcquireStartupLock() {
     if (HoldsStartupLock()) {
         return true;
     }
-    const QByteArray path = QFile::encodeName(LockFilePath());
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        m_error = kFormat(u"cannot open %s: %s", LockFilePath(), systemError());
+    auto lock = std::make_unique<CFileLock>(LockFilePath(), std::chrono::milliseconds(0));
+    if (!lock->IsHeld()) {
+        m_error =
+            lock->WasBusy() ? QStringLiteral("another instance is starting") : lock->ErrorText();
         return false;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        m_error = errno == EWOULDBLOCK
-                      ? QStringLiteral("another instance is starting")
-                      : kFormat(u"cannot lock %s: %s", LockFilePath(), systemError());
-        ::close(fd);
-        return false;
-    }
-    m_lockFd = fd;
+    m_lock = std::move(lock);
     return true;
 }
 
 void CSingleInstance::ReleaseStartupLock() {
-    if (m_lockFd >= 0) {
-        ::flock(m_lockFd, LOCK_UN);
-        ::close(m_lockFd);
-        m_lockFd = -1;
-    }
+    m_lock.reset();
+}
+
+bool CSingleInstance::HoldsStartupLock() const {
+    return m_lock != nullptr;
 }
 
 bool CSingleInstance::Listen(std::function<bool(const QString&)> receiver) {

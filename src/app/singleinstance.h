@@ -11,6 +11,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class CFileLock;
 
 class CSingleInstance : public QObject {
     Q_OBJECT
@@ -24,7 +27,7 @@ public:
     bool AcquireStartupLock();
     // Lets a later start take the lock again.
     void ReleaseStartupLock();
-    bool HoldsStartupLock() const { return m_lockFd >= 0; }
+    bool HoldsStartupLock() const;
 
     // Listens for hand-offs; each path received goes to the receiver on this
     // object's thread, which answers whether it took it. The sender is told
@@ -44,7 +47,7 @@ private:
     void onConnection();
 
     QString m_folder;
-    int m_lockFd = -1;
+    std::unique_ptr<CFileLock> m_lock;
     QLocalServer m_server;
     std::function<bool(const QString&)> m_receiver;
     QString m_error;

@@ -116,7 +116,9 @@ public:
     CActions& Actions() { return *m_actions; }
     CHistory& History() { return *m_history; }
     const QFont& FixedFont() const { return m_fixedFont; }
+    // The program a new instance starts (this one's).
     QString ModulePath() const { return m_modulePath; }
+    void SetModulePath(const QString& path) { m_modulePath = path; }
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
     // The main frame's status-bar progress display, null before the main
     // frame exists; the site every progress display of the program uses.

@@ -42,8 +42,8 @@ constexpr int kLongestItemsPerPage = 4;
 
 // Files of the settings folder that stand in for services kept elsewhere on
 // the original platform: the program needs them while it runs.
-constexpr std::array<const char16_t*, 3> kKeptFiles{u"registry.json", u"Quillex.lock",
-                                                     u"Quillex.socket"};
+constexpr std::array<const char16_t*, 4> kKeptFiles{u"registry.json", u"Quillex.lock",
+                                                    u"Quillex.ini.lock", u"Quillex.socket"};
 
 bool isTemporaryObject(const QString& name) {
     if (name.endsWith(u".zwv")) {
@@ -216,7 +216,7 @@ void COptionsPanel3::OnClearTemporaryObjects() {
         }
     }
     CPreferences& prefs = m_dialog.Site().Prefs();
-    prefs.Settings().Clear();
+    prefs.ClearSettings();
     prefs.InitFormatLists();
     Refill();
     m_dialog.RenewSnapshot();

@@ -313,8 +313,11 @@ void COptionsPanel5::StoreEditorPrefs() {
 void COptionsPanel5::openPack(bool create) {
     QString path;
     if (!m_dialog.Site().PromptForFile(
-            !create, path, Getlocalsettingsdir() + QStringLiteral("/*.lang"), QStringLiteral("lang"),
-            QStringLiteral("Language Pack Files (*.lang)|*.lang|All Files (*.*)|*.*||"), this)) {
+            !create, path, Getlocalsettingsdir() + QStringLiteral("/*.lang"),
+            QStringLiteral("lang"),
+            QStringLiteral("Language Pack Files (*.lang)|*.lang|All Files (*.*)|*.*||"), this,
+            create ? QStringLiteral("Create New Language Pack.")
+                   : QStringLiteral("Open Existing Language Pack."))) {
         return;
     }
     m_dialog.Site().Prefs().SetString(QStringLiteral("LanguagePack"), path);
@@ -522,10 +525,9 @@ void COptionsPanel5::exportRows(bool selectedOnly) {
     const bool modifierHeld =
         (QApplication::keyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) != 0;
     QString path;
-    if (!m_dialog.Site().PromptForFile(false, path, QStringLiteral("LangPackEditor"),
-                                       QStringLiteral("csv"),
-                                       QStringLiteral("CSV Files (*.csv)|*.csv|All Files (*.*)|*.*||"),
-                                       this)) {
+    if (!m_dialog.Site().PromptForFile(
+            false, path, QStringLiteral("LangPackEditor"), QStringLiteral("csv"),
+            QStringLiteral("CSV Files (*.csv)|*.csv|All Files (*.*)|*.*||"), this, {})) {
         return;
     }
     m_grid->SaveAsCSV(selectedOnly, modifierHeld, path);

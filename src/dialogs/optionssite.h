@@ -41,10 +41,11 @@ public:
     virtual int MessageBox(const QString& text, int type) = 0;
     // The application's cancel flag (raised by error boxes and Stop).
     virtual int CancelFlag() = 0;
-    // The open (open = true) or save file dialog; false when cancelled.
+    // The open (open = true) or save file dialog, with its title (the
+    // desktop's own for an empty one); false when cancelled.
     virtual bool PromptForFile(bool open, QString& path, const QString& initialName,
                                const QString& defaultExtension, const QString& filter,
-                               QWidget* parent) = 0;
+                               QWidget* parent, const QString& title) = 0;
     // What the language-pack editor's progress dialog needs of the program.
     virtual CProgressBarSite& ProgressSite() = 0;
 };

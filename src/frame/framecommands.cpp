@@ -127,7 +127,11 @@ void CFrameCommands::run(unsigned commandId) {
 void CFrameCommands::UpdateStates() {
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         CCmdUI state;
-        m_frame.UpdateCommandUI(static_cast<int>(it.key()), state);
+        // An action serves the menus and the keys: the Actions menu's rule
+        // by the selected item's kind is for that menu's own items. Applied
+        // here it took Ctrl+N and Shift+Ctrl+F away whenever a server or a
+        // component was selected.
+        m_frame.UpdateCommandUI(static_cast<int>(it.key()), state, false);
         QAction* action = it.value();
         action->setEnabled(state.enabled);
         if (action->isCheckable()) {

@@ -21,6 +21,7 @@
 #include <memory>
 
 class CAnimateCtrl;
+class CBandBar;
 class CFrameCommands;
 class CMenuBar;
 class CQVxReBar;
@@ -243,6 +244,15 @@ private:
     // Whether the main grid waits for its reply or reads it.
     bool gridFetching() const;
     bool askSaveWorldView();
+    // The selected World View item's own popup menu, as the first submenu
+    // of the menu given back; null without a selected item.
+    std::unique_ptr<QMenu> worldViewItemMenu();
+    // The Actions menu's items are copies of the built menu's: each carries
+    // its command to the frame's command route.
+    void routeActionsCommands(QMenu* menu);
+    // An Actions menu command, with the selected item as the World View
+    // pane's target, as the pane's own popup makes it.
+    void runActionsCommand(int commandId);
 
     CFrameSite& m_site;
     CPanelManager* m_outerSplitter = nullptr;
@@ -252,7 +262,7 @@ private:
     CFrameCommands* m_commands = nullptr;
     CMenuBar* m_menuBar = nullptr;
     CQVxReBar* m_rebar = nullptr;
-    QToolBar* m_menuBand = nullptr;
+    CBandBar* m_menuBand = nullptr;
     CQVxToolBar* m_standardBar = nullptr;
     CQVXNavBar* m_navigationBar = nullptr;
     CSearchToolbar* m_filterBar = nullptr;

@@ -4,6 +4,7 @@
 // lock them.
 
 #include "frame/animatectrl.h"
+#include "frame/bandbar.h"
 #include "frame/framecommands.h"
 #include "frame/framesite.h"
 #include "frame/mainframe.h"
@@ -62,7 +63,7 @@ void CMainFrame::createBars() {
     m_menuBar->setCornerWidget(m_throbber, Qt::TopRightCorner);
     connect(m_throbber, &CAnimateCtrl::RightDoubleClicked, this,
             [this] { m_site.ShowDeveloperAbout(); });
-    m_menuBand = new QToolBar(QStringLiteral("Menu Bar"), this);
+    m_menuBand = new CBandBar(QStringLiteral("Menu Bar"), this);
     identify(m_menuBand, kMenuBandId);
     m_menuBand->addWidget(m_menuBar);
 

@@ -26,6 +26,7 @@
 #include "tree/leftview.h"
 #include "tree/myitem.h"
 #include "tree/mytree.h"
+#include "tree/treedragdrop.h"
 #include "tree/worldviewfile.h"
 #include "ui/popupmessages.h"
 #include "ui/uiservices.h"
@@ -70,7 +71,8 @@ constexpr int kTreePaneCommands[] = {32776, 32822, 32777, 32773, 32823, 32797, 3
 constexpr int kFirstTreeMenuCommand = 40000;
 constexpr int kLastTreeMenuCommand = 50000;
 // Copy, Cut and Paste.
-constexpr int kEditCommands[] = {57634, 57635, 57637};
+constexpr int kPasteCommand = 57637;
+constexpr int kEditCommands[] = {57634, 57635, kPasteCommand};
 // The Edit menu's commands: they act on whatever has the focus, so each is
 // offered only while the focused pane or field can take it.
 constexpr int kFocusedEditCommands[] = {57634, 57635, 57637, 57642, 57643};
@@ -136,8 +138,12 @@ CommandHandler CMainFrame::commandHandlerOf(int commandId) {
             return handler;
         }
     }
-    // Copy, Cut and Paste act on the World View pane while it has the focus.
+    // Copy, Cut and Paste act on the World View pane while it has the focus;
+    // Paste while the clipboard holds what the pane pastes.
     if (GetFocusPane() == kWorldViewPane && isOneOf(commandId, kEditCommands)) {
+        if (commandId == kPasteCommand && !GetLeftView()->DragDrop().CanPaste()) {
+            return {};
+        }
         return [this, commandId] { m_site.TreePaneCommand(commandId); };
     }
     // The view next: the list, the grid, the panel's edit commands.
@@ -297,13 +303,16 @@ void CMainFrame::UpdateCommandUI(int commandId, CCmdUI& state, bool inActionsMen
             state.enabled = GetFocusPane() == kWorldViewPane;
             return;
         case 32819:
+        case 32852:
             state.enabled = tree.IsModified();
             return;
         case 57607:
         case 32798:
             state.enabled = record != nullptr && (record->PanelParts & kPanelGrid) != 0;
             return;
+        case 32769:
         case 32784:
+            // An item without content has nothing to refresh.
             state.enabled = record != nullptr && !tree.IsBuilding() && record->HasContent();
             return;
         case 32778:
@@ -376,8 +385,7 @@ void CMainFrame::BuildActionsMenu(QMenu* menu) {
     std::unique_ptr<QMenu> built;
     switch (GetFocusPane()) {
         case kWorldViewPane:
-            // The World View pane builds its item's menu; until it does the
-            // general one serves.
+            built = worldViewItemMenu();
             break;
         case kFolderListPane:
             built.reset(GetMyView()->BuildListMenu(nullptr));
@@ -393,6 +401,40 @@ void CMainFrame::BuildActionsMenu(QMenu* menu) {
     }
     menu->clear();
     MergeMenu(menu, FirstSubMenu(built.get()), false);
+    routeActionsCommands(menu);
+}
+
+std::unique_ptr<QMenu> CMainFrame::worldViewItemMenu() {
+    CLeftView* pane = GetLeftView();
+    QTreeWidgetItem* item = pane != nullptr ? pane->currentItem() : nullptr;
+    if (item == nullptr) {
+        return nullptr;
+    }
+    auto built = std::make_unique<QMenu>();
+    if (!pane->BuildPopupMenu(*built->addMenu(QString()), item)) {
+        return nullptr;
+    }
+    return built;
+}
+
+void CMainFrame::routeActionsCommands(QMenu* menu) {
+    for (QAction* item : menu->actions()) {
+        if (QMenu* submenu = item->menu()) {
+            routeActionsCommands(submenu);
+        } else if (const unsigned commandId = MenuCommandId(item); commandId != 0) {
+            connect(item, &QAction::triggered, this,
+                    [this, commandId] { runActionsCommand(static_cast<int>(commandId)); });
+        }
+    }
+}
+
+void CMainFrame::runActionsCommand(int commandId) {
+    if (CLeftView* pane = GetLeftView()) {
+        pane->SetTargetItem(pane->currentItem());
+    }
+    if (!OnCommand(commandId)) {
+        kWarningLog(u"Actions menu command %d was offered but nothing handles it.", commandId);
+    }
 }
 
 bool CMainFrame::MergeMenu(QMenu* destination, const QMenu* source, bool topLevel) {

@@ -7,16 +7,32 @@
 #include <QMenu>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionMenuItem>
 
 #include <span>
 
 namespace {
 
 // The application's style, with underlines under mnemonics at all times and
-// Alt alone entering the menu bar whatever the style prefers.
+// Alt alone entering the menu bar whatever the style prefers. The hot title
+// (Alt alone, the arrows, the pointer over it) is drawn highlighted as an
+// open one is: some styles highlight a title only while its menu is open,
+// and the bar entered by Alt alone then showed nothing.
 class CMenuStyle : public QProxyStyle {
 public:
     CMenuStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuBarItem && item != nullptr && (item->state & State_Selected)) {
+            QStyleOptionMenuItem hot = *item;
+            hot.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &hot, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
 
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {

@@ -23,6 +23,13 @@
 #include <QMenu>
 #include <QResizeEvent>
 
+namespace {
+
+// The grid menu's "User-defined" entry, where the server's items go.
+constexpr unsigned kUserDefinedPlaceholder = 32814;
+
+}  // namespace
+
 CMyView::CMyView(CMyTree& tree, CPreferences& prefs, CPanelFactory& panels, QWidget* parent)
     : QWidget(parent), m_tree(tree), m_prefs(prefs), m_panels(panels) {
     kDebugLog(u"one-time creation of the primary Gridctrl object...\n");
@@ -401,6 +408,12 @@ QMenu* CMyView::BuildGridMenu(QWidget* parent) {
     QMenu* loaded = LoadMenuResource(IDR_POPUP_GRID, parent);
     if (QMenu* menu = FirstSubMenu(loaded)) {
         m_grid->BuildContextMenu(*menu, this);
+        // The server's items take the placeholder's place; without a server
+        // menu it is no entry of its own.
+        if (QAction* placeholder = FindMenuCommand(menu, kUserDefinedPlaceholder)) {
+            menu->removeAction(placeholder);
+            delete placeholder;
+        }
     }
     return loaded;
 }

@@ -1,5 +1,6 @@
 #include "frame/qvxrebar.h"
 
+#include "frame/bandbar.h"
 #include "framework/kformat.h"
 #include "settings/preferences.h"
 
@@ -26,9 +27,11 @@ int controlIdOf(const QWidget* window) {
 }  // namespace
 
 CQVxReBar::CQVxReBar(QMainWindow& frame, CPreferences& prefs)
-    : QObject(&frame), m_frame(frame), m_prefs(prefs) {}
+    : QObject(&frame), m_frame(frame), m_prefs(prefs) {
+    m_frame.installEventFilter(this);
+}
 
-bool CQVxReBar::AddBand(QToolBar* bar, const QString& text, unsigned style, bool gripperAllowed) {
+bool CQVxReBar::AddBand(CBandBar* bar, const QString& text, unsigned style, bool gripperAllowed) {
     if (bar == nullptr || bandOf(bar) != nullptr) {
         return false;
     }
@@ -76,8 +79,18 @@ bool CQVxReBar::eventFilter(QObject* watched, QEvent* event) {
     // Qt leaves a bar dragged along its line where it was dropped and
     // squeezes the bars after it; the layout is packed once the drag is over.
     // A click that moved nothing leaves the bars, and the focus, alone.
+    if (watched == &m_frame) {
+        if (event->type() == QEvent::Resize) {
+            grantWidths();
+        }
+        return QObject::eventFilter(watched, event);
+    }
     const auto* bar = static_cast<const QWidget*>(watched);
-    if (event->type() == QEvent::MouseButtonPress) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+        // Once the bars are laid out again; a window that goes away hides
+        // its bars on its way, and the rebar goes with it.
+        QTimer::singleShot(0, this, &CQVxReBar::grantWidths);
+    } else if (event->type() == QEvent::MouseButtonPress) {
         m_pressedAt = bar->geometry();
     } else if (event->type() == QEvent::MouseButtonRelease && bar->geometry() != m_pressedAt) {
         QTimer::singleShot(0, this, &CQVxReBar::repack);
@@ -210,6 +223,7 @@ void CQVxReBar::RestoreBandLayout() {
             m_bands.move(from, i);
             styles.move(from, i);
         }
+        m_bands[i].storedWidth = entry.cx;
         styles[i] = (styles[i] & ~(RBBS_BREAK | RBBS_HIDDEN)) | entry.style;
     }
     relayout(styles);
@@ -241,6 +255,36 @@ void CQVxReBar::relayout(const QList<unsigned>& styles) {
         band.bar->setMovable(band.gripperAllowed && !(style & RBBS_NOGRIPPER));
         band.bar->setVisible(!(style & RBBS_HIDDEN));
     }
+    grantWidths();
     // The bars take their new places now, so the band order reads back.
     m_frame.layout()->activate();
+}
+
+void CQVxReBar::grantWidths() {
+    QList<Band*> line;
+    const auto grantLine = [this, &line] {
+        int room = m_frame.width();
+        for (const Band* band : line) {
+            room -= band->bar->ContentWidth();
+        }
+        for (int i = 0; i < line.size(); ++i) {
+            CBandBar& bar = *line[i]->bar;
+            // The last bar takes the rest of its line anyway.
+            const int wanted = i + 1 < line.size() ? line[i]->storedWidth - bar.ContentWidth() : 0;
+            const int extra = qBound(0, wanted, qMax(room, 0));
+            room -= extra;
+            bar.SetBandWidth(extra > 0 ? bar.ContentWidth() + extra : 0);
+        }
+        line.clear();
+    };
+    for (Band& band : m_bands) {
+        if (band.bar == nullptr || band.bar->isHidden()) {
+            continue;
+        }
+        if (m_frame.toolBarBreak(band.bar)) {
+            grantLine();
+        }
+        line.append(&band);
+    }
+    grantLine();
 }

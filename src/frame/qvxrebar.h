@@ -10,18 +10,19 @@
 // the Windows program writes, bit for bit, so settings move between them.
 //
 // Qt's tool bar area sizes a bar to its contents and gives the rest of its
-// line to the last bar: the stored width of a band is written and read, but
-// a bar is not stretched to it. A bar dropped after a drag is packed into its
-// line again, so no bar is pushed into an overflow menu.
+// line to the last bar. A band's stored width widens its bar as far as the
+// line has room beyond what every bar on it needs, so a stored width never
+// pushes a button into an overflow menu; the grant follows the window's
+// width. A bar dropped after a drag is packed into its line again.
 
 #include <QList>
 #include <QObject>
 #include <QRect>
 #include <QString>
 
+class CBandBar;
 class CPreferences;
 class QMainWindow;
-class QToolBar;
 class QWidget;
 
 class CQVxReBar : public QObject {
@@ -40,7 +41,7 @@ public:
     // Appends a band holding the bar (its "controlId" property is the band
     // id); the text goes before the bar's items. False when the bar is
     // already a band.
-    bool AddBand(QToolBar* bar, const QString& text, unsigned style, bool gripperAllowed);
+    bool AddBand(CBandBar* bar, const QString& text, unsigned style, bool gripperAllowed);
     // Appends a band for a window the frame places itself (its "controlId"
     // property is the band id); it never gets a gripper and always keeps
     // this style. False when the window is already a band.
@@ -57,19 +58,22 @@ public:
     unsigned BandStyle(const QWidget* window) const;
 
 protected:
-    // A bar's drag ends with the button's release on the bar.
+    // A bar's drag ends with the button's release on the bar; a bar shown
+    // or hidden, and the window resized, change the room on the lines.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Band {
         QWidget* window;
         // The band's bar in the top area; null for a placed band.
-        QToolBar* bar;
+        CBandBar* bar;
         int id;
         // The bits that only the preferences keep: fixed size, fixed bitmap;
         // all of a placed band's bits.
         unsigned keptStyle;
         bool gripperAllowed;
+        // The width the stored layout gave the band; 0 for none.
+        int storedWidth = 0;
     };
     struct Entry {
         int id;
@@ -86,6 +90,9 @@ private:
     void repack();
     // Puts the bars back into the top area in band order, with their lines.
     void relayout(const QList<unsigned>& styles);
+    // Grants each shown bar, but the last of its line, its stored width as
+    // far as the line's room goes.
+    void grantWidths();
 
     QMainWindow& m_frame;
     CPreferences& m_prefs;

@@ -18,7 +18,7 @@ void showTextBesideIcon(QToolBar& bar, QAction* action) {
 
 }  // namespace
 
-CQVxToolBar::CQVxToolBar(const QString& title, QWidget* parent) : QToolBar(title, parent) {}
+CQVxToolBar::CQVxToolBar(const QString& title, QWidget* parent) : CBandBar(title, parent) {}
 
 void CQVxToolBar::LoadButtons(CFrameCommands& commands) {
     for (unsigned commandId : ToolbarButtons(IDR_TOOLBAR_STANDARD)) {
@@ -56,7 +56,7 @@ void CQVxToolBar::ShowActionsMenu() {
     }
 }
 
-CQVXNavBar::CQVXNavBar(const QString& title, QWidget* parent) : QToolBar(title, parent) {
+CQVXNavBar::CQVXNavBar(const QString& title, QWidget* parent) : CBandBar(title, parent) {
     // A busy cursor elsewhere in the window; here Stop stays easy to aim at.
     setCursor(Qt::ArrowCursor);
 }

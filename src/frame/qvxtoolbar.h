@@ -6,13 +6,13 @@
 // bar shows text beside the icon only on Stop and Refresh, and keeps the
 // arrow cursor while the program is busy so Stop can be aimed at.
 
-#include <QToolBar>
+#include "frame/bandbar.h"
 
 class CFrameCommands;
 class QMenu;
 class QToolButton;
 
-class CQVxToolBar : public QToolBar {
+class CQVxToolBar : public CBandBar {
     Q_OBJECT
 public:
     static constexpr unsigned kActionsCommand = 32828;
@@ -35,7 +35,7 @@ private:
     QToolButton* m_actionsButton = nullptr;
 };
 
-class CQVXNavBar : public QToolBar {
+class CQVXNavBar : public CBandBar {
     Q_OBJECT
 public:
     explicit CQVXNavBar(const QString& title, QWidget* parent = nullptr);

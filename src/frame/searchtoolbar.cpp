@@ -38,7 +38,8 @@ int CSearchComboBox::fieldWidth() const {
     initStyleOption(&option);
     option.rect = QRect(0, 0, kFieldWidth, sizeHint().height());
     const int edit =
-        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
+        style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
             .width();
     const int cue = lineEdit()->fontMetrics().horizontalAdvance(m_cue) + kEditMargins;
     // Beside its arrow the field's usual width may not hold the whole cue.
@@ -84,7 +85,7 @@ CommandHandler CSearchComboBox::CommandHandlerOf(int commandId) {
 
 CSearchToolbar::CSearchToolbar(const QString& title, std::function<CMyGrid*()> grid,
                                CPreferences& prefs, QWidget* parent)
-    : QToolBar(title, parent), m_field(new CSearchComboBox(std::move(grid), prefs, this)) {}
+    : CBandBar(title, parent), m_field(new CSearchComboBox(std::move(grid), prefs, this)) {}
 
 void CSearchToolbar::LoadButtons(CFrameCommands& commands) {
     for (unsigned commandId : ToolbarButtons(IDR_TOOLBAR_SEARCH)) {

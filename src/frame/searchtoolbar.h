@@ -6,10 +6,10 @@
 // the filter and when the filter is cleared. While the field holds no
 // filter it shows its cue text greyed; the cue is never a filter.
 
+#include "frame/bandbar.h"
 #include "frame/cmdui.h"
 
 #include <QComboBox>
-#include <QToolBar>
 
 #include <functional>
 
@@ -54,7 +54,7 @@ private:
     QString m_cue;
 };
 
-class CSearchToolbar : public QToolBar {
+class CSearchToolbar : public CBandBar {
     Q_OBJECT
 public:
     static constexpr int kClearCommand = 32842;

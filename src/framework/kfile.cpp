@@ -29,19 +29,43 @@ std::optional<QIODevice::OpenMode> openModeOf(QStringView mode) {
 
 }  // namespace
 
-bool kSaveFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+bool kSaveFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write,
+                         QString* error) {
     QSaveFile file(path);
     // Small writes stay in the buffer until the flush, and commit() renames
     // the new file into place even when that flush met a full disk: only an
     // explicit flush tells, and the old file must stay then.
-    if (!path.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
-        file.flush() && file.error() == QFileDevice::NoError && file.commit()) {
+    if (!path.isEmpty() && file.open(QIODevice::WriteOnly) && write(file) && file.flush() &&
+        file.error() == QFileDevice::NoError && file.commit()) {
         return true;
     }
     if (error != nullptr) {
         *error = path.isEmpty() ? QStringLiteral("no file name") : file.errorString();
     }
     return false;
+}
+
+bool kSaveFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+    return kSaveFileAtomically(
+        path, [&bytes](QIODevice& device) { return device.write(bytes) == bytes.size(); }, error);
+}
+
+bool kCopyFileAtomically(const QString& source, const QString& target, QString* error) {
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error != nullptr) {
+            *error = file.errorString();
+        }
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error != nullptr) {
+            *error = file.errorString();
+        }
+        return false;
+    }
+    return kSaveFileAtomically(target, bytes, error);
 }
 
 KFILE::KFILE() = default;

@@ -8,11 +8,20 @@
 
 #include <QFile>
 
+#include <functional>
 #include <memory>
 
 // Replaces the file with the bytes atomically, so a failed write keeps the
 // old file. False, with the reason in `error` when given, on any failure.
 bool kSaveFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// The same for a file written piece by piece: `write` writes all of it to
+// the device it is given and says whether every piece went; it is not
+// called when the new file cannot be made.
+bool kSaveFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write,
+                         QString* error = nullptr);
+// Replaces the target with a copy of the source the same way; false when the
+// source cannot be read or the copy not written.
+bool kCopyFileAtomically(const QString& source, const QString& target, QString* error = nullptr);
 
 class KFILE {
 public:

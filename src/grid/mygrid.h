@@ -172,6 +172,12 @@ public:
     // Getters.
     bool ComputePrefKeyBase();
     QString GetPrefKeyBase() const { return m_strPrefKeyBase; }
+    // The key this grid's column layout (places, widths, sort) is kept
+    // under: the key base; for a base other grids share (a server menu's, a
+    // World View item's), the base and a digest of the server's columns in
+    // their order, so that each grid keeps its own layout. The key base
+    // until the columns are known.
+    QString GetLayoutKey() const;
     QString GetMenuName() const { return m_strMenuName; }
     QString GetDragType() const { return m_strDragType; }
     void SetDragType(const QString& dragType) { m_strDragType = dragType; }
@@ -411,6 +417,8 @@ private:
     int runMenuItem(const QString& name, bool rowPropertiesOtherwise);
     void scrollToLowestSelectedRow();
     bool storablePrefKey(const QString& key) const;
+    // At the end of the headers: the layout key of the columns received.
+    void takeLayoutKey();
     // The column layout and, when they changed, the settings file.
     void saveLayout();
     void logNotification(const GridNotifyInfo& info, const char16_t* name,
@@ -437,6 +445,9 @@ private:
     QString m_strMenuName;
     QString m_strDragType;
     QString m_strPrefKeyBase;
+    // The base came from the server menu or a World View item.
+    bool m_fSharedPrefKeyBase = false;
+    QString m_strLayoutKey;
     QString m_strPropertiesURL;
     int m_iXmlRow = 0;
     int m_iXmlCol = 0;
@@ -495,5 +506,7 @@ private:
     // and whether it gave the grid its columns.
     QString m_replyFailure;
     bool m_sawNumCols = false;
+    // A row has started and its end has not come yet.
+    bool m_rowOpen = false;
     std::unique_ptr<Tooltip> m_tooltip;
 };

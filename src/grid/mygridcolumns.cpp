@@ -5,9 +5,13 @@
 #include "framework/klog.h"
 #include "grid/mygrid.h"
 #include "grid/mygriddetail.h"
+#include "gridctrl/gridcellfont.h"
 #include "server/mysystemsite.h"
 #include "settings/langpack.h"
 #include "tree/mytree.h"
+
+#include <QCryptographicHash>
+#include <QFontMetrics>
 
 #include <vector>
 
@@ -74,11 +78,10 @@ void CMyGrid::SetupColumn(int xmlCol) {
     if (FormatCell(column, item, head, m_style, 0, this) != 0) {
         SetItem(&item);
     }
-    // A width the user left wins over the server's.
-    if (const int remembered = prefInt(kFormat(u"%s/%s/w", m_strPrefKeyBase, column.colname), -1);
-        remembered >= 1) {
-        column.width = remembered;
-    }
+    // The width the user gave the column in this grid, else its texts' own:
+    // a width the server sends is never taken, it suits the server's
+    // platform and font and cut the texts here.
+    column.width = prefInt(kFormat(u"%s/%s/w", GetLayoutKey(), column.colname), -1);
     if (m_created) {
         FitRowHeight(0, gridCol);
         if (column.Has(kTokenHidden)) {
@@ -225,6 +228,12 @@ void CMyGrid::FitRowHeight(int row, int col) {
     const CGridDefaultCell* defaults = GetDefaultCell(row < GetFixedRowCount(), false);
     const int margin = static_cast<int>(cell->GetMargin());
     int needed = (defaults->GetHeight() - 2 * margin) * lines + 2 * margin + 2;
+    // The default height less its margins is a line of the original
+    // platform's font; a font whose lines are further apart than that needs
+    // their own spacing, or the last lines of a tall cell are cut off.
+    if (const CGridCellFont* font = cell->GetFont(); font != nullptr && lines > 1) {
+        needed = qMax(needed, QFontMetrics(font->font).lineSpacing() * lines + 2 * margin + 2);
+    }
     const QList<QPixmap>* images = GetImageList();
     const int image = cell->GetImage();
     if (images != nullptr && image >= 0 && image < images->size()) {
@@ -323,7 +332,7 @@ int CMyGrid::SetXmlToGridColMap(int xmlCol, const QString& colname) {
             }
         }
     } else {
-        const int remembered = prefInt(kFormat(u"%s/%s", m_strPrefKeyBase, colname), 0);
+        const int remembered = prefInt(kFormat(u"%s/%s", GetLayoutKey(), colname), 0);
         if (remembered >= 1 && remembered <= count && occupant(remembered) == 0) {
             place = remembered;
             reason = QStringLiteral("off preferences");
@@ -351,10 +360,31 @@ int CMyGrid::FindColumnByName(const QString& name) const {
     return -1;
 }
 
+QString CMyGrid::GetLayoutKey() const {
+    return m_strLayoutKey.isEmpty() ? m_strPrefKeyBase : m_strLayoutKey;
+}
+
+void CMyGrid::takeLayoutKey() {
+    m_strLayoutKey.clear();
+    if (!m_fSharedPrefKeyBase || m_strPrefKeyBase.isEmpty()) {
+        return;
+    }
+    QStringList names;
+    for (int n = 1; n <= GetColumnCount() && n <= kMaxXmlColumns; ++n) {
+        names << m_Columns[static_cast<size_t>(n)].colname;
+    }
+    const QByteArray digest =
+        QCryptographicHash::hash(names.join(u'\n').toUtf8(), QCryptographicHash::Sha1);
+    m_strLayoutKey =
+        kFormat(u"%s#%s", m_strPrefKeyBase, QString::fromLatin1(digest.toHex().left(8)));
+    kDebugLog(u"GRID: layout key = %s\n", m_strLayoutKey);
+}
+
 bool CMyGrid::ComputePrefKeyBase() {
     if (!m_strPrefKeyBase.isEmpty()) {
         return true;
     }
+    m_fSharedPrefKeyBase = false;
     if (m_fDirlist || m_dwPropertiesMode == kPropertiesDirList) {
         m_strPrefKeyBase = QStringLiteral("grid:dirlist");
     } else if (const QString chooser = m_GridProperties.GetValue(QStringLiteral("field-chooser"));
@@ -362,12 +392,14 @@ bool CMyGrid::ComputePrefKeyBase() {
         m_strPrefKeyBase = kFormat(u"grid:%s", chooser);
     } else if (m_strMenuName = menuNameOf(m_strMenuName); !m_strMenuName.isEmpty()) {
         m_strPrefKeyBase = kFormat(u"grid:%s", m_strMenuName);
+        m_fSharedPrefKeyBase = true;
     } else if (CMyTree* tree = MySystemSite().WorldViewTree()) {
         for (QTreeWidgetItem* item = tree->GetSelectedItem(); item != nullptr;
              item = tree->GetParentItem(item)) {
             const CMyItem* record = tree->GetMyItem(item);
             if (record != nullptr && record->HasContent() && !record->ID.isEmpty()) {
                 m_strPrefKeyBase = kFormat(u"grid:%s", record->ID);
+                m_fSharedPrefKeyBase = true;
                 break;
             }
         }

@@ -3,6 +3,7 @@
 // Hidden rows (height 0, left by the row filter) never go out; hidden
 // columns ("[H]") only into a file that asks for them.
 
+#include "framework/kfile.h"
 #include "framework/kformat.h"
 #include "framework/klog.h"
 #include "grid/cellutf8.h"
@@ -24,7 +25,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -312,20 +312,24 @@ void CMyGrid::CopyToClipboard(bool withHeader) {
 
 int CMyGrid::WriteGridFile(const QString& path, QChar separator, bool selectedOnly,
                            bool includeHidden) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        errorBox(kFormat(u"%s: %s", QDir::toNativeSeparators(path), file.errorString()));
-        return 0;
-    }
     // The selected-rows file heads its columns with their XML heads.
     DelimitedText text(separator, u"\n");
-    const bool written = writeDelimited(text, exportedRows(selectedOnly, true),
-                                        exportedColumns(includeHidden), selectedOnly, file);
-    if (!written || !file.commit()) {
-        errorBox(TranslatedResourceString(kUnableToSaveString));
-        return 0;
+    bool opened = false;
+    QString error;
+    const bool saved = kSaveFileAtomically(
+        path,
+        [&](QIODevice& file) {
+            opened = true;
+            return writeDelimited(text, exportedRows(selectedOnly, true),
+                                  exportedColumns(includeHidden), selectedOnly, file);
+        },
+        &error);
+    if (saved) {
+        return 1;
     }
-    return 1;
+    errorBox(opened ? TranslatedResourceString(kUnableToSaveString)
+                    : kFormat(u"%s: %s", QDir::toNativeSeparators(path), error));
+    return 0;
 }
 
 int CMyGrid::SaveAsCSV(bool selectedOnly, bool includeHidden, const QString& path) {

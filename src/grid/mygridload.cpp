@@ -61,6 +61,8 @@ int CMyGrid::BeginLoad() {
     m_strPropertiesURL.clear();
     m_strDragType.clear();
     m_strPrefKeyBase.clear();
+    m_fSharedPrefKeyBase = false;
+    m_strLayoutKey.clear();
     m_style = CellFormatStyle::Read(gridPrefs());
     m_style.folderImage = kImageFolderClosed;
     m_style.fileImage = kImageConfig;
@@ -118,9 +120,9 @@ int CMyGrid::EndLoad() {
     // A sort the user chose while the rows arrived wins over the saved one.
     const bool chosen = m_iSortChosenDuringLoad >= 0;
     const int sortColumn = chosen ? std::exchange(m_iSortChosenDuringLoad, -1)
-                                  : prefInt(m_strPrefKeyBase + QStringLiteral("/_sort"), 0);
+                                  : prefInt(GetLayoutKey() + QStringLiteral("/_sort"), 0);
     const bool ascending = chosen ? m_fSortChosenAscending
-                                  : prefInt(m_strPrefKeyBase + QStringLiteral("/_ascend"), 0) != 0;
+                                  : prefInt(GetLayoutKey() + QStringLiteral("/_ascend"), 0) != 0;
     // Fitted to the first rows as they came, before the sort moves them.
     FitColumnsToText();
     sortKeepingSelection([&] { sortRows(sortColumn, ascending); });

@@ -264,22 +264,23 @@ bool CMyGrid::storablePrefKey(const QString& key) const {
 }
 
 void CMyGrid::SaveColumnPrefs() {
-    if (m_strPrefKeyBase.isEmpty() || m_fNoRows) {
+    const QString layoutKey = GetLayoutKey();
+    if (layoutKey.isEmpty() || m_fNoRows) {
         return;
     }
     CPreferences* prefs = MySystemSite().Preferences();
-    if (prefs == nullptr || !storablePrefKey(m_strPrefKeyBase)) {
+    if (prefs == nullptr || !storablePrefKey(layoutKey)) {
         return;
     }
     // The control's own sort: a header click sorts there.
-    prefs->SetInt(m_strPrefKeyBase + QStringLiteral("/_sort"), GetSortColumn());
-    prefs->SetInt(m_strPrefKeyBase + QStringLiteral("/_ascend"), GetSortAscending() ? 1 : 0);
+    prefs->SetInt(layoutKey + QStringLiteral("/_sort"), GetSortColumn());
+    prefs->SetInt(layoutKey + QStringLiteral("/_ascend"), GetSortAscending() ? 1 : 0);
     for (int col = 0; col < GetColumnCount(); ++col) {
         const GridColumn* column = GetGridColumnEntry(col);
         if (column == nullptr || column->Has(kTokenHidden)) {
             continue;
         }
-        const QString key = kFormat(u"%s/%s", m_strPrefKeyBase, column->colname);
+        const QString key = kFormat(u"%s/%s", layoutKey, column->colname);
         if (column->colname.isEmpty()) {
             kDebugLog(u"SaveColumnPrefs: column %d has no name; left out\n", col);
             continue;
@@ -288,7 +289,11 @@ void CMyGrid::SaveColumnPrefs() {
             continue;
         }
         prefs->SetInt(key, col + 1);
-        prefs->SetInt(key + QStringLiteral("/w"), GetColumnWidth(col));
+        // Only a width the user gave is kept: a column fitted to its texts
+        // fits the next load's texts again.
+        if (!column->fitsText) {
+            prefs->SetInt(key + QStringLiteral("/w"), GetColumnWidth(col));
+        }
     }
 }
 

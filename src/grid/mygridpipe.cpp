@@ -30,6 +30,7 @@ void CMyGrid::beginReplay(CNamedPipe clientEnd) {
     m_turnOpen = false;
     m_replyFailure.clear();
     m_sawNumCols = false;
+    m_rowOpen = false;
     m_reader.Attach(std::move(clientEnd));
 }
 
@@ -115,6 +116,13 @@ void CMyGrid::showTurn() {
 void CMyGrid::OnGridStreamEnd(bool intact) {
     if (!intact) {
         kWarningLog(u"CMyGrid: the grid reply broke off after %d rows", m_iXmlRow);
+    }
+    // A row whose end never came is where the reply could not be read: it
+    // holds none or only some of its cells, and is no row of the answer. (A
+    // stopped load drops its last row at its end.)
+    if (m_rowOpen && (!intact || !m_replyFailure.isEmpty()) && WireServices().CancelFlag() == 0) {
+        m_rowOpen = false;
+        DeleteLastRow();
     }
     endReplay();
     reportUnreadableReply();

@@ -121,8 +121,8 @@ void CMyGrid::OnHeaderRowClick(const CCellID& cell) {
         navigator->SetGrid(this);
         navigator->SetSort(cell.col, ascending);
         if (CPreferences* prefs = gridPrefs()) {
-            prefs->SetInt(m_strPrefKeyBase + QStringLiteral("/_ascend"), ascending ? 1 : 0);
-            prefs->SetInt(m_strPrefKeyBase + QStringLiteral("/_sort"), cell.col);
+            prefs->SetInt(GetLayoutKey() + QStringLiteral("/_ascend"), ascending ? 1 : 0);
+            prefs->SetInt(GetLayoutKey() + QStringLiteral("/_sort"), cell.col);
         }
         SetSortColumn(cell.col);
         SetSortAscending(ascending);

@@ -124,6 +124,7 @@ void CMyGrid::handleStart(const Event& event) {
     if (isRowTag(name)) {
         ++m_iXmlRow;
         m_iXmlCol = 0;
+        m_rowOpen = true;
         setRowCountForXml();
         QString holder;
         m_dwRowProperty = GridRowFlagsOf(event.attribute(u"property", holder));
@@ -310,7 +311,12 @@ void CMyGrid::handleRowGroup(const CGridEvent& group) {
 
 void CMyGrid::endCell(QStringView text, const QString* ownedText) {
     if (m_iXmlCol >= 1 && m_iXmlCol <= kMaxXmlColumns) {
-        const int gridCol = m_xmlToGridCol[static_cast<size_t>(m_iXmlCol)] - 1;
+        int gridCol = m_xmlToGridCol[static_cast<size_t>(m_iXmlCol)] - 1;
+        // Columns are placed when their headers end; cells of a grid whose
+        // headers never ended take their columns' first free places.
+        if (gridCol < 0 && m_iXmlCol <= GetColumnCount()) {
+            gridCol = placeColumn(m_iXmlCol, m_Columns[static_cast<size_t>(m_iXmlCol)]) - 1;
+        }
         if (gridCol >= 0) {
             if (ownedText != nullptr) {
                 QString owned = *ownedText;
@@ -337,10 +343,6 @@ void CMyGrid::handleEnd(const Event& event) {
         endRow();
     } else if (name == u"data" && m_iXmlRow <= 99) {
         showDuringLoad();
-    } else if (isColumnTag(name)) {
-        if (m_iXmlCol >= 1 && m_iXmlCol <= kMaxXmlColumns) {
-            SetXmlToGridColMap(m_iXmlCol, m_Columns[static_cast<size_t>(m_iXmlCol)].colname);
-        }
     } else if (name == u"colname" || name == u"colhead" || name == u"colprops" ||
                name == u"hovertext" || name == u"help-url" || name == u"colwidth") {
         endColumnField(name, event.text.toString());
@@ -388,6 +390,7 @@ void CMyGrid::handleEnd(const Event& event) {
 
 void CMyGrid::endRow() {
     m_dwRowProperty = 0;
+    m_rowOpen = false;
     FitRowRoom(m_iXmlRow);
     m_site->Progress().Step(1);
     if (m_iXmlRow <= kFittedRows) {
@@ -440,6 +443,12 @@ void CMyGrid::endColumnField(QStringView name, const QString& text) {
 }
 
 void CMyGrid::endHeaders() {
+    // The columns are placed once all are known: their remembered places
+    // belong to this grid's columns, known only now.
+    takeLayoutKey();
+    for (int n = 1; n <= GetColumnCount() && n <= kMaxXmlColumns; ++n) {
+        SetXmlToGridColMap(n, m_Columns[static_cast<size_t>(n)].colname);
+    }
     for (int n = 1; n <= GetColumnCount() && n <= kMaxXmlColumns; ++n) {
         SetupColumn(n);
     }

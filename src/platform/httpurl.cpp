@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -55,6 +56,37 @@ HttpService serviceOfScheme(const QString& scheme) {
     return kHttpServiceNone;
 }
 
+// The parts of an http:, https: or ftp: URL already encoded; none when it
+// does not split or names no usable host.
+std::optional<HttpUrlParts> splitUrl(const QByteArray& encoded) {
+    const std::unique_ptr<CURLU, UrlHandleFree> handle(curl_url());
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, encoded.constData(), 0) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    HttpUrlParts parts;
+    parts.service = serviceOfScheme(urlPart(handle.get(), CURLUPART_SCHEME));
+    parts.server = urlPart(handle.get(), CURLUPART_HOST);
+    // The host name comes back with its %XX escapes decoded; one that still
+    // holds a "%" (from "%%" or "%25") names no host and would decode again,
+    // to another server, once written back into a URL.
+    if (parts.service == kHttpServiceNone || parts.server.isEmpty() ||
+        parts.server.contains(u'%')) {
+        return std::nullopt;
+    }
+    parts.port = urlPart(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT).toInt();
+    parts.objectPath = urlPart(handle.get(), CURLUPART_PATH);
+    const QString query = urlPart(handle.get(), CURLUPART_QUERY);
+    if (!query.isEmpty()) {
+        parts.objectPath += u'?' + query;
+    }
+    return parts;
+}
+
+QString textOfParts(const HttpUrlParts& parts) {
+    return kFormat(u"%s://%s:%d%s", HttpSchemeName(parts.service), parts.server, parts.port,
+                   parts.objectPath);
+}
+
 void cutAtQuery(QString& text) {
     const qsizetype mark = text.indexOf(u'?');
     if (mark >= 0) {
@@ -95,26 +127,19 @@ QString HttpSchemeName(HttpService service) {
 }
 
 HttpUrl::HttpUrl(QString text) : m_text(std::move(text)) {
-    const std::unique_ptr<CURLU, UrlHandleFree> handle(curl_url());
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, HttpEncodeUrl(m_text).constData(),
-                                0) != CURLUE_OK) {
-        return;
-    }
-    const HttpService service = serviceOfScheme(urlPart(handle.get(), CURLUPART_SCHEME));
-    const QString server = urlPart(handle.get(), CURLUPART_HOST);
-    // The host name comes back with its %XX escapes decoded; one that still
-    // holds a "%" (from "%%" or "%25") names no host and would decode again,
-    // to another server, once written back into a URL.
-    if (service == kHttpServiceNone || server.isEmpty() || server.contains(u'%')) {
-        return;
-    }
-    m_parts.service = service;
-    m_parts.server = server;
-    m_parts.port = urlPart(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT).toInt();
-    m_parts.objectPath = urlPart(handle.get(), CURLUPART_PATH);
-    const QString query = urlPart(handle.get(), CURLUPART_QUERY);
-    if (!query.isEmpty()) {
-        m_parts.objectPath += u'?' + query;
+    // A host written with %XX escapes is read as a name first and decoded
+    // after: "%34" gives "4", which written back reads as the number
+    // 0.0.0.4. The parts are those that the URL written from them splits
+    // to, so that every request made from them reaches the same server;
+    // parts that do not settle name no server.
+    std::optional<HttpUrlParts> parts = splitUrl(HttpEncodeUrl(m_text));
+    for (int round = 0; parts && round < 2; ++round) {
+        std::optional<HttpUrlParts> again = splitUrl(HttpEncodeUrl(textOfParts(*parts)));
+        if (again == parts) {
+            m_parts = std::move(*parts);
+            return;
+        }
+        parts = std::move(again);
     }
 }
 
@@ -122,8 +147,7 @@ HttpUrl::HttpUrl(HttpUrlParts parts) {
     if (parts.service == kHttpServiceNone || parts.server.isEmpty()) {
         return;
     }
-    m_text = kFormat(u"%s://%s:%d%s", HttpSchemeName(parts.service), parts.server, parts.port,
-                     parts.objectPath);
+    m_text = textOfParts(parts);
     m_parts = std::move(parts);
 }
 

@@ -140,6 +140,7 @@ int CPreferences::SetCredentials(const QString& key, const std::optional<QString
         m_credentials.GetExtra1At(index) != newPassword) {
         kDebugLog(u"Prefs: dirty bit triggered by AuthBlob for: %s@%s\n", newUser, key);
         m_dirty = 1;
+        m_changedCredentials.insert(key);
     }
     return m_credentials.Add(key, newUser, newPassword);
 }
@@ -155,7 +156,11 @@ int CPreferences::GetCredentials(const QString& key, QString& user, QString& pas
 }
 
 void CPreferences::ClearCredentials() {
+    for (int i = 0; i < m_credentials.Count(); ++i) {
+        m_changedCredentials.insert(m_credentials.GetNameAt(i));
+    }
     m_credentials.Clear();
+    m_forgetStoredCredentials = true;
     QStringList chunkNames;
     for (int i = 0; i < m_settings.Count(); ++i) {
         if (m_settings.GetNameAt(i).startsWith(kCredentialChunkPrefix)) {
@@ -170,10 +175,10 @@ void CPreferences::ClearCredentials() {
 void CPreferences::storeCredentialChunks() {
     const QString records = BuildCredentialRecords(
         m_credentials, GetInt(u"StoreUsernames"_qs, 0) != 0, GetInt(u"StorePasswords"_qs, 0) != 0);
-    if (records.isEmpty()) {
-        return;
-    }
-    const QStringList chunks = SplitCredentialChunks(DesEncryptToHex(m_cipherKey, records));
+    // No credential left: every chunk is emptied below.
+    const QStringList chunks = records.isEmpty()
+                                   ? QStringList()
+                                   : SplitCredentialChunks(DesEncryptToHex(m_cipherKey, records));
     for (int number = 0; number < chunks.size(); ++number) {
         const QString key = CredentialChunkKey(number);
         m_settings.Add(key, chunks[number]);
@@ -188,14 +193,21 @@ void CPreferences::storeCredentialChunks() {
 }
 
 void CPreferences::restoreCredentials() {
+    readCredentialChunks(m_settings, m_credentials);
+    for (int i = 0; i < m_credentials.Count(); ++i) {
+        m_storedCredentials.insert(m_credentials.GetNameAt(i));
+    }
+}
+
+void CPreferences::readCredentialChunks(const KPROPS& settings, KPROPS& credentials) const {
     const QString prefix = kFormat(u"%s:", kCredentialChunkPrefix);
     QString hex;
-    for (const auto& [number, name] : chunkKeys(m_settings)) {
-        const QString value = m_settings.GetValue(name);
+    for (const auto& [number, name] : chunkKeys(settings)) {
+        const QString value = settings.GetValue(name);
         kDebugLog(u"loading: %s = %s\n", prefix, value);
         hex += value;
     }
     if (!hex.isEmpty()) {
-        ParseCredentialRecords(DesDecryptFromHex(m_cipherKey, hex), m_credentials);
+        ParseCredentialRecords(DesDecryptFromHex(m_cipherKey, hex), credentials);
     }
 }

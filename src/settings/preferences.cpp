@@ -1,7 +1,9 @@
 #include "settings/preferences.h"
 
+#include "framework/kfile.h"
 #include "framework/klog.h"
 #include "framework/kmachine.h"
+#include "platform/filelock.h"
 #include "platform/paths.h"
 #include "settings/credentials.h"
 #include "settings/settingsfolder.h"
@@ -89,6 +91,61 @@ QString placementKey(const QString& name, QStringView field) {
     return kFormat(u"%s.%s", name, field);
 }
 
+// How long a save waits for another instance's save of the same file.
+constexpr std::chrono::milliseconds kSaveLockWait{5000};
+
+// The list as the file holds it now, with this store's changes in their
+// place: entries set here as they are here, those removed here gone. What
+// another instance saved meanwhile stays, its removals too: an entry the
+// file held when this store last read or wrote it and no longer holds goes,
+// one it never held (a built-in default) stays.
+void mergeStoredEntries(KPROPS& own, const KPROPS& stored, const QSet<QString>& changed,
+                        const QSet<QString>& storedBefore) {
+    std::vector<KPROP> mine;
+    for (int i = 0; i < own.Count(); ++i) {
+        const KPROP& entry = *own.At(i);
+        if (changed.contains(entry.name) ||
+            (!storedBefore.contains(entry.name) && stored.FindIndex(entry.name, false) < 0)) {
+            mine.push_back(entry);
+        }
+    }
+    own.Clear();
+    own.Reserve(stored.Count() + static_cast<int>(mine.size()));
+    for (int i = 0; i < stored.Count(); ++i) {
+        const KPROP& entry = *stored.At(i);
+        if (!changed.contains(entry.name)) {
+            own.Add(entry.name, entry.value, entry.extra1, entry.extra2);
+        }
+    }
+    for (KPROP& entry : mine) {
+        own.Add(entry.name, std::move(entry.value), entry.extra1, entry.extra2);
+    }
+}
+
+// The names of the list's entries.
+QSet<QString> namesOf(const KPROPS& list) {
+    QSet<QString> names;
+    names.reserve(list.Count());
+    for (int i = 0; i < list.Count(); ++i) {
+        names.insert(list.GetNameAt(i));
+    }
+    return names;
+}
+
+// The ini file's entries, their line breaks decoded.
+int readIniFile(const QString& path, KPROPS& settings) {
+    // The ini file is a KPROPS text file whose values carry their line
+    // breaks as "%0d"/"%0a".
+    KPROPS file(100, 10);
+    const int result = file.FileLoad(path, false);
+    for (int i = 0; i < file.Count(); ++i) {
+        QString value = file.GetValueAt(i);
+        DecodeNewlines(value);
+        settings.Add(file.GetNameAt(i), value);
+    }
+    return result;
+}
+
 }  // namespace
 
 CPreferences::CPreferences() : m_cipherKey(CredentialCipherKey()) {
@@ -142,8 +199,16 @@ int CPreferences::SetString(const QString& key, const QString& text) {
     if (index < 0 || m_settings.GetValueAt(index) != text) {
         kDebugLog(u"Prefs: dirty bit triggered by %s = '%s'\n", key, text);
         m_dirty = 1;
+        m_changedKeys.insert(key);
     }
     return m_settings.Add(key, text);
+}
+
+void CPreferences::ClearSettings() {
+    for (int i = 0; i < m_settings.Count(); ++i) {
+        m_changedKeys.insert(m_settings.GetNameAt(i));
+    }
+    m_settings.Clear();
 }
 
 int CPreferences::SetInt(const QString& key, int value) {
@@ -227,6 +292,8 @@ int CPreferences::RestorePrefs() {
         }
     }
     m_dirty = 0;
+    m_changedKeys.clear();
+    m_changedCredentials.clear();
     return 1;
 }
 
@@ -247,11 +314,8 @@ int CPreferences::SavePrefs(int force) {
         GetInt(u"HideRememberLogin"_qs, 0) != 0) {
         ClearCredentials();
     }
-    storeCredentialChunks();
-    m_settings.Sort();
-    const QString iniPath = GetIniPath();
-    if (FileStore(iniPath) == 0) {
-        const QString failure = kFormat(u"Failed to save: %s", iniPath);
+    if (storeChanges() == 0) {
+        const QString failure = kFormat(u"Failed to save: %s", GetIniPath());
         if (m_site != nullptr) {
             m_site->WarningBox(failure);
         } else {
@@ -259,8 +323,56 @@ int CPreferences::SavePrefs(int force) {
         }
         return 0;
     }
+    return 1;
+}
+
+int CPreferences::storeChanges() {
+    const QString iniPath = GetIniPath();
+    const CFileLock lock(iniPath + QStringLiteral(".lock"), kSaveLockWait);
+    if (!lock.IsHeld()) {
+        kWarningLog(u"SavePrefs: %s; saving without the lock", lock.ErrorText());
+    }
+    if (kFileExists(iniPath)) {
+        mergeFile(iniPath);
+    }
+    storeCredentialChunks();
+    m_settings.Sort();
+    if (FileStore(iniPath) == 0) {
+        return 0;
+    }
+    m_storedKeys.clear();
+    for (int i = 0; i < m_settings.Count(); ++i) {
+        if (KPROPS::IsStorableName(m_settings.GetNameAt(i))) {
+            m_storedKeys.insert(m_settings.GetNameAt(i));
+        }
+    }
+    m_storedCredentials = namesOf(m_credentials);
+    m_changedKeys.clear();
+    m_changedCredentials.clear();
+    m_forgetStoredCredentials = false;
     m_dirty = 0;
     return 1;
+}
+
+void CPreferences::mergeFile(const QString& path) {
+    // A file that cannot be read now gives nothing to merge: what this store
+    // holds is saved whole rather than reduced to its changes.
+    if (QFile file(path); !file.open(QIODevice::ReadOnly)) {
+        kWarningLog(u"SavePrefs: cannot read %s to merge with it: %s", path, file.errorString());
+        return;
+    }
+    KPROPS stored(100, 10);
+    if (readIniFile(path, stored) == 0) {
+        keepDamagedFile(path);
+    }
+    // What another instance saved is as secret as this one's: never traced.
+    KPROPS storedCredentials(100, 10);
+    storedCredentials.SetConfidential(true);
+    if (!m_forgetStoredCredentials) {
+        readCredentialChunks(stored, storedCredentials);
+    }
+    mergeStoredEntries(m_settings, stored, m_changedKeys, m_storedKeys);
+    mergeStoredEntries(m_credentials, storedCredentials, m_changedCredentials, m_storedCredentials);
 }
 
 int CPreferences::Apply() {
@@ -275,15 +387,12 @@ int CPreferences::Apply() {
 }
 
 int CPreferences::FileLoad(const QString& path) {
-    // The ini file is a KPROPS text file whose values carry their line
-    // breaks as "%0d"/"%0a".
     KPROPS file(100, 10);
-    const int result = file.FileLoad(path, false);
+    const int result = readIniFile(path, file);
     for (int i = 0; i < file.Count(); ++i) {
-        QString value = file.GetValueAt(i);
-        DecodeNewlines(value);
-        m_settings.Add(file.GetNameAt(i), value);
+        m_settings.Add(file.GetNameAt(i), file.GetValueAt(i));
     }
+    m_storedKeys += namesOf(file);
     return result;
 }
 
@@ -306,8 +415,7 @@ int CPreferences::FileStore(const QString& path) const {
 // not stays in a copy beside it.
 void CPreferences::keepDamagedFile(const QString& path) {
     const QString copy = path + QStringLiteral(".bad");
-    QFile::remove(copy);
-    if (QFile::copy(path, copy)) {
+    if (kCopyFileAtomically(path, copy)) {
         kWarningLog(u"Preferences: %s is damaged; kept as %s", path, copy);
     } else {
         kWarningLog(u"Preferences: %s is damaged and could not be kept as %s", path, copy);

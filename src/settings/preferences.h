@@ -17,6 +17,7 @@
 #include "settings/preferencessite.h"
 
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -64,6 +65,9 @@ public:
     int SetDateFormatAt(const QString& key, int index);
     int SetTimeFormatAt(const QString& key, int index);
 
+    // Empties the settings; the next save takes them out of the file too.
+    void ClearSettings();
+
     bool IsDirty() const { return m_dirty != 0; }
     // Marks the settings as changed, so the next SavePrefs writes them.
     void SetDirty() { m_dirty = 1; }
@@ -73,6 +77,10 @@ public:
     int RestorePrefs();
     // Writes the ini file when dirty or forced: 1 on success or when skipped;
     // 0 (after a warning box) when the write failed, the flag then staying up.
+    // Another instance may have saved the file meanwhile: only the settings
+    // and credentials changed here since the file was last read or written
+    // are written over the file as it is then, under the file's lock, so the
+    // other's changes stay; afterwards this store holds the file's settings.
     int SavePrefs(int force);
     // Pushes ListViewMode, the rebar layout and Splitter1 into the main window.
     int Apply();
@@ -110,7 +118,8 @@ public:
                        const std::optional<QString>& password);
     // 1 and the stored pair; 0 with the outputs untouched when the key is absent.
     int GetCredentials(const QString& key, QString& user, QString& password) const;
-    // Forgets every credential and empties every "AppData" key.
+    // Forgets every credential and empties every "AppData" key; the next
+    // save forgets those another instance stored as well.
     void ClearCredentials();
     // Splits "name=value" pairs at the separators into at most `maximum`
     // pairs, trimmed and URL-decoded; returns their number.
@@ -152,12 +161,21 @@ public:
     const KPROPS& Credentials() const { return m_credentials; }
 
 private:
+    friend class CPreferencesSnapshot;
+
     void setHardCodedDefaults();
+    // Writes the changed settings and credentials over the file, under its
+    // lock; 1 when the file was written.
+    int storeChanges();
+    // Takes the file's settings and stored credentials in place of those
+    // this store did not change.
+    void mergeFile(const QString& path);
     // Copies a damaged ini file to "<name>.bad" before a save replaces it.
     static void keepDamagedFile(const QString& path);
     // Credentials into and out of the numbered "AppData" chunk keys.
     void storeCredentialChunks();
     void restoreCredentials();
+    void readCredentialChunks(const KPROPS& settings, KPROPS& credentials) const;
 
     KPROPS m_settings{100, 10};
     KPROPS m_timeFormats{100, 10};
@@ -165,6 +183,14 @@ private:
     DesKey m_cipherKey;
     KPROPS m_credentials{100, 10};
     int m_dirty = 0;
+    // The keys set or removed here since the file was last read or written,
+    // and the keys the file held then.
+    QSet<QString> m_changedKeys;
+    QSet<QString> m_changedCredentials;
+    QSet<QString> m_storedKeys;
+    QSet<QString> m_storedCredentials;
+    // The credentials were all forgotten: those in the file go too.
+    bool m_forgetStoredCredentials = false;
     CPreferencesSite* m_site = nullptr;
 };
 

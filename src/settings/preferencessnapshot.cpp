@@ -4,7 +4,7 @@
 #include "settings/preferences.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QHash>
 
 namespace {
 
@@ -22,49 +22,73 @@ CPreferencesSnapshot::CPreferencesSnapshot(CPreferences& preferences) : m_prefer
     Take();
 }
 
+CPreferencesSnapshot::Entries CPreferencesSnapshot::entriesOf(const KPROPS& list) {
+    Entries entries;
+    entries.reserve(static_cast<size_t>(list.Count()));
+    for (int i = 0; i < list.Count(); ++i) {
+        const KPROP* entry = list.At(i);
+        entries.push_back({entry->name, entry->value, entry->extra1, entry->extra2});
+    }
+    return entries;
+}
+
+void CPreferencesSnapshot::putBack(KPROPS& list, const Entries& entries) {
+    list.Clear();
+    for (const Entry& entry : entries) {
+        list.Add(entry.name, entry.value, entry.extra1, entry.extra2);
+    }
+}
+
+QSet<QString> CPreferencesSnapshot::differingNames(const KPROPS& list, const Entries& entries) {
+    QSet<QString> names;
+    QHash<QString, const Entry*> kept;
+    for (const Entry& entry : entries) {
+        kept.insert(entry.name, &entry);
+    }
+    for (int i = 0; i < list.Count(); ++i) {
+        const KPROP& entry = *list.At(i);
+        const Entry* before = kept.value(entry.name);
+        if (before == nullptr || before->value != entry.value || before->extra1 != entry.extra1) {
+            names.insert(entry.name);
+        }
+    }
+    for (const Entry& entry : entries) {
+        if (list.FindIndex(entry.name, false) < 0) {
+            names.insert(entry.name);
+        }
+    }
+    return names;
+}
+
 void CPreferencesSnapshot::Take() {
-    m_settings.clear();
-    const KPROPS& settings = m_preferences.Settings();
-    for (int i = 0; i < settings.Count(); ++i) {
-        const KPROP* entry = settings.At(i);
-        m_settings.push_back({entry->name, entry->value, entry->extra1, entry->extra2});
-    }
-    m_credentials.clear();
-    const KPROPS& credentials = m_preferences.Credentials();
-    for (int i = 0; i < credentials.Count(); ++i) {
-        const KPROP* entry = credentials.At(i);
-        m_credentials.push_back({entry->name, entry->value, entry->extra1, {}});
-    }
+    m_settings = entriesOf(m_preferences.m_settings);
+    m_credentials = entriesOf(m_preferences.m_credentials);
+    m_changedKeys = m_preferences.m_changedKeys;
+    m_changedCredentials = m_preferences.m_changedCredentials;
+    m_forgetStoredCredentials = m_preferences.m_forgetStoredCredentials;
     m_dirty = m_preferences.IsDirty();
     m_iniBytes = readFile(CPreferences::GetIniPath());
 }
 
 bool CPreferencesSnapshot::Restore() {
-    // Clearing the credentials empties their ini chunks; the settings put
-    // back below bring the chunks of the snapshot back with them.
-    m_preferences.ClearCredentials();
-    for (const Entry& entry : m_credentials) {
-        m_preferences.SetCredentials(entry.name, entry.value, entry.extra1);
-    }
-    KPROPS& settings = m_preferences.Settings();
-    settings.Clear();
-    for (const Entry& entry : m_settings) {
-        settings.Add(entry.name, entry.value, entry.extra1, entry.extra2);
-    }
-    if (m_dirty) {
-        m_preferences.SetDirty();
-    }
-    const QString path = CPreferences::GetIniPath();
-    if (readFile(path) == m_iniBytes) {
+    CPreferences& prefs = m_preferences;
+    const QSet<QString> revertedKeys = differingNames(prefs.m_settings, m_settings);
+    const QSet<QString> revertedCredentials = differingNames(prefs.m_credentials, m_credentials);
+    putBack(prefs.m_settings, m_settings);
+    putBack(prefs.m_credentials, m_credentials);
+    prefs.m_changedKeys = m_changedKeys;
+    prefs.m_changedCredentials = m_changedCredentials;
+    prefs.m_forgetStoredCredentials = m_forgetStoredCredentials;
+    prefs.m_dirty = m_dirty ? 1 : 0;
+    if (readFile(CPreferences::GetIniPath()) == m_iniBytes) {
         return true;
     }
-    if (!m_iniBytes) {
-        return QFile::remove(path);
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*m_iniBytes) != m_iniBytes->size() ||
-        !file.commit()) {
-        kErrorLog(u"Could not put the settings file back: %s\n", path);
+    // The file was saved since: what was put back is saved over it, and
+    // whatever another instance saved meanwhile stays.
+    prefs.m_changedKeys += revertedKeys;
+    prefs.m_changedCredentials += revertedCredentials;
+    if (prefs.storeChanges() == 0) {
+        kErrorLog(u"Could not put the settings file back: %s\n", CPreferences::GetIniPath());
         return false;
     }
     return true;

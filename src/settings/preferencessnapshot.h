@@ -1,19 +1,20 @@
 #pragma once
 
-// The settings as they stood at one moment, in memory and on disk, so that a
-// dialog whose pages write settings as the user goes along (the options
-// dialog's World View preview, its language-pack editor) can put everything
-// back when the user cancels: the settings list, the remembered credentials
-// and, when something rewrote it meanwhile, the ini file byte for byte.
+// The settings as they stood at one moment, so that a dialog whose pages
+// write settings as the user goes along (the options dialog's World View
+// preview, its language-pack editor) can put everything back when the user
+// cancels: the settings list, the remembered credentials and, when something
+// saved the ini file meanwhile, the file's entries for what was put back.
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <optional>
-#include <utility>
 #include <vector>
 
 class CPreferences;
+class KPROPS;
 
 class CPreferencesSnapshot {
 public:
@@ -21,9 +22,9 @@ public:
 
     // Takes the current state; the constructor takes the first.
     void Take();
-    // Puts the state of the last Take back. The ini file is rewritten only
-    // when its bytes changed since (or it appeared or vanished); false when
-    // that rewrite failed.
+    // Puts the state of the last Take back. When the ini file changed since
+    // (or appeared or vanished), the settings and credentials put back are
+    // saved over it; false when that save failed.
     bool Restore();
 
 private:
@@ -33,10 +34,19 @@ private:
         QString extra1;
         QString extra2;
     };
+    using Entries = std::vector<Entry>;
+
+    static Entries entriesOf(const KPROPS& list);
+    static void putBack(KPROPS& list, const Entries& entries);
+    // The names whose entry the list has not as the kept entries have it.
+    static QSet<QString> differingNames(const KPROPS& list, const Entries& entries);
 
     CPreferences& m_preferences;
-    std::vector<Entry> m_settings;
-    std::vector<Entry> m_credentials;
+    Entries m_settings;
+    Entries m_credentials;
+    QSet<QString> m_changedKeys;
+    QSet<QString> m_changedCredentials;
+    bool m_forgetStoredCredentials = false;
     bool m_dirty = false;
     std::optional<QByteArray> m_iniBytes;  // empty when there was no file
 };

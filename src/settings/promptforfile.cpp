@@ -47,13 +47,17 @@ QString TranslateFileFilter(const QString& filter) {
 }
 
 bool PromptForFile(bool open, QString& path, const QString& initialName,
-                   const QString& defaultExtension, const QString& filter, QWidget* parent) {
+                   const QString& defaultExtension, const QString& filter, QWidget* parent,
+                   const QString& title) {
     QString chosen;
     qintptr accepted = 0;
     const bool ran = RunOnUiThread(
         u"PromptForFile",
         [&]() -> qintptr {
             QFileDialog dialog(parent);
+            if (!title.isEmpty()) {
+                dialog.setWindowTitle(title);
+            }
             // The open dialog lets a new name be typed in an existing folder.
             dialog.setFileMode(QFileDialog::AnyFile);
             dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);

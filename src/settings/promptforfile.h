@@ -14,6 +14,8 @@ QString TranslateFileFilter(const QString& filter);
 // Shows the open (open = true) or save dialog, starting at the initial file
 // name, adding the default extension to a name typed without one; the save
 // dialog asks before overwriting. True with the chosen path when the user
-// confirms, false otherwise (also when no dialog could be shown).
+// confirms, false otherwise (also when no dialog could be shown). An empty
+// title leaves the desktop's own.
 bool PromptForFile(bool open, QString& path, const QString& initialName,
-                   const QString& defaultExtension, const QString& filter, QWidget* parent);
+                   const QString& defaultExtension, const QString& filter, QWidget* parent,
+                   const QString& title = {});

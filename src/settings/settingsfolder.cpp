@@ -1,5 +1,6 @@
 #include "settings/settingsfolder.h"
 
+#include "framework/kfile.h"
 #include "framework/klog.h"
 #include "framework/kmachine.h"
 #include "platform/paths.h"
@@ -34,8 +35,10 @@ bool createFolder(const QString& path) {
 }
 
 void copyReplacing(const QString& source, const QString& target) {
-    QFile::remove(target);
-    QFile::copy(source, target);
+    QString error;
+    if (!kCopyFileAtomically(source, target, &error)) {
+        kDebugLog(u"Could not copy %s to %s: %s", source, target, error);
+    }
 }
 
 void fillOnFirstRun(const QString& makerFolder, const QString& settingsFolder,

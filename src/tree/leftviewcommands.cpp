@@ -277,6 +277,10 @@ void CLeftView::NewFolder(QTreeWidgetItem* item, const QString& name) {
     if (record == nullptr) {
         return;
     }
+    // As a new server, a new folder goes after the server of a server item.
+    if (record->ItemType == kKindComponent || record->ItemType == kKindDirectory) {
+        item = m_tree.FindSystemItem(item);
+    }
     QTreeWidgetItem* parent = nullptr;
     QTreeWidgetItem* after = nullptr;
     if (!placeNewItem(item, parent, after)) {

@@ -152,11 +152,21 @@ void CTreeDragDrop::Paste(QTreeWidgetItem* target) {
         kDebugLog(u"Can`t paste object. Wrong header.\n");
         return;
     }
-    // Only server file objects paste; they name items of this console.
-    if (target != nullptr && header->kind == kClipDirectory &&
-        header->processId == CClipboardWriter::ThisProcessId()) {
+    if (target != nullptr && pastes(*header)) {
         m_site.PasteObjects(target, *header);
     }
+}
+
+// Only server file objects paste; they name items of this console.
+bool CTreeDragDrop::pastes(const ClipboardHeader& header) {
+    return header.kind == kClipDirectory && header.processId == CClipboardWriter::ThisProcessId();
+}
+
+bool CTreeDragDrop::CanPaste() const {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const std::optional<ClipboardHeader> header =
+        data != nullptr && data->hasFormat(kMime) ? headerOf(data) : std::nullopt;
+    return header && pastes(*header);
 }
 
 void CTreeDragDrop::BeginDrag(QTreeWidgetItem* item) {

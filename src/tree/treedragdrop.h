@@ -63,6 +63,9 @@ public:
     void Copy(QTreeWidgetItem* item);
     void Cut(QTreeWidgetItem* item);
     void Paste(QTreeWidgetItem* target);
+    // Whether the clipboard holds what Paste takes: server file objects of
+    // this console.
+    bool CanPaste() const;
     // Drags the item; a move removes it unless Shift is held as it ends.
     void BeginDrag(QTreeWidgetItem* item);
 
@@ -95,6 +98,7 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    static bool pastes(const ClipboardHeader& header);
     QTreeWidget* control() const;
     QTreeWidgetItem* itemById(quint32 id) const;
     QTreeWidgetItem* targetAt(QPoint point, bool& onTopEdge) const;

@@ -1,8 +1,7 @@
 #include "ui/timerlist.h"
 
+#include "framework/kfile.h"
 #include "framework/klog.h"
-
-#include <QSaveFile>
 
 #include <chrono>
 
@@ -68,9 +67,9 @@ int CTimerList::DumpTimers(const QString& path) const {
         const double seconds = GetElapsed(name);
         text += kFormat(u"%s,%.1f,%.8f\n", name, seconds, seconds / 86400);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        kErrorLog(u"DumpTimers(): cannot write %s: %s\n", path, file.errorString());
+    QString error;
+    if (!kSaveFileAtomically(path, text.toUtf8(), &error)) {
+        kErrorLog(u"DumpTimers(): cannot write %s: %s\n", path, error);
         return 0;
     }
     return 1;

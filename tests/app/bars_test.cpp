@@ -14,6 +14,8 @@
 #include "settings/preferences.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QToolBar>
 
@@ -237,6 +239,52 @@ TEST_F(BarsTest, TheBandLayoutSurvivesARestart) {
     EXPECT_FALSE(frame->StandardBar().isMovable());
     EXPECT_EQ(frame->ReBar().BandStyle(&frame->NavigationBar()),
               R::RBBS_BREAK | R::RBBS_HIDDEN | R::RBBS_FIXEDBMP | R::RBBS_NOGRIPPER);
+}
+
+// A band's stored width widens its bar as a rebar's band does, from the
+// start on: the bars after it on its line move right. A narrower window
+// takes the extra back before any bar folds a button away.
+TEST_F(BarsTest, StoredBandWidthsWidenTheirBarsAsFarAsTheLineHasRoom) {
+    const int content = frame->StandardBar().ContentWidth();
+    const int stored = content + 200;
+    frame->resize(1200, 700);
+    writeLayout(1, 0,
+                kFormat(u"wID=0032,cx=100,fStyle=000000A0;wID=0035,cx=24,fStyle=00000123;"
+                        u"wID=0033,cx=%d,fStyle=000000A1;wID=0034,cx=90,fStyle=000000A0;"
+                        u"wID=0036,cx=300,fStyle=00000080",
+                        stored));
+    const auto laidOut = [this] {
+        QApplication::processEvents();
+        frame->layout()->activate();
+    };
+    frame->ReBar().RestoreBandLayout();
+    laidOut();
+    EXPECT_EQ(frame->StandardBar().width(), stored);
+    EXPECT_GE(frame->NavigationBar().x(), frame->StandardBar().x() + stored)
+        << "the next bar moved right";
+    EXPECT_EQ(frame->NavigationBar().y(), frame->StandardBar().y());
+    // Saved at the exit, applied at the next start in a window as wide.
+    restart();
+    frame->resize(1200, 700);
+    laidOut();
+    CQVxToolBar& standard = frame->StandardBar();
+    CQVXNavBar& navigation = frame->NavigationBar();
+    CSearchToolbar& filter = frame->FilterBar();
+    EXPECT_EQ(standard.width(), stored);
+
+    const int needed = standard.ContentWidth() + navigation.ContentWidth() + filter.ContentWidth();
+    frame->resize(needed + 60, 700);
+    laidOut();
+    EXPECT_LE(standard.width(), content + 60) << "only the line's room is granted";
+    for (const QToolBar* bar :
+         {static_cast<QToolBar*>(&standard), static_cast<QToolBar*>(&navigation),
+          static_cast<QToolBar*>(&filter)}) {
+        for (QAction* action : bar->actions()) {
+            const QWidget* button = bar->widgetForAction(action);
+            EXPECT_TRUE(button != nullptr && button->isVisible())
+                << bar->windowTitle().toStdString() << ": " << action->text().toStdString();
+        }
+    }
 }
 
 TEST_F(BarsTest, RestoringReadsOnlyVersionOneAndStopsAtABadEntry) {

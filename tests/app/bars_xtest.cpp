@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -110,6 +111,50 @@ TEST_F(MenuBarKeysTest, RealAltAloneEntersTheBarAndArrowsWrap) {
     EXPECT_TRUE(hot(menus.first()));
     ASSERT_TRUE(typeKeys({"alt"}));
     EXPECT_TRUE(hot(nullptr)) << "Alt alone again leaves the bar";
+}
+
+// Alt alone makes the first title hot, and the screen shows it highlighted,
+// as a desktop's menu bars do: the user sees where the keyboard went.
+TEST_F(MenuBarKeysTest, RealAltAloneShowsTheHotTitleHighlighted) {
+    QUILLEX_SKIP_WITHOUT_DESKTOP(true);
+    CMenuBar& bar = frame->MenuBar();
+    QAction* file = bar.actions().first();
+    const QRect title(bar.mapToGlobal(bar.actionGeometry(file).topLeft()),
+                      bar.actionGeometry(file).size());
+    const QColor highlight = bar.palette().color(QPalette::Highlight);
+    QImage shot;
+    // The share of the title's pixels that the screen shows in the
+    // highlight colour.
+    const auto highlightedShare = [&] {
+        shot = QGuiApplication::primaryScreen()
+                   ->grabWindow(0, title.x(), title.y(), title.width(), title.height())
+                   .toImage();
+        int highlighted = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                highlighted += shot.pixelColor(x, y).rgb() == highlight.rgb() ? 1 : 0;
+            }
+        }
+        return shot.isNull() ? 0.0 : double(highlighted) / (shot.width() * shot.height());
+    };
+    ASSERT_LT(highlightedShare(), 0.05) << "at rest no title is highlighted";
+
+    ASSERT_TRUE(typeKeys({"alt"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.activeAction() == file; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return highlightedShare() > 0.4; }, 5000))
+        << "the hot title shows " << highlightedShare() << " of its pixels highlighted";
+    const QString path = QCoreApplication::applicationDirPath() + "/menubar-alt-hot.png";
+    EXPECT_TRUE(QGuiApplication::primaryScreen()
+                    ->grabWindow(0, 0, 0, frame->width(),
+                                 bar.mapTo(frame, QPoint(0, 0)).y() + 2 * bar.height())
+                    .save(path))
+        << path.toStdString();
+    EXPECT_EQ(popup(), nullptr) << "no menu opened";
+
+    ASSERT_TRUE(typeKeys({"alt"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.activeAction() == nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return highlightedShare() < 0.05; }, 5000))
+        << "leaving the bar takes the highlight away";
 }
 
 // A menu item's prompt shows in the message pane while the item is

@@ -6,6 +6,7 @@
 #include "frame/mainframe.h"
 #include "frame/menubar.h"
 #include "frame/myview.h"
+#include "frame/qvxrebar.h"
 #include "frame/qvxtoolbar.h"
 #include "frame/searchtoolbar.h"
 #include "frame/statusbar.h"
@@ -14,16 +15,29 @@
 #include "grid/mygridsite.h"
 #include "resources/menus.h"
 #include "server/mysystem.h"
+#include "tree/leftview.h"
 #include "tree/myitem.h"
 #include "tree/mytree.h"
 
+#include "support/fakevelnixserver.h"
+#include "support/urlcatcher.h"
+
 #include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QSet>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -40,17 +54,34 @@ protected:
         services->onPreferencesPanel = [this] { ++preferencesPanels; };
         ASSERT_TRUE(app->InitInstance({}));
         frame = app->MainFrame();
+        rebuildWorldView();
+        boxes.clear();
+    }
+
+    // The folder "Net" under the root, holding the server "Srv" (on
+    // `serverPort`) with its component "Part"; whatever else the World View
+    // holds goes.
+    void rebuildWorldView() {
         CMyTree& tree = app->Tree();
         if (tree.GetRootItem() == nullptr) {
             tree.AddRootItem(QStringLiteral("World View"));
         }
+        tree.DeleteChildren(tree.GetRootItem());
         folder = tree.AddFolderItem(tree.GetRootItem(), QStringLiteral("Net"));
         CMySystem connection;
         connection.Host = QStringLiteral("127.0.0.1");
+        if (serverPort != 0) {
+            connection.WebPort = serverPort;
+        }
         server = tree.AddSystemItem(folder, QStringLiteral("Srv"), connection);
         component = tree.AddFolderItem(server, QStringLiteral("Part"));
-        tree.GetMyItem(component)->ItemType = kKindComponent;
-        boxes.clear();
+        CMyItem& part = *tree.GetMyItem(component);
+        part.ItemType = kKindComponent;
+        // With a server to ask, the component shows its grid.
+        if (serverPort != 0) {
+            part.PanelParts = kPanelGrid;
+            part.Parts.Add(QStringLiteral("grid:/cmi/Services?Action=Part"), QStringLiteral(" "));
+        }
     }
 
     bool enabled(int commandId, bool inActionsMenu = true) {
@@ -64,6 +95,7 @@ protected:
 
     QList<int> paneCommands;
     int preferencesPanels = 0;
+    quint16 serverPort = 0;
     CMainFrame* frame = nullptr;
     QTreeWidgetItem* folder = nullptr;
     QTreeWidgetItem* server = nullptr;
@@ -125,6 +157,8 @@ protected:
     bool focus(Focus where) {
         frame->activateWindow();
         QApplication::setActiveWindow(frame);
+        // A window closed just before gives the focus back to the frame now.
+        QApplication::processEvents();
         switch (where) {
             case Focus::None:
                 if (QWidget* focused = QApplication::focusWidget()) {
@@ -152,82 +186,584 @@ protected:
     }
 };
 
+// What a chosen entry did, as its user sees it.
+enum Work : unsigned {
+    kTreeChanged = 1u << 0,  // items added, removed or renamed, or a name opened for editing
+    kDialogShown = 1u << 1,  // a dialog, a menu or a window of its own shown
+    kBoxShown = 1u << 2,     // a message box
+    kBarsChanged = 1u << 3,  // a bar, the status bar or the wizard shown or hidden; bars locked
+    kListChanged = 1u << 4,  // the folder list's style or arrangement
+    kClipboard = 1u << 5,    // something put on the clipboard
+    kFocusMoved = 1u << 6,   // the keyboard focus went to another pane
+    kHistoryMoved = 1u << 7,
+    kGridChanged = 1u << 8,  // the grid's selection or rows
+    kModeChanged = 1u << 9,  // the context help mode
+    kWindowClosed = 1u << 10,
+    kRequestSent = 1u << 11,  // a request reached the server
+    kStatusText = 1u << 12,   // the message pane
+    kFileWritten = 1u << 13,  // the World View file, or a new instance's start
+    kFieldEdited = 1u << 14,  // the filter field's text or its selection
+};
+
+// The work each command names. An entry does one of these; what it does
+// depends on the state it is chosen in (Paste pastes an item, or tells that
+// there is none to paste).
+unsigned expectedWork(unsigned commandId) {
+    switch (commandId) {
+        case 32776:  // File > New > Server, Actions > New Server
+        case 32822:
+        case 32773:  // File > New > Folder, Actions > New Folder
+        case 32823:
+        case 32793:
+        case 32777:  // rename and delete a server or a folder
+        case 32779:
+        case 32774:
+        case 32775:
+        case 32770:  // F2
+        case 32864:  // New World View: an empty World View with its new server
+        case 32796:
+            return kTreeChanged | kBoxShown;
+        case 32797:  // a new instance
+            return kFileWritten;
+        case 32866:  // Open World View and Save As ask for a file
+        case 32862:
+        case 32859:
+        case 32861:
+        case 57607:  // Print, in the print dialog
+        case 32833:
+        case 32810:  // Options, About, the script pad
+        case 57664:
+        case 32851:
+        case 32818:  // help
+        case 57670:
+            return kDialogShown | kBoxShown;
+        case 32819:  // Save World View
+        case 32852:
+            return kFileWritten;
+        case 57665:  // Exit
+            return kWindowClosed;
+        case 57634:  // Copy and Cut
+        case 57635:
+            return kClipboard;
+        case 57637:  // Paste: the item or text pasted, or a box that there is nothing to paste
+            return kTreeChanged | kBoxShown | kFieldEdited;
+        case 57642:  // Select All, in the grid or the field
+            return kGridChanged | kFieldEdited;
+        case 32790:  // Export asks for a file
+        case 32791:
+        case 32798:
+            return kDialogShown;
+        case 32769:  // Refresh asks the server again
+        case 32784:
+            return kRequestSent | kGridChanged | kTreeChanged | kBoxShown;
+        case 32778:  // Back and Forward
+        case 32780:
+            return kHistoryMoved;
+        case 32782:  // Stop
+            return kStatusText;
+        case 32824:  // the bars
+        case 32825:
+        case 32826:
+        case 32827:
+        case 59393:
+        case 32809:
+            return kBarsChanged;
+        case 59408:  // the folder list's styles
+        case 59409:
+        case 59410:
+        case 59411:
+        case 59412:
+            return kListChanged;
+        case 57669:  // context help
+            return kModeChanged;
+        case 32815:  // Ctrl+Tab
+            return kFocusMoved;
+        case 32855:  // Alt+I: the preferences panel, or a box that it needs a server
+        case 32836:  // row properties
+            return kBoxShown | kDialogShown | kRequestSent;
+        case 32830:  // Log In and Log Out
+        case 32820:
+            return kRequestSent | kBoxShown | kDialogShown | kTreeChanged;
+        case 32841:  // Select Fields, the Actions button's menu
+        case 32828:
+            return kDialogShown;
+        case 32842:  // the filter field's Clear: the field emptied, every row shown
+            return kFieldEdited | kGridChanged;
+        default:
+            return 0;
+    }
+}
+
+constexpr unsigned kExitCommand = 57665;
+
+// Triggers the action when it is there and enabled; whether it did.
+bool trigger(QAction* action) {
+    if (action == nullptr || !action->isEnabled()) {
+        return false;
+    }
+    action->trigger();
+    return true;
+}
+
+// The folder list's mode a style command shows it in, -1 for other commands.
+int listModeOfStyleCommand(unsigned commandId) {
+    switch (commandId) {
+        case 59408:
+            return CFolderList::kSmallIcon;
+        case 59409:
+            return CFolderList::kIcon;
+        case 59410:
+            return CFolderList::kList;
+        case 59411:
+            return CFolderList::kDetails;
+        default:
+            return -1;
+    }
+}
+
+// The command of the same work elsewhere: the Actions menu's New Server and
+// New Folder are File > New's.
+unsigned counterpartOf(unsigned commandId) {
+    switch (commandId) {
+        case 32822:
+            return 32776;
+        case 32823:
+            return 32773;
+        default:
+            return commandId;
+    }
+}
+
+// Everything a command's work shows in, taken before and after an entry is
+// chosen. Dialogs that open meanwhile are seen and closed.
+class WorkWatch {
+public:
+    // `boxes` counts the message boxes, `panels` the preferences panels shown.
+    WorkWatch(CTheApp& app, std::function<size_t()> boxes, std::function<int()> panels,
+              const FakeVelnixServer& server, const QString& worldViewFile)
+        : m_app(app),
+          m_boxes(std::move(boxes)),
+          m_panels(std::move(panels)),
+          m_server(server),
+          m_worldViewFile(worldViewFile) {
+        m_closer.setInterval(5);
+        QObject::connect(&m_closer, &QTimer::timeout, [this] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ++m_dialogs;
+                dialog->reject();
+            } else if (QWidget* popup = QApplication::activePopupWidget()) {
+                ++m_dialogs;
+                popup->close();
+            }
+        });
+    }
+
+    struct State {
+        QString tree;
+        bool editing = false;
+        size_t boxes = 0;
+        int dialogs = 0;
+        QList<QWidget*> windows;
+        QString bars;
+        int listMode = 0;
+        QString clipboard;
+        int focusPane = 0;
+        int history = 0;
+        QString grid;
+        bool helpMode = false;
+        bool frameShown = false;
+        size_t requests = 0;
+        QString message;
+        QByteArray file;
+        bool started = false;
+        QString field;
+        int panels = 0;
+    };
+
+    void Start() { m_closer.start(); }
+    void Stop() { m_closer.stop(); }
+
+    State Take() {
+        CMainFrame& frame = *m_app.MainFrame();
+        State state;
+        CMyTree& tree = m_app.Tree();
+        state.tree = describeTree(tree.GetRootItem(), 0);
+        for (const QLineEdit* editor : tree.GetTreeCtrl()->findChildren<QLineEdit*>()) {
+            state.editing = state.editing || editor->isVisible();
+        }
+        state.boxes = m_boxes();
+        state.dialogs = m_dialogs;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window != &frame && window->isVisible() && !window->isModal() &&
+                window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip) {
+                state.windows << window;
+            }
+        }
+        for (const QWidget* bar : {static_cast<const QWidget*>(&frame.StandardBar()),
+                                   static_cast<const QWidget*>(&frame.NavigationBar()),
+                                   static_cast<const QWidget*>(&frame.FilterBar()),
+                                   static_cast<const QWidget*>(&frame.StatusPanes()),
+                                   static_cast<const QWidget*>(&frame.WizardBar())}) {
+            state.bars += bar->isHidden() ? u'-' : u'+';
+        }
+        state.bars += frame.ReBar().IsLocked() ? u'L' : u'U';
+        if (CMyView* view = frame.GetMyView()) {
+            state.listMode = view->ListViewMode();
+        }
+        if (const QMimeData* data = QGuiApplication::clipboard()->mimeData()) {
+            state.clipboard = data->formats().join(u' ') + data->text();
+        }
+        state.focusPane = frame.GetFocusPane();
+        state.history = m_app.History().Cursor();
+        const CMyGrid& grid = *frame.GetGrid();
+        const CCellRange selected = grid.GetSelectedCellRange();
+        state.grid = kFormat(u"%d %d,%d-%d,%d", grid.GetRowCount(), selected.minRow,
+                             selected.minCol, selected.maxRow, selected.maxCol);
+        state.helpMode = m_app.InContextHelpMode();
+        state.frameShown = frame.isVisible();
+        state.requests = m_server.Requests().size();
+        state.message = frame.StatusPanes().PaneText(CStatusBar::kMessagePane);
+        QFile file(m_worldViewFile);
+        state.file = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        state.started = QFile::exists(StartedMarker());
+        const QLineEdit& field = *frame.FilterBar().Field().lineEdit();
+        state.field = field.text() + u'|' + field.selectedText();
+        state.panels = m_panels();
+        return state;
+    }
+
+    static unsigned Difference(const State& before, const State& after) {
+        unsigned work = 0;
+        const auto mark = [&work](bool changed, Work what) { work |= changed ? what : 0u; };
+        mark(before.tree != after.tree || (!before.editing && after.editing), kTreeChanged);
+        mark(after.dialogs != before.dialogs ||
+                 !QSet<QWidget*>(after.windows.begin(), after.windows.end())
+                      .subtract(QSet<QWidget*>(before.windows.begin(), before.windows.end()))
+                      .isEmpty(),
+             kDialogShown);
+        mark(after.boxes != before.boxes, kBoxShown);
+        mark(after.bars != before.bars, kBarsChanged);
+        mark(after.listMode != before.listMode, kListChanged);
+        mark(after.clipboard != before.clipboard, kClipboard);
+        mark(after.focusPane != before.focusPane, kFocusMoved);
+        mark(after.history != before.history, kHistoryMoved);
+        mark(after.grid != before.grid, kGridChanged);
+        mark(after.helpMode != before.helpMode, kModeChanged);
+        mark(before.frameShown && !after.frameShown, kWindowClosed);
+        mark(after.requests != before.requests, kRequestSent);
+        mark(after.message != before.message, kStatusText);
+        mark(after.file != before.file || (after.started && !before.started), kFileWritten);
+        mark(after.field != before.field, kFieldEdited);
+        mark(after.panels != before.panels, kDialogShown);
+        return work;
+    }
+
+    // Closes the windows an entry opened.
+    void CloseWindowsOpenedSince(const State& before) const {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window != m_app.MainFrame() &&
+                !before.windows.contains(window) && window->windowType() != Qt::ToolTip) {
+                window->close();
+            }
+        }
+    }
+
+    QString StartedMarker() const { return m_worldViewFile + QStringLiteral(".started"); }
+
+private:
+    static QString describeTree(QTreeWidgetItem* item, int depth) {
+        if (item == nullptr) {
+            return {};
+        }
+        QString text = QString(depth, u' ') + item->text(0) + u'\n';
+        for (int i = 0; i < item->childCount(); ++i) {
+            text += describeTree(item->child(i), depth + 1);
+        }
+        return text;
+    }
+
+    CTheApp& m_app;
+    std::function<size_t()> m_boxes;
+    std::function<int()> m_panels;
+    const FakeVelnixServer& m_server;
+    QString m_worldViewFile;
+    QTimer m_closer;
+    int m_dialogs = 0;
+};
+
 // Every entry a user can reach (the menus with their submenus, each popup
-// prepared as it is when it opens, the toolbar and navigation bar buttons
-// and the keys) that is enabled must be carried out by something: an
-// enabled entry that nothing takes does nothing when chosen.
-TEST_F(FocusedFrameTest, EveryEnabledEntryHasAHandler) {
+// prepared as it is when it opens, the Actions button's menu, the toolbar
+// and navigation bar buttons, the keys, and the popups of the World View
+// pane and the grid) that is enabled reaches the work it names when chosen:
+// a changed World View, a dialog or box shown, a request sent, a bar shown
+// or hidden. Each entry is chosen from the same state, set up afresh. The
+// Actions menu's entries do what their counterparts elsewhere do.
+TEST_F(FocusedFrameTest, EveryEnabledEntryReachesItsWork) {
+    // The server item's requests go to a fake server, which knows only its
+    // component's grid.
+    FakeVelnixServer fakeServer;
+    fakeServer.Script(FakeVelnixServer::kServicesPath, "Action=Part",
+                      FakeVelnixServer::Reply::Xml(
+                          "<grid><grid-props><num-cols>2</num-cols></grid-props><headers>"
+                          "<col><colname>name</colname><colhead>Name</colhead>"
+                          "<colprops>[PKEY]</colprops></col>"
+                          "<col><colname>size</colname><colhead>Size</colhead>"
+                          "<colprops></colprops></col></headers>"
+                          "<data><r><c>a</c><c>1</c></r><r><c>b</c><c>2</c></r></data></grid>"));
+    serverPort = static_cast<quint16>(fakeServer.Port());
+    const QString worldViewFile = writeFile(QStringLiteral("walk.zwv"), "<tree/>");
+    app->Prefs().SetCurrentWorldView(worldViewFile, std::nullopt, std::nullopt);
+    // A new instance is a script that leaves a mark.
+    const QString marker = worldViewFile + QStringLiteral(".started");
+    const QString starter =
+        writeFile(QStringLiteral("starter.sh"), "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
+    QFile::setPermissions(starter, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    app->SetModulePath(starter);
+    UrlCatcher urls;
+
     struct Entry {
         QString where;
         unsigned commandId;
         bool enabled;
+        // Chooses the entry again, in the state it was found in; false when
+        // it is not offered there now.
+        std::function<bool()> choose;
     };
-    const auto offered = [this] {
-        std::vector<Entry> entries;
-        const std::function<void(QMenu*, const QString&)> walkMenu = [&](QMenu* menu,
-                                                                         const QString& path) {
+    // The menu opened as its user opens it, its submenus included; the entry
+    // at `path` is looked up afresh each time.
+    const std::function<QAction*(QMenu*, const QStringList&)> findIn =
+        [&](QMenu* menu, const QStringList& path) {
             Q_EMIT menu->aboutToShow();
             for (QAction* action : menu->actions()) {
-                const QString where = path + u'/' + action->text();
-                if (QMenu* submenu = action->menu()) {
-                    walkMenu(submenu, where);
-                } else if (MenuCommandId(action) != 0) {
-                    entries.push_back({where, MenuCommandId(action), action->isEnabled()});
+                if (action->text() == path.first()) {
+                    if (path.size() == 1) {
+                        return action;
+                    }
+                    return action->menu() != nullptr ? findIn(action->menu(), path.mid(1))
+                                                     : nullptr;
                 }
             }
+            return static_cast<QAction*>(nullptr);
         };
-        for (QAction* title : frame->MenuBar().actions()) {
-            walkMenu(title->menu(), QStringLiteral("menu ") + title->text());
+    const auto offered = [&] {
+        std::vector<Entry> entries;
+        const std::function<void(QMenu*, const QString&, const std::function<QMenu*()>&,
+                                 const QStringList&)>
+            walkMenu = [&](QMenu* menu, const QString& where, const std::function<QMenu*()>& reopen,
+                           const QStringList& path) {
+                Q_EMIT menu->aboutToShow();
+                for (QAction* action : menu->actions()) {
+                    const QStringList at = path + QStringList{action->text()};
+                    if (QMenu* submenu = action->menu()) {
+                        walkMenu(submenu, where + u'/' + action->text(), reopen, at);
+                    } else if (MenuCommandId(action) != 0) {
+                        entries.push_back({where + u'/' + action->text(), MenuCommandId(action),
+                                           action->isEnabled(), [&findIn, reopen, at] {
+                                               return trigger(findIn(reopen(), at));
+                                           }});
+                    }
+                }
+            };
+        const QList<QAction*> titles = frame->MenuBar().actions();
+        for (int i = 0; i < titles.size(); ++i) {
+            walkMenu(titles[i]->menu(), QStringLiteral("menu ") + titles[i]->text(),
+                     [this, i] { return frame->MenuBar().actions().at(i)->menu(); }, {});
         }
-        walkMenu(frame->StandardBar().ActionsMenu(), QStringLiteral("menu of the Actions button"));
+        walkMenu(frame->StandardBar().ActionsMenu(), QStringLiteral("menu of the Actions button"),
+                 [this] { return frame->StandardBar().ActionsMenu(); }, {});
         for (const QToolBar* bar : {static_cast<QToolBar*>(&frame->StandardBar()),
                                     static_cast<QToolBar*>(&frame->NavigationBar()),
                                     static_cast<QToolBar*>(&frame->FilterBar())}) {
-            for (const QAction* action : bar->actions()) {
-                if (MenuCommandId(action) != 0) {
+            for (QAction* action : bar->actions()) {
+                if (MenuCommandId(action) != 0 && action->menu() == nullptr) {
                     entries.push_back({bar->windowTitle() + QStringLiteral(" button"),
-                                       MenuCommandId(action), action->isEnabled()});
+                                       MenuCommandId(action), action->isEnabled(),
+                                       [action] { return trigger(action); }});
                 }
             }
         }
-        for (const QAction* action : frame->actions()) {
+        for (QAction* action : frame->actions()) {
             if (!action->shortcut().isEmpty()) {
                 entries.push_back({QStringLiteral("key ") + action->shortcut().toString(),
-                                   MenuCommandId(action), action->isEnabled()});
+                                   MenuCommandId(action), action->isEnabled(),
+                                   [action] { return trigger(action); }});
             }
+        }
+        // The popups of the panes hand their choice to the frame's command
+        // route, as the World View pane and the view do; the grid's popup
+        // opens over a row, which the click selects.
+        const auto addPopup = [&](const QString& where, QMenu* popup, bool overRow) {
+            for (const QAction* action : popup->actions()) {
+                const unsigned commandId = MenuCommandId(action);
+                if (commandId != 0) {
+                    entries.push_back(
+                        {where + u'/' + action->text(), commandId, action->isEnabled(),
+                         [this, commandId, overRow] {
+                             CMyGrid& grid = *frame->GetGrid();
+                             if (overRow) {
+                                 grid.SetSelectedRange(1, 0, 1, grid.GetColumnCount() - 1);
+                             }
+                             frame->GetLeftView()->SetTargetItem(app->Tree().GetSelectedItem());
+                             return frame->OnCommand(static_cast<int>(commandId));
+                         }});
+                }
+            }
+        };
+        QMenu itemPopup;
+        if (frame->GetLeftView()->BuildPopupMenu(itemPopup, app->Tree().GetSelectedItem())) {
+            addPopup(QStringLiteral("World View popup"), &itemPopup, false);
+        }
+        if (frame->GetGrid()->isVisible()) {
+            const std::unique_ptr<QMenu> loaded(frame->GetMyView()->BuildGridMenu(nullptr));
+            addPopup(QStringLiteral("grid popup"), FirstSubMenu(loaded.get()), true);
         }
         return entries;
     };
 
     CMyTree& tree = app->Tree();
+    enum class Selected { Folder, Server, Component };
     const struct {
         const char* state;
-        QTreeWidgetItem* selected;
+        Selected selected;
         bool gridShown;
         Focus focus;
     } states[] = {
-        {"server selected, no focus", server, false, Focus::None},
-        {"folder selected, World View pane focused", folder, false, Focus::WorldView},
-        {"server selected, World View pane focused", server, false, Focus::WorldView},
-        {"component's grid shown, no focus", component, true, Focus::None},
-        {"component's grid shown, filter field focused", component, true, Focus::FilterField},
+        {"server selected, no focus", Selected::Server, false, Focus::None},
+        {"folder selected, World View pane focused", Selected::Folder, false, Focus::WorldView},
+        {"server selected, World View pane focused", Selected::Server, false, Focus::WorldView},
+        {"component's grid shown, no focus", Selected::Component, true, Focus::None},
+        {"component's grid shown, filter field focused", Selected::Component, true,
+         Focus::FilterField},
     };
+    // The World View of the fixture, the bars and the window as they were.
+    const auto setUpState = [&](const auto& s) {
+        frame->show();
+        for (QWidget* bar : {static_cast<QWidget*>(&frame->StandardBar()),
+                             static_cast<QWidget*>(&frame->NavigationBar()),
+                             static_cast<QWidget*>(&frame->FilterBar()),
+                             static_cast<QWidget*>(&frame->StatusPanes())}) {
+            bar->show();
+        }
+        frame->WizardBar().hide();
+        frame->ReBar().Lock(false);
+        QFile::remove(marker);
+        app->SetContextHelpMode(false);
+        rebuildWorldView();
+        tree.ClearModified();
+        QTreeWidgetItem* wanted = s.selected == Selected::Folder   ? folder
+                                  : s.selected == Selected::Server ? server
+                                                                   : component;
+        tree.SelectItem(wanted, true);
+        CMyGrid& grid = *frame->GetGrid();
+        // A refresh chosen before may still put back the selection of its
+        // own World View once its reply is in: the state's item is selected
+        // again until it stays.
+        if (s.gridShown && !QTest::qWaitFor([&] {
+                if (tree.GetSelectedItem() != wanted) {
+                    tree.SelectItem(wanted, true);
+                }
+                return tree.GetSelectedItem() == wanted && grid.isVisible() &&
+                       !grid.IsLoadRunning() && !grid.IsFetching() && grid.GetRowCount() == 3;
+            })) {
+            ADD_FAILURE() << "the component's grid did not load: shown " << grid.isVisible()
+                          << ", loading " << grid.IsLoadRunning() << ", fetching "
+                          << grid.IsFetching() << ", rows " << grid.GetRowCount();
+            return false;
+        }
+        grid.ClearSelectedRange();
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted text"));
+        // A pane the entry before showed may take the focus on its way in.
+        if (!QTest::qWaitFor([&] { return focus(s.focus); })) {
+            return false;
+        }
+        // Part of the field's text is selected, for its edit commands.
+        QLineEdit& field = *frame->FilterBar().Field().lineEdit();
+        field.setText(QStringLiteral("typed"));
+        field.setSelection(0, 2);
+        return true;
+    };
+
+    QList<std::function<bool()>> exitEntries;
+    WorkWatch watch(
+        *app, [this] { return boxes.size(); }, [this] { return preferencesPanels; }, fakeServer,
+        worldViewFile);
+    // The World View pane does its commands itself.
+    services->onPaneCommand = nullptr;
+    watch.Start();
     for (const auto& s : states) {
         SCOPED_TRACE(s.state);
-        tree.GetTreeCtrl()->setCurrentItem(s.selected);
-        showGrid(s.gridShown);
-        if (!focus(s.focus)) {
-            ADD_FAILURE() << "the focus did not go where the state needs it";
+        if (!setUpState(s)) {
+            const QWidget* active = QApplication::activeWindow();
+            const QWidget* focused = QApplication::focusWidget();
+            ADD_FAILURE() << "the focus did not go where the state needs it: the field is "
+                          << (frame->FilterBar().Field().isEnabled() ? "enabled" : "disabled")
+                          << ", the active window "
+                          << (active != nullptr ? active->metaObject()->className() : "none") << " "
+                          << (active != nullptr ? active->windowTitle().toStdString() : "")
+                          << ", the focus on "
+                          << (focused != nullptr ? focused->metaObject()->className() : "none");
             continue;
         }
         QStringList sourcesWithEnabledEntries;
+        std::map<unsigned, unsigned> workOfCommand;
         for (const Entry& entry : offered()) {
             if (!entry.enabled) {
                 continue;
             }
+            SCOPED_TRACE(entry.where.toStdString() + " (" + std::to_string(entry.commandId) + ")");
             sourcesWithEnabledEntries << entry.where.section(u' ', 0, 0);
-            EXPECT_TRUE(frame->HasCommandHandler(static_cast<int>(entry.commandId)))
-                << entry.where.toStdString() << " (" << entry.commandId << ")";
+            ASSERT_TRUE(setUpState(s));
+            EXPECT_TRUE(frame->HasCommandHandler(static_cast<int>(entry.commandId)));
+            const unsigned expected = expectedWork(entry.commandId);
+            EXPECT_NE(expected, 0U) << "no work named for the command";
+            if (entry.commandId == kExitCommand) {
+                // Chosen once, at the end: the window must stay for the others.
+                exitEntries << entry.choose;
+                continue;
+            }
+            // A list style chosen shows the list in that style: it starts in
+            // another one.
+            if (const int style = listModeOfStyleCommand(entry.commandId); style >= 0) {
+                frame->GetMyView()->ModifyListStyle(
+                    style == CFolderList::kDetails ? CFolderList::kList : CFolderList::kDetails);
+            }
+            const WorkWatch::State before = watch.Take();
+            if (!entry.choose()) {
+                // Not offered in this state after all (its pane changed on
+                // the way); nothing was chosen.
+                continue;
+            }
+            WorkWatch::State after;
+            unsigned work = 0;
+            // Some work shows a moment later: a request, a new instance. The
+            // wait's outcome is the work, checked below.
+            (void)QTest::qWaitFor(
+                [&] {
+                    after = watch.Take();
+                    work = WorkWatch::Difference(before, after);
+                    return (work & expected) != 0;
+                },
+                5000);
+            watch.CloseWindowsOpenedSince(before);
+            // A load the entry started ends before the next state is set up.
+            ASSERT_TRUE(QTest::qWaitFor([this] {
+                return !frame->GetGrid()->IsFetching() && !frame->GetGrid()->IsLoadRunning();
+            }));
+            EXPECT_NE(work & expected, 0U)
+                << "did " << work << ", names " << expected << "; the World View before:\n"
+                << before.tree.toStdString() << "after:\n"
+                << after.tree.toStdString();
+            // The Actions menus' entries do what their counterparts do from
+            // the same state.
+            const bool inActions = entry.where.contains(u"Actions");
+            const unsigned counterpart = counterpartOf(entry.commandId);
+            const auto known = workOfCommand.find(inActions ? counterpart : entry.commandId);
+            if (inActions && known != workOfCommand.end()) {
+                EXPECT_EQ(work & expected, known->second & expected)
+                    << "as its counterpart " << counterpart;
+            } else if (!inActions) {
+                workOfCommand.emplace(entry.commandId, work);
+            }
         }
         sourcesWithEnabledEntries.removeDuplicates();
         for (const char* source : {"menu", "Standard", "key"}) {
@@ -235,6 +771,11 @@ TEST_F(FocusedFrameTest, EveryEnabledEntryHasAHandler) {
                 << "the walk met no enabled entry of " << source;
         }
     }
+    ASSERT_FALSE(exitEntries.isEmpty());
+    const WorkWatch::State before = watch.Take();
+    ASSERT_TRUE(exitEntries.first()());
+    EXPECT_NE(WorkWatch::Difference(before, watch.Take()) & kWindowClosed, 0U) << "Exit";
+    watch.Stop();
 }
 
 // Edit commands act on the focused pane or field, and are offered only
@@ -248,7 +789,8 @@ TEST_F(FocusedFrameTest, EditCommandsAreOfferedWhereTheFocusTakesThem) {
         bool copy, cut, paste, selectAll, undo;
     } cases[] = {
         {"nowhere", false, Focus::None, false, false, false, false, false},
-        {"World View pane", false, Focus::WorldView, true, true, true, false, false},
+        // Paste in the World View pane only once an item was copied.
+        {"World View pane", false, Focus::WorldView, true, true, false, false, false},
         {"nowhere, a grid shown", true, Focus::None, true, false, false, true, false},
         {"filter field over a grid", true, Focus::FilterField, true, true, true, true, false},
     };
@@ -279,6 +821,11 @@ TEST_F(FocusedFrameTest, EditCommandsAreOfferedWhereTheFocusTakesThem) {
     paneCommands.clear();
     EXPECT_TRUE(frame->OnCommand(57635));
     EXPECT_EQ(paneCommands, QList<int>{57635}) << "Cut took the World View item";
+
+    // A text on the clipboard is nothing the pane pastes: Paste is not
+    // offered there for it.
+    QGuiApplication::clipboard()->setText(QStringLiteral("text"));
+    EXPECT_FALSE(enabled(57637));
 }
 
 // F2 is a key of the whole window: on the World View pane it renames the

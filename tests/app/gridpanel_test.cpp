@@ -71,14 +71,16 @@ protected:
     // seconds on a busy machine.
     QByteArray pageQuery() {
         QByteArray query;
-        const bool asked = QTest::qWaitFor([&] {
-            for (const auto& request : server.Requests()) {
-                if (request.path == "/cmi/Props") {
-                    query = request.query;
+        const bool asked = QTest::qWaitFor(
+            [&] {
+                for (const auto& request : server.Requests()) {
+                    if (request.path == "/cmi/Props") {
+                        query = request.query;
+                    }
                 }
-            }
-            return !query.isEmpty();
-        }, 30000);
+                return !query.isEmpty();
+            },
+            30000);
         return asked ? query : QByteArray();
     }
 
@@ -114,17 +116,20 @@ TEST_F(GridPanelTest, TheBrowserPaneAsksForTheSelectedRowsPage) {
     }
 }
 
-// The exit sequence writes the main grid's layout with the other settings.
+// The exit sequence writes the main grid's layout, the width the user gave
+// included, with the other settings.
 TEST_F(GridPanelTest, TheExitKeepsTheGridsLayoutInQuillexIni) {
     CMyGrid* grid = showGrid("a");
     grid->SetColumnWidth(0, 77);
+    const QByteArray layout = grid->GetLayoutKey().toUtf8();
+    ASSERT_TRUE(layout.startsWith("grid:rows")) << layout.toStdString();
     CTheAppServices(*app).SaveColumnPreferences();
     frame->close();
     QFile ini(CPreferences::GetIniPath());
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     const QByteArray text = ini.readAll();
-    EXPECT_TRUE(text.contains("grid:rows/k=1\n")) << text.toStdString();
-    EXPECT_TRUE(text.contains("grid:rows/k/w=77\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains(layout + "/k=1\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains(layout + "/k/w=77\n")) << text.toStdString();
 }
 
 }  // namespace

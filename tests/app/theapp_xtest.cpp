@@ -185,4 +185,66 @@ TEST_F(ProgramSignalTest, SigtermKeepsUnsavedWorldViewChangesInTheRecoveryFile) 
     EXPECT_FALSE(QFile::exists(settingsFolder() + QStringLiteral("/Quillex.zwv")));
 }
 
+// Two instances of the real program over one settings folder, the second
+// started once the first is up: each saves at its exit only the settings it
+// changed, over the file as the other left it, so that the one that ends last
+// keeps the other's changes.
+TEST_F(ProgramSignalTest, TwoInstancesEachKeepTheSettingsTheyChanged) {
+    QUILLEX_SKIP_WITHOUT_DESKTOP(false);
+    const QString worldView = writeFile(QStringLiteral("start.zwv"),
+                                        "<tree>\n  <root label='World View'>\n"
+                                        "  </root>\n</tree>\n");
+    writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.ini"),
+              "ZWV=" + worldView.toUtf8() + "\nShared=before\nUntouched=yes\n");
+    // Runs the settings changes in an instance, then `after`; true once the
+    // changes ran.
+    const auto changeSettings = [this](const QByteArray& name, const QByteArray& commands,
+                                       const std::function<bool(const QString&)>& run,
+                                       const QByteArray& after = {}) {
+        const QString ran = root() + u'/' + QString::fromLatin1(name) + QStringLiteral(".ran");
+        const QString script = writeFile(QString::fromLatin1(name) + QStringLiteral(".curl"),
+                                         commands + "touch=" + ran.toUtf8() + '\n' + after);
+        return run(script) && QTest::qWaitFor([&] { return QFile::exists(ran); }, 60000);
+    };
+
+    start({});
+    ASSERT_TRUE(mainWindowShown());
+    CSingleInstance first(settingsFolder());
+    ASSERT_TRUE(whileRunning([&] {
+        if (!first.AcquireStartupLock()) {
+            return false;
+        }
+        first.ReleaseStartupLock();
+        return true;
+    })) << "the first instance never ended its start-up";
+    ASSERT_TRUE(
+        changeSettings("first", "setpreference:FirstOnly=1\nsetpreference:Shared=first\n",
+                       [&](const QString& script) { return first.HandOff(script, 20000); }));
+
+    // A script on the command line ends its program when it ends: this one
+    // waits, so that the second instance is still up when the first ends.
+    ChildProcess second;
+    ASSERT_TRUE(changeSettings(
+        "second", "setpreference:SecondOnly=2\n",
+        [&](const QString& script) {
+            return second.Start(QStringLiteral(QUILLEX_BINARY), {script},
+                                ChildProcess::Output::Forwarded);
+        },
+        "sleep=600\n"))
+        << "the second instance ran its script";
+
+    ASSERT_TRUE(endsOnSigterm()) << "the first instance";
+    EXPECT_TRUE(readFile(ini()).contains("\nFirstOnly=1\n")) << readFile(ini()).toStdString();
+    second.Terminate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second.IsRunning(); }, 60000));
+    // Its script was cut short, which its exit status may tell; a signal
+    // never ends it.
+    EXPECT_GE(second.ExitCode(), 0) << "the second instance ended by the signal";
+    const QByteArray saved = readFile(ini());
+    for (const char* line :
+         {"\nFirstOnly=1\n", "\nSecondOnly=2\n", "\nShared=first\n", "\nUntouched=yes\n"}) {
+        EXPECT_TRUE(saved.contains(line)) << line << " in\n" << saved.toStdString();
+    }
+}
+
 }  // namespace

@@ -114,6 +114,21 @@ protected:
     QString packPath;
 };
 
+// Create asks for a new pack in a save dialog and Open for an existing one
+// in an open dialog, each under its own title.
+TEST_F(LangPackEditorTest, CreateAndOpenAskUnderTheirOwnTitles) {
+    COptionsPanel5& editor = openEditor();
+    optionsSite->prompts.clear();
+    QTest::mouseClick(&editor.CreateButton(), Qt::LeftButton);
+    QTest::mouseClick(&editor.OpenButton(), Qt::LeftButton);
+    const QString initial = Getlocalsettingsdir() + QStringLiteral("/*.lang");
+    EXPECT_EQ(optionsSite->prompts,
+              QStringList({QStringLiteral("save ") + initial, QStringLiteral("open ") + initial}));
+    EXPECT_EQ(optionsSite->promptTitles,
+              QStringList({QStringLiteral("Create New Language Pack."),
+                           QStringLiteral("Open Existing Language Pack.")}));
+}
+
 TEST_F(LangPackEditorTest, ListsEveryBuiltInTextBesideThePack) {
     QFile file(packPath);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -99,8 +99,9 @@ public:
     }
     int CancelFlag() override { return cancelFlag; }
     bool PromptForFile(bool open, QString& path, const QString& initialName, const QString&,
-                       const QString&, QWidget*) override {
+                       const QString&, QWidget*, const QString& title) override {
         prompts << QStringLiteral("%1 %2").arg(open ? "open" : "save", initialName);
+        promptTitles << title;
         if (!chosenFile) {
             return false;
         }
@@ -120,6 +121,7 @@ public:
     QStringList statusTexts;
     QStringList calls;
     QStringList prompts;
+    QStringList promptTitles;
     std::optional<QString> chosenFile;
     bool answerYes = false;
     bool smartTreeSelected = false;

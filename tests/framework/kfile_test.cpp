@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <functional>
+
 namespace {
 
 class SaveFileAtomicallyTest : public TempHomeTest {};
@@ -20,12 +22,31 @@ TEST_F(SaveFileAtomicallyTest, AFullDiskKeepsTheOldFileAndSaysWhy) {
     ASSERT_TRUE(disk.Fill());
 
     // Small contents wait in the write buffer until the flush; large ones
-    // go to the disk at once.
-    const QByteArray attempts[] = {QByteArray("short"), QByteArray(200000, 'x')};
-    for (const QByteArray& bytes : attempts) {
-        SCOPED_TRACE(bytes.size());
+    // go to the disk at once. A file written piece by piece and a copy of
+    // another file go the same way.
+    const QString source = writeFile(QStringLiteral("source.txt"), QByteArray(5000, 's'));
+    const struct {
+        const char* how;
+        std::function<bool(QString*)> save;
+    } attempts[] = {
+        {"short", [&](QString* error) { return kSaveFileAtomically(path, "short", error); }},
+        {"large",
+         [&](QString* error) { return kSaveFileAtomically(path, QByteArray(200000, 'x'), error); }},
+        {"in pieces",
+         [&](QString* error) {
+             return kSaveFileAtomically(
+                 path,
+                 [](QIODevice& device) {
+                     return device.write("first piece,") == 12 && device.write("second") == 6;
+                 },
+                 error);
+         }},
+        {"copy", [&](QString* error) { return kCopyFileAtomically(source, path, error); }},
+    };
+    for (const auto& attempt : attempts) {
+        SCOPED_TRACE(attempt.how);
         QString error;
-        EXPECT_FALSE(kSaveFileAtomically(path, bytes, &error));
+        EXPECT_FALSE(attempt.save(&error));
         EXPECT_FALSE(error.isEmpty());
         EXPECT_EQ(readFile(path), "the good contents");
     }

@@ -5,6 +5,7 @@
 #include "grid/delimitedtext.h"
 #include "mygridfixture.h"
 #include "settings/wholefile.h"
+#include "support/fullfilesystem.h"
 #include "support/urlcatcher.h"
 
 #include <QClipboard>
@@ -98,6 +99,27 @@ TEST_F(MyGridExportTest, AnUnwritableTargetKeepsTheOldFileAndSaysSo) {
     const QString missing = tempFolder() + u"/none/grid.csv"_qs;
     EXPECT_EQ(grid->SaveAsCSV(false, false, missing), 0);
     EXPECT_EQ(ui.popups.back().text, u"Failed to save grid data in: "_qs + missing);
+}
+
+// On a full disk the export fails as a whole: the file it would replace
+// stays as it was, and the user is told.
+TEST_F(MyGridExportTest, AFullDiskKeepsTheOldExportAndSaysSo) {
+    const QString folder = tempFolder() + u"/full"_qs;
+    FullFileSystem disk(folder);
+    if (!disk.IsMounted()) {
+        GTEST_SKIP() << disk.SkipReason().toStdString();
+    }
+    ASSERT_TRUE(load(GridXml({{"name", "Name", ""}}, {{"alpha"}, {"beta"}})));
+    const QString path = folder + u"/grid.csv"_qs;
+    ASSERT_EQ(grid->SaveAsCSV(false, false, path), 1);
+    const QString old = fileText(path);
+    ASSERT_FALSE(old.isEmpty());
+    ASSERT_TRUE(disk.Fill());
+
+    EXPECT_EQ(grid->SaveAsCSV(true, true, path), 0);
+    EXPECT_EQ(fileText(path), old);
+    ASSERT_FALSE(ui.popups.empty());
+    EXPECT_EQ(ui.popups.back().text, u"Failed to save grid data in: "_qs + path);
 }
 
 // Large exports are built and encoded a piece at a time: no row may be lost,

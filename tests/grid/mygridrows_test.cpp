@@ -203,8 +203,10 @@ TEST_F(MyGridRowsTest, AResizeIsSavedOnlyAfterTheLoad) {
     ASSERT_EQ(grid->GetData(url(QStringLiteral("Action=Grid")), nullptr, false), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid->GetRowCount() >= 2; }, kWaitMs));
     ASSERT_TRUE(grid->IsReading());
-    const QString widthKey = grid->GetPrefKeyBase() + u"/name/w"_qs;
-    ASSERT_EQ(widthKey, u"grid:rows/name/w");
+    // The server menu's key base is shared by its grids: the layout is kept
+    // under it and the grid's columns.
+    const QString widthKey = grid->GetLayoutKey() + u"/name/w"_qs;
+    ASSERT_TRUE(widthKey.startsWith(u"grid:rows#")) << widthKey.toStdString();
 
     QRect head;
     ASSERT_TRUE(grid->GetCellRect(0, 0, head));
@@ -243,12 +245,13 @@ TEST_F(MyGridRowsTest, ThePanelFollowsASelectionMadeDuringTheLoadOnceItEnds) {
     EXPECT_EQ(site.shownProperties.front().second, u"b");
 }
 
-// A header double-click saves the layout of a grid without data rows.
+// A header double-click saves the layout of a grid without data rows; a
+// column fitted to its texts keeps no width, so it fits them at every load.
 TEST_F(MyGridRowsTest, AHeaderDoubleClickSavesTheLayoutOfAnEmptyGrid) {
     ASSERT_TRUE(load(withMenu(GridXml({{"name", "Name", ""}, {"size", "Size", ""}}, {}))));
     doubleClick(0, 1);
-    EXPECT_EQ(prefs.GetInt(u"grid:rows/size"_qs, 0), 2);
-    EXPECT_EQ(prefs.GetInt(u"grid:rows/name/w"_qs, -1), grid->GetColumnWidth(0));
+    EXPECT_EQ(prefs.GetInt(grid->GetLayoutKey() + u"/size"_qs, 0), 2);
+    EXPECT_EQ(prefs.GetInt(grid->GetLayoutKey() + u"/name/w"_qs, -1), -1);
 }
 
 // The first double-click runs the menu's "double-click" item; a second one
@@ -347,9 +350,10 @@ TEST_F(MyGridRowsTest, ADraggedHeadKeepsTheMapAndTheSavedPositionsInStep) {
     EXPECT_EQ(grid->XmlColToGridCol(2), 1);
     EXPECT_EQ(grid->XmlColToGridCol(3), 0);
     EXPECT_EQ(grid->GetItemText(1, grid->XmlColToGridCol(1) - 1), u"1");
-    EXPECT_EQ(prefs.GetInt(u"grid:rows/a"_qs, 0), 2);
-    EXPECT_EQ(prefs.GetInt(u"grid:rows/b"_qs, 0), 1);
-    EXPECT_EQ(prefs.GetInt(u"grid:rows/c"_qs, 0), 0);
+    const QString layout = grid->GetLayoutKey();
+    EXPECT_EQ(prefs.GetInt(layout + u"/a"_qs, 0), 2);
+    EXPECT_EQ(prefs.GetInt(layout + u"/b"_qs, 0), 1);
+    EXPECT_EQ(prefs.GetInt(layout + u"/c"_qs, 0), 0);
 }
 
 // A column name that cannot be a key is left out; the others reach the
@@ -362,10 +366,11 @@ TEST_F(MyGridRowsTest, TheLayoutReachesTheSettingsFileWithoutUnstorableKeys) {
     QFile ini(prefs.GetIniPath());
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(ini.readAll());
-    EXPECT_TRUE(text.contains(u"grid:rows/size=3")) << text.toStdString();
-    EXPECT_TRUE(text.contains(u"grid:rows/_sort=")) << text.toStdString();
+    const QString layout = grid->GetLayoutKey();
+    EXPECT_TRUE(text.contains(layout + u"/size=3"_qs)) << text.toStdString();
+    EXPECT_TRUE(text.contains(layout + u"/_sort="_qs)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"a=b")) << text.toStdString();
-    EXPECT_FALSE(text.contains(u"grid:rows/=")) << text.toStdString();
+    EXPECT_FALSE(text.contains(layout + u"/="_qs)) << text.toStdString();
 }
 
 // In context-help mode a header click opens the column's help and sorts

@@ -85,6 +85,29 @@ inline int occurrences(const QString& text, const QString& token) {
         QRegularExpression(u"(?<!\\w)"_qs + QRegularExpression::escape(token) + u"(?!\\w)"_qs)));
 }
 
+// Prints the grid to a PDF file through a dialog that is never shown, the
+// way a caller that ran its own dialog lends its printer, and reads it back.
+inline PrintedPdf PrintToPdf(CGridCtrl& grid, const QString& file) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    QPrintDialog dialog(&printer);
+    PrintedPdf pdf;
+    pdf.printed = grid.Print(&dialog);
+    if (!pdf.printed) {
+        return pdf;
+    }
+    const QString info = runPoppler(u"pdfinfo"_qs, {file});
+    const QRegularExpression pages(u"^Pages:\\s+(\\d+)"_qs, QRegularExpression::MultilineOption);
+    pdf.pages = pages.match(info).captured(1).toInt();
+    const QRegularExpression title(u"^Title:\\s+(.*)$"_qs, QRegularExpression::MultilineOption);
+    pdf.title = title.match(info).captured(1).trimmed();
+    pdf.pageTexts = runPoppler(u"pdftotext"_qs, {u"-layout"_qs, file, u"-"_qs})
+                        .split(u'\f', Qt::SkipEmptyParts);
+    pdf.pageWords = parseWordBoxes(runPoppler(u"pdftotext"_qs, {u"-bbox"_qs, file, u"-"_qs}));
+    return pdf;
+}
+
 class GridPrintTest : public GridTest {
 protected:
     void SetUp() override {
@@ -118,29 +141,9 @@ protected:
         return *grid;
     }
 
-    // Prints through a dialog that is never shown, the way a caller that ran
-    // its own dialog lends its printer.
+    // Prints to `path`, by default a file of the test's own folder.
     PrintedPdf print(const QString& path = {}) {
-        const QString file = path.isEmpty() ? m_dir.filePath(u"grid.pdf"_qs) : path;
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
-        QPrintDialog dialog(&printer);
-        PrintedPdf pdf;
-        pdf.printed = grid->Print(&dialog);
-        if (!pdf.printed) {
-            return pdf;
-        }
-        const QString info = runPoppler(u"pdfinfo"_qs, {file});
-        const QRegularExpression pages(u"^Pages:\\s+(\\d+)"_qs,
-                                       QRegularExpression::MultilineOption);
-        pdf.pages = pages.match(info).captured(1).toInt();
-        const QRegularExpression title(u"^Title:\\s+(.*)$"_qs, QRegularExpression::MultilineOption);
-        pdf.title = title.match(info).captured(1).trimmed();
-        pdf.pageTexts = runPoppler(u"pdftotext"_qs, {u"-layout"_qs, file, u"-"_qs})
-                            .split(u'\f', Qt::SkipEmptyParts);
-        pdf.pageWords = parseWordBoxes(runPoppler(u"pdftotext"_qs, {u"-bbox"_qs, file, u"-"_qs}));
-        return pdf;
+        return PrintToPdf(*grid, path.isEmpty() ? m_dir.filePath(u"grid.pdf"_qs) : path);
     }
 
     CLangPack m_pack;

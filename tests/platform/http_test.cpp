@@ -377,6 +377,10 @@ TEST(HttpUrlTest, SplitsServicesServersPortsAndPaths) {
         {u"https://10.0.0.1:8443/x"_qs, kHttpServiceHttps, u"10.0.0.1"_qs, 8443, u"/x"_qs},
         {u"ftp://files/pub/a.zwv"_qs, kHttpServiceFtp, u"files"_qs, 21, u"/pub/a.zwv"_qs},
         {u"http://[::1]:81/"_qs, kHttpServiceHttp, u"[::1]"_qs, 81, u"/"_qs},
+        // Escaped hosts are decoded after their numbers are read: the
+        // server is the one the URL written back from the parts names.
+        {u"http:/%34"_qs, kHttpServiceHttp, u"0.0.0.4"_qs, 80, u"/"_qs},
+        {u"http://%31%30.1:81/x"_qs, kHttpServiceHttp, u"10.0.0.1"_qs, 81, u"/x"_qs},
     };
     for (const Case& c : cases) {
         const HttpUrl url(c.url);
@@ -405,6 +409,8 @@ TEST(HttpUrlTest, AUrlMadeFromItsPartsSplitsToTheSameParts) {
         u"ftp://files/pub/a%20b.zwv"_qs,
         u"http://h/p?"_qs,
         u"http://velnix%2elab/x"_qs,
+        u"http:/%34"_qs,
+        u"https://0x7f.%31/"_qs,
     };
     for (const QString& text : urls) {
         const HttpUrl url(text);

@@ -1,6 +1,7 @@
 #include "settings/preferences.h"
 
 #include "preferencesfixture.h"
+#include "settings/preferencessnapshot.h"
 #include "support/fullfilesystem.h"
 
 #include <QComboBox>
@@ -165,6 +166,27 @@ TEST_F(PreferencesTest, AFullDiskKeepsTheSavedSettingsAndWarns) {
               QStringList{kFormat(u"Failed to save: %s", CPreferences::GetIniPath())});
     EXPECT_TRUE(prefs.IsDirty());
     EXPECT_EQ(iniText(), saved);
+}
+
+// A dialog's Cancel puts the settings back; on a full disk their file
+// cannot be rewritten, and it keeps what it held rather than being emptied.
+TEST_F(PreferencesTest, SettingsPutBackOnAFullDiskLeaveTheFileWhole) {
+    FullFileSystem disk(QFileInfo(CPreferences::GetIniPath()).absolutePath());
+    if (!disk.IsMounted()) {
+        GTEST_SKIP() << disk.SkipReason().toStdString();
+    }
+    prefs.RestorePrefs();
+    prefs.SetInt(QStringLiteral("Splitter1"), 222);
+    ASSERT_EQ(prefs.SavePrefs(0), 1);
+    CPreferencesSnapshot snapshot(prefs);
+    prefs.SetInt(QStringLiteral("Splitter1"), 333);
+    ASSERT_EQ(prefs.SavePrefs(0), 1);
+    const QByteArray saved = readFile(CPreferences::GetIniPath());
+    ASSERT_TRUE(disk.Fill());
+
+    EXPECT_FALSE(snapshot.Restore());
+    EXPECT_EQ(readFile(CPreferences::GetIniPath()), saved);
+    EXPECT_EQ(prefs.GetInt(QStringLiteral("Splitter1"), 0), 222) << "the store is put back";
 }
 
 TEST_F(PreferencesTest, IniLinesLoadWhole) {
@@ -400,6 +422,79 @@ TEST_F(PreferencesTest, WorldViewAddressWithAnEqualsSignSavesCleanly) {
     CPreferences next;
     restart(next);
     EXPECT_EQ(next.GetString(QStringLiteral("ZWV")), address);
+}
+
+// Two instances over one file: each save writes only what its instance
+// changed over the file as the other left it, so the one that saves last
+// keeps the other's settings and credentials, and a built-in default the
+// file never held stays.
+TEST_F(PreferencesTest, TwoStoresOverOneFileKeepEachOthersChanges) {
+    writeIni("Shared=before\nUntouched=yes\nStorePasswords=1\n");
+    prefs.RestorePrefs();
+    CPreferences other;
+    restart(other);
+
+    prefs.SetString(QStringLiteral("FirstOnly"), QStringLiteral("1"));
+    prefs.SetString(QStringLiteral("Shared"), QStringLiteral("first"));
+    prefs.SetCredentials(QStringLiteral("alpha:80"), QStringLiteral("ann"),
+                         QStringLiteral("pa ss"));
+    ASSERT_EQ(prefs.SavePrefs(0), 1);
+    other.SetString(QStringLiteral("SecondOnly"), QStringLiteral("2"));
+    other.SetCredentials(QStringLiteral("beta:80"), QStringLiteral("bob"), QStringLiteral("pw"));
+    ASSERT_EQ(other.SavePrefs(0), 1);
+
+    CPreferences next;
+    restart(next);
+    const struct {
+        const char* key;
+        const char* value;
+    } expected[] = {
+        {"FirstOnly", "1"},   {"SecondOnly", "2"},           {"Shared", "first"},
+        {"Untouched", "yes"}, {"TimeFormat", "%I:%M:%S %p"},
+    };
+    for (const auto& e : expected) {
+        EXPECT_EQ(next.GetString(QString::fromLatin1(e.key), QStringLiteral("absent")),
+                  QString::fromLatin1(e.value))
+            << e.key;
+        EXPECT_EQ(other.GetString(QString::fromLatin1(e.key), QStringLiteral("absent")),
+                  QString::fromLatin1(e.value))
+            << e.key << ": the saving store holds what the file holds";
+    }
+    expectCredentials(next, QStringLiteral("alpha:80"), QStringLiteral("ann"),
+                      QStringLiteral("pa ss"));
+    expectCredentials(next, QStringLiteral("beta:80"), QStringLiteral("bob"), QStringLiteral("pw"));
+}
+
+// What one instance removes (every setting cleared, every credential
+// forgotten) stays removed when the other saves its own change later.
+TEST_F(PreferencesTest, WhatOneStoreRemovesStaysRemovedAfterTheOthersSave) {
+    writeIni("Gone=soon\nStorePasswords=1\n");
+    prefs.RestorePrefs();
+    prefs.SetCredentials(QStringLiteral("alpha:80"), QStringLiteral("ann"), QStringLiteral("pw"));
+    ASSERT_EQ(prefs.SavePrefs(0), 1);
+    CPreferences other;
+    restart(other);
+    expectCredentials(other, QStringLiteral("alpha:80"), QStringLiteral("ann"),
+                      QStringLiteral("pw"));
+
+    prefs.ClearCredentials();
+    prefs.ClearSettings();
+    prefs.SetString(QStringLiteral("Fresh"), QStringLiteral("1"));
+    ASSERT_EQ(prefs.SavePrefs(0), 1);
+    other.SetString(QStringLiteral("SecondOnly"), QStringLiteral("2"));
+    ASSERT_EQ(other.SavePrefs(0), 1);
+
+    CPreferences next;
+    restart(next);
+    EXPECT_EQ(next.GetString(QStringLiteral("Gone"), QStringLiteral("absent")), u"absent");
+    EXPECT_EQ(next.GetString(QStringLiteral("Fresh")), u"1");
+    EXPECT_EQ(next.GetString(QStringLiteral("SecondOnly")), u"2");
+    QString user;
+    QString password;
+    EXPECT_EQ(next.GetCredentials(QStringLiteral("alpha:80"), user, password), 0);
+    for (const QString& line : iniText().split(u'\n')) {
+        EXPECT_FALSE(line.startsWith(u"AppData:") && !line.endsWith(u'=')) << line.toStdString();
+    }
 }
 
 TEST(GetComboBoxTextTest, SelectedItemOrEditText) {

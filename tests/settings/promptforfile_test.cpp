@@ -29,11 +29,15 @@ TEST(FileFilter, TranslatesToQtSyntax) {
 
 class PromptForFileTest : public TempHomeTest {
 protected:
-    // Answers the next file dialog with the name, or cancels it for an empty one.
-    static void answerNextDialog(const QString& name) {
-        QTimer::singleShot(0, [name] {
+    // Answers the next file dialog with the name, or cancels it for an empty
+    // one; the dialog's title goes to `title` when given.
+    static void answerNextDialog(const QString& name, QString* title = nullptr) {
+        QTimer::singleShot(0, [name, title] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
+            if (title != nullptr) {
+                *title = dialog->windowTitle();
+            }
             if (name.isEmpty()) {
                 dialog->reject();
                 return;
@@ -60,6 +64,11 @@ TEST_F(PromptForFileTest, ReturnsTheChosenPathOrNothing) {
     answerNextDialog(root() + u"/views/new"_qs);
     EXPECT_TRUE(PromptForFile(false, path, {}, u".zwv"_qs, u"World View|*.zwv||"_qs, nullptr));
     EXPECT_EQ(path, root() + u"/views/new.zwv"_qs);
+
+    QString title;
+    answerNextDialog({}, &title);
+    EXPECT_FALSE(PromptForFile(false, path, {}, u"lang"_qs, {}, nullptr, u"Create It."_qs));
+    EXPECT_EQ(title, u"Create It.");
 }
 
 TEST(UiThreadCall, WorkersGoThroughTheInstalledRunner) {

@@ -1,0 +1,142 @@
+// The Actions menu in the running program, chosen with the real pointer from
+// the menu bar and from the toolbar's Actions button: its entries do what
+// their File menu counterparts do. A screenshot of the World View after each
+// is kept beside the test binary.
+
+#include "app/appfixture.h"
+#include "frame/mainframe.h"
+#include "frame/menubar.h"
+#include "frame/qvxtoolbar.h"
+#include "support/xinput.h"
+#include "tree/leftview.h"
+#include "tree/mytree.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class ActionsMenuProgramTest : public RunningProgramTest {
+protected:
+    void SetUp() override {
+        m_chooser.setInterval(20);
+        m_chooser.callOnTimeout(&m_chooser, [this] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr || !menu->isVisible()) {
+                return;
+            }
+            m_chooser.stop();
+            for (QAction* action : menu->actions()) {
+                if (action->text().remove(u'&') == m_choice) {
+                    m_chosen = clickAt(menu->mapToGlobal(menu->actionGeometry(action).center()));
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no entry " << m_choice.toStdString();
+            menu->close();
+        });
+        RunningProgramTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        writeLabWorldView(1);
+        startProgram();
+        if (HasFatalFailure()) {
+            return;
+        }
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        lab = app->Tree().FindItemByName(QStringLiteral("Lab"), nullptr);
+        ASSERT_NE(lab, nullptr);
+    }
+
+    QPoint centreOfItem(QTreeWidgetItem* item) const {
+        CLeftView* pane = frame->GetLeftView();
+        pane->scrollToItem(item);
+        return pane->viewport()->mapToGlobal(pane->ItemTextRect(item).center());
+    }
+
+    // The labels of the folder's children.
+    QStringList childrenOfLab() const {
+        QStringList labels;
+        for (int i = 0; i < lab->childCount(); ++i) {
+            labels << lab->child(i)->text(0);
+        }
+        return labels;
+    }
+
+    // Clicks the entry `text` (without "&") of the next menu that opens. The
+    // toolbar button runs its menu in a loop of its own, which only a timer
+    // reaches; the menu bar's menu is served the same way.
+    void chooseWhenOpen(const QString& text) {
+        m_choice = text;
+        m_chosen = false;
+        m_chooser.start();
+    }
+
+    bool openActionsFromTheMenuBar() const {
+        const CMenuBar& bar = frame->MenuBar();
+        const QAction* actions = bar.actions().at(1);
+        return actions->text() == u"&Actions" &&
+               clickAt(bar.mapToGlobal(bar.actionGeometry(const_cast<QAction*>(actions)).center()));
+    }
+
+    bool openActionsFromTheToolbar() const {
+        const CQVxToolBar& bar = frame->StandardBar();
+        const QWidget* button = bar.widgetForAction(bar.actions().first());
+        return button != nullptr && clickAt(button->mapToGlobal(button->rect().center()));
+    }
+
+    void keepScreenshot(const char* name) const {
+        const QString path = QCoreApplication::applicationDirPath() + u'/' +
+                             QString::fromLatin1(name) + QStringLiteral(".png");
+        EXPECT_TRUE(frame->grab().save(path)) << path.toStdString();
+    }
+
+    QTreeWidgetItem* lab = nullptr;
+    QTimer m_chooser;
+    QString m_choice;
+    bool m_chosen = false;
+};
+
+// With a folder selected, Actions > New Server adds a server to it and
+// Actions > New Folder a folder, as File > New > Server and Folder do,
+// from the menu bar and from the toolbar's Actions button alike.
+TEST_F(ActionsMenuProgramTest, NewServerAndNewFolderAddToTheSelectedFolder) {
+    const struct {
+        const char* way;
+        std::function<bool()> open;
+        const char* entry;
+        const char* added;
+    } cases[] = {
+        {"menu bar", [&] { return openActionsFromTheMenuBar(); }, "New Server", "New Server"},
+        {"menu bar", [&] { return openActionsFromTheMenuBar(); }, "New Folder", "New Folder"},
+        {"toolbar", [&] { return openActionsFromTheToolbar(); }, "New Server", "New Server"},
+        {"toolbar", [&] { return openActionsFromTheToolbar(); }, "New Folder", "New Folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.way) + ": " + c.entry);
+        ASSERT_TRUE(clickAt(centreOfItem(lab)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->Tree().GetSelectedItem() == lab; }));
+        const int before = static_cast<int>(childrenOfLab().count(QString::fromLatin1(c.added)));
+        chooseWhenOpen(QString::fromLatin1(c.entry));
+        ASSERT_TRUE(c.open());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_chosen; })) << "the entry was not clicked";
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return childrenOfLab().count(QString::fromLatin1(c.added)) == before + 1;
+        })) << childrenOfLab().join(u", ").toStdString();
+        // The new item's name is open for editing: Escape keeps the name.
+        ASSERT_TRUE(typeKeys({"Escape"}));
+    }
+    keepScreenshot("actions-menu-new-items");
+}
+
+}  // namespace
