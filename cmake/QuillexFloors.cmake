@@ -16,6 +16,7 @@ endforeach()
 # the definitions of the same modules: those of the ground floor, which are
 # Qt Widgets and what it stands on.
 add_library(quillex_pch OBJECT "${CMAKE_CURRENT_LIST_DIR}/pch.cpp")
+set_property(TARGET quillex_pch PROPERTY AUTOMOC OFF)
 target_link_libraries(quillex_pch PRIVATE Qt6::Widgets)
 target_compile_definitions(quillex_pch PRIVATE QT_NO_KEYWORDS)
 target_precompile_headers(quillex_pch PRIVATE
@@ -25,6 +26,18 @@ target_precompile_headers(quillex_pch PRIVATE
   <string>
   <vector>
   <memory>)
+
+# Compiles TARGET with the precompiled header of PCH_TARGET. A precompiled
+# header of all Qt Widgets is some 300 MB that every translation unit loads
+# first, and automoc gives each target one more unit, mocs_compilation.cpp,
+# which is empty wherever the moc output is included by the sources: most
+# targets. That unit goes without, so that it costs nothing where it is empty.
+function(quillex_reuse_pch target pch_target)
+  target_precompile_headers(${target} REUSE_FROM ${pch_target})
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set_source_files_properties("${binary_dir}/${target}_autogen/mocs_compilation.cpp"
+    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
 
 # Declares the floor of the calling folder: its sources are the folder's own,
 # and LIBRARIES names what it uses beyond the floors below it.
@@ -50,5 +63,5 @@ function(quillex_add_floor)
     list(GET QUILLEX_FLOORS ${below} below)
     target_link_libraries(quillex_${floor} PUBLIC quillex_${below})
   endif()
-  target_precompile_headers(quillex_${floor} REUSE_FROM quillex_pch)
+  quillex_reuse_pch(quillex_${floor} quillex_pch)
 endfunction()

@@ -6,6 +6,7 @@
 // styles and a tree view with columns for the details style, so a change of
 // style keeps the rows and their selection.
 
+#include <QAbstractItemView>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 

@@ -7,6 +7,8 @@
 
 #include "frame/myviewdlg.h"
 
+#include <QStyle>
+
 class CMySystem;
 class CMyTree;
 class CPreferences;
