@@ -4,7 +4,7 @@
 #include "net/gridparser.h"
 #include "net/mywire.h"
 #include "net/parserfactoryregistry.h"
-#include "net/treechunkwriter.h"
+#include "net/treereplywriter.h"
 #include "net/wireservices.h"
 #include "platform/http.h"
 #include "resources/strings.h"
@@ -188,8 +188,7 @@ void CNetThread::State::streamGrid(CHttpRequest& request, CGridParser& parser) {
             const bool parsed = parser.ParseBufferedChunk(static_cast<int>(count), false);
             // An abandoned download learns of its end from its own flag: the
             // program's services may be gone by then.
-            return parsed && !cancelled && writer.IsConnected() &&
-                   WireServices().CancelFlag() == 0;
+            return parsed && !cancelled && writer.IsConnected() && WireServices().CancelFlag() == 0;
         });
     whileWaiting = nullptr;
     // Expat may hold the last end tag back until it knows that the reply
@@ -208,15 +207,19 @@ void CNetThread::State::streamGrid(CHttpRequest& request, CGridParser& parser) {
 }
 
 void CNetThread::State::streamTree(CHttpRequest& request) {
-    CTreeChunkWriter writer;
+    CTreeReplyWriter writer;
     writer.SetAbortFlag(&cancelled);
-    std::vector<char> buffer(CTreeChunkWriter::kMaxChunkBytes);
+    std::vector<char> buffer(kTreeChunkBytes);
     const auto bufferRoom = [&buffer] { return buffer.data(); };
-    pumpChunks(request, CTreeChunkWriter::kMaxChunkBytes, bufferRoom,
-               [&](const char* chunk, qint64 count) {
-                   return connectReader(writer, &CNetUiBridge::PostTreeDataReady, u"tree") &&
-                          writer.WriteChunk(chunk, count);
-               });
+    const bool ended =
+        pumpChunks(request, kTreeChunkBytes, bufferRoom, [&](const char* chunk, qint64 count) {
+            return connectReader(writer, &CNetUiBridge::PostTreeDataReady, u"tree") &&
+                   writer.Write(chunk, count);
+        });
+    // A reply of no bytes gets no pipe, as before any reading.
+    if (ended && !cancelled && writer.IsConnected()) {
+        writer.Finish();
+    }
     writer.Close();
 }
 

@@ -94,6 +94,25 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
     }
 
+    // Starts the program on the World View of writeLabWorldView, its window
+    // active, and logs in to "Alpha", whose item `alpha` then holds the
+    // server's tree.
+    void startLoggedInToAlpha() {
+        startProgram();
+        if (HasFatalFailure()) {
+            return;
+        }
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        CMyTree& tree = app->Tree();
+        alpha = tree.FindItemByName(QStringLiteral("Alpha"), nullptr);
+        ASSERT_NE(alpha, nullptr);
+        auto* system = dynamic_cast<CMySystem*>(tree.GetSystem(alpha));
+        ASSERT_NE(system, nullptr);
+        QString error;
+        ASSERT_NE(system->Login(error, &tree, alpha, false), 0) << error.toStdString();
+    }
+
     void TearDown() override {
         app.reset();
         ProgramTest::TearDown();
@@ -102,6 +121,7 @@ protected:
     std::unique_ptr<CTheApp> app;
     CMainFrame* frame = nullptr;
     QStringList boxes;
+    QTreeWidgetItem* alpha = nullptr;
 };
 
 class AppFixture : public TempHomeTest {

@@ -8,7 +8,6 @@
 #include "frame/mainframe.h"
 #include "frame/menubar.h"
 #include "grid/mygrid.h"
-#include "server/mysystem.h"
 #include "support/fakeloginreplies.h"
 #include "support/gridreplies.h"
 #include "support/xinput.h"
@@ -62,21 +61,11 @@ protected:
         server.Script(FakeVelnixServer::kServicesPath, "Action=Dropped", Reply::Xml("<cmi/>"));
         writeLabWorldView(server.Port());
 
-        startProgram();
+        startLoggedInToAlpha();
         if (HasFatalFailure()) {
             return;
         }
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-
-        CMyTree& tree = app->Tree();
-        QTreeWidgetItem* server = tree.FindItemByName(QStringLiteral("Alpha"), nullptr);
-        ASSERT_NE(server, nullptr);
-        auto* system = dynamic_cast<CMySystem*>(tree.GetSystem(server));
-        ASSERT_NE(system, nullptr);
-        QString error;
-        ASSERT_NE(system->Login(error, &tree, server, false), 0) << error.toStdString();
-        gridItem = tree.FindItemByName(QStringLiteral("Grid"), server);
+        gridItem = app->Tree().FindItemByName(QStringLiteral("Grid"), alpha);
         ASSERT_NE(gridItem, nullptr);
     }
 

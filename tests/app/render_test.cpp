@@ -14,7 +14,7 @@
 #include "frame/tabs.h"
 #include "framework/kformat.h"
 #include "grid/mygrid.h"
-#include "net/treechunkwriter.h"
+#include "net/treereplywriter.h"
 #include "server/mysystem.h"
 #include "server/mysystemsite.h"
 #include "support/fakeloginreplies.h"
@@ -132,9 +132,9 @@ TEST_F(RenderTest, LocatorsShowTheirRowsWithAbsoluteUrls) {
                          if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
                              started << info.url();
                          }
-                         loadings << QStringLiteral("%1 %2 %3").arg(
-                             QString::number(info.status()), info.url().toString(),
-                             info.errorString());
+                         loadings << QStringLiteral("%1 %2 %3")
+                                         .arg(QString::number(info.status()), info.url().toString(),
+                                              info.errorString());
                      });
     const QUrl page(QStringLiteral("http://127.0.0.1:1/p?x=%41"));
     EXPECT_EQ(frame->ShowCurl(QStringLiteral("browser: \t ") + page.toString()), 1);
@@ -840,14 +840,15 @@ TEST_F(RenderTest, ATreeReplyGoesUnderItsItemUnlessTheTargetChanged) {
     CMyTree& tree = app->Tree();
     const QString reply = QStringLiteral("<tree><item label='Ab\u00e9' tree-url='/x'/></tree>");
     const auto deliver = [&] {
-        CTreeChunkWriter writer;
+        CTreeReplyWriter writer;
         EXPECT_TRUE(writer.Open());
         frame->ReadTreeReply(writer.TakeClientEnd());
         const QByteArray bytes = reply.toUtf8();
         // Cut inside the two-byte character.
         const qsizetype cut = bytes.indexOf('\xc3') + 1;
-        EXPECT_TRUE(writer.WriteChunk(bytes.data(), cut));
-        EXPECT_TRUE(writer.WriteChunk(bytes.data() + cut, bytes.size() - cut));
+        EXPECT_TRUE(writer.Write(bytes.data(), cut));
+        EXPECT_TRUE(writer.Write(bytes.data() + cut, bytes.size() - cut));
+        writer.Finish();
         writer.Close();
     };
     quint16 requester = 0;

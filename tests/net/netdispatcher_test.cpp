@@ -1,5 +1,6 @@
 #include "net/netdispatcher.h"
 #include "framework/kformat.h"
+#include "net/netthread.h"
 #include "platform/httpshare.h"
 #include "support/fakevelnixserver.h"
 #include "support/recordingnetreceiver.h"
@@ -327,7 +328,10 @@ TEST_F(NetDispatcherTest, StopDuringASlowReplyEndsQuietly) {
     EXPECT_FALSE(dispatcher.CancelRequest(CNetDispatcher::kAllRequesters));
     ASSERT_TRUE(waitUntilIdle(requesterId));
     ASSERT_TRUE(receiver.WaitForReplies(1));
-    EXPECT_EQ(receiver.replies[0]->treeChunks.size(), 1u);
+    // Nothing past the tree's start came, and the reply did not complete.
+    EXPECT_THAT(receiver.replies[0]->treeEvents(),
+                ::testing::AnyOf(IsEmpty(), ElementsAre(u"<tree>"_qs)));
+    EXPECT_FALSE(receiver.replies[0]->intact);
     EXPECT_THAT(receiver.errorBoxes, IsEmpty());
     server.ReleaseChunks(1);
 }
@@ -374,7 +378,9 @@ TEST_F(NetDispatcherTest, AServerThatDropsTheConnectionIsReportedOnce) {
     EXPECT_EQ(receiver.errorBoxes[0].text, u"Unable to connect to the Server"_qs);
     EXPECT_EQ(receiver.errorBoxes[0].caption, u"Quillet Error Connection"_qs);
     EXPECT_THAT(services.popups(), IsEmpty()) << "no box from the worker itself";
-    EXPECT_EQ(receiver.replies[0]->treeText.size(), 15000) << "what arrived is handed over";
+    EXPECT_THAT(receiver.replies[0]->treeEvents(), ElementsAre(u"<tree>"_qs))
+        << "what arrived is handed over";
+    EXPECT_FALSE(receiver.replies[0]->intact);
 }
 
 // An empty grid reply is no table: its reader learns that it could not be
@@ -392,23 +398,23 @@ TEST_F(NetDispatcherTest, AnEmptyGridReplyEndsInAFailureAndNoBox) {
     EXPECT_THAT(receiver.errorBoxes, IsEmpty());
 }
 
-TEST_F(NetDispatcherTest, ATreeReplyArrivesInChunksAndDecodesIntact) {
-    // 25000 bytes with a three-byte character across the first chunk boundary.
-    QByteArray body = "<tree>" + QByteArray(10240 - 6 - 1, 'a');
+// A tree reply is read into events as its chunks arrive; a character cut by
+// a chunk boundary reads whole.
+TEST_F(NetDispatcherTest, ATreeReplyArrivesAsEventsAndReadsIntact) {
+    const QByteArray head = "<tree><item label='";
+    QByteArray body = head + QByteArray(CNetThread::kTreeChunkBytes - head.size() - 1, 'a');
     body += QString(u"\u20ac"_qs).toUtf8();
-    body += QByteArray(25000 - body.size() - 7, 'b') + "</tree>";
-    ASSERT_EQ(body.size(), 25000);
+    body += "' tree-url='/x'>text</item></tree>";
     server.Script(FakeVelnixServer::kServicesPath, "Action=Tree", Reply::Xml(body));
     quint16 requesterId = 0;
     ASSERT_TRUE(send(kNetRequestTree, requesterId, "Action=Tree"));
     ASSERT_TRUE(receiver.WaitForReplies(1));
 
     const RecordedReply& reply = *receiver.replies[0];
-    ASSERT_EQ(reply.treeChunks.size(), 3u);
-    EXPECT_EQ(reply.treeChunks[0].size(), 10240);
-    EXPECT_EQ(reply.treeChunks[1].size(), 10240);
-    EXPECT_EQ(reply.treeChunks[2].size(), 4520);
-    EXPECT_EQ(reply.treeText, QString::fromUtf8(body));
+    const QString label = QString(CNetThread::kTreeChunkBytes - head.size() - 1, u'a') + u'\u20ac';
+    EXPECT_THAT(reply.treeEvents(),
+                ElementsAre(u"<tree>"_qs, u"<item label="_qs + label + u" tree-url=/x>"_qs,
+                            u"</item>text"_qs, u"</tree>"_qs, u"complete"_qs));
     EXPECT_TRUE(reply.intact);
 }
 
@@ -529,7 +535,8 @@ TEST(NetDispatcherHttps, TheProbeUsesTheSessionsScheme) {
                                        server.BaseUrl() + u"/cmi/Services?Action=Tree"_qs,
                                        u"alice"_qs, u"secret"_qs, {}));
     ASSERT_TRUE(receiver.WaitForReplies(1));
-    EXPECT_EQ(receiver.replies[0]->treeText, u"<tree/>"_qs);
+    EXPECT_THAT(receiver.replies[0]->treeEvents(),
+                ElementsAre(u"<tree>"_qs, u"</tree>"_qs, u"complete"_qs));
     const auto requests = server.Requests();
     EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), isProbe))
         << "the HTTPS server heard the probes";
