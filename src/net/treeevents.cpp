@@ -48,18 +48,6 @@ QStringView CTreeAttributeList::Value(QStringView name) const {
     return {};
 }
 
-CSharedTreeAttributes CSharedTreeAttributes::FromPairs(
-    const std::vector<std::pair<QString, QString>>& attributes) {
-    QByteArray block;
-    for (const auto& [name, value] : attributes) {
-        appendText(block, name);
-        appendText(block, value);
-    }
-    const auto* first = reinterpret_cast<const char16_t*>(block.constData());
-    const auto count = static_cast<quint32>(attributes.size());
-    return {std::move(block), CTreeAttributeList(first, count)};
-}
-
 CTreeEventCursor::CTreeEventCursor(const QByteArray& block)
     : m_at(reinterpret_cast<const char16_t*>(block.constData())),
       m_end(m_at + block.size() / qsizetype{sizeof(char16_t)}) {}

@@ -21,7 +21,6 @@
 
 #include <functional>
 #include <utility>
-#include <vector>
 
 namespace treeevents {
 enum Kind : char16_t { kStart = 1, kEnd = 2, kComplete = 3, kFailure = 4 };
@@ -70,9 +69,6 @@ public:
     // `list` lies in `block`, the block a cursor read it from.
     CSharedTreeAttributes(QByteArray block, CTreeAttributeList list)
         : m_block(std::move(block)), m_list(list) {}
-    // Attributes given as a list of their own (one block each).
-    static CSharedTreeAttributes FromPairs(
-        const std::vector<std::pair<QString, QString>>& attributes);
 
     const CTreeAttributeList& List() const { return m_list; }
 

@@ -198,7 +198,6 @@ public:
     // Drops the reply being read: its items go, the children it would
     // have replaced come back, and `done` is not told.
     void DropReply();
-    bool IsReplyOpen() const { return m_reply != nullptr; }
     // Fills the parent's children from a local file, or from the server: at
     // once when called off the UI thread, else through a tree request.
     int AddItemsFromURL(const QString& url, QTreeWidgetItem* parent, bool quiet);

@@ -56,13 +56,24 @@ QStringList fieldsOf(const CMyItem& item) {
             item.GetDragType()};
 }
 
+// The attributes of an element as the tree gets them from a reply: names in
+// lower case, in a block of events.
 CSharedTreeAttributes lowered(const Attributes& attributes) {
-    // As the reader hands them over: names in lower case.
-    Attributes lower;
+    QByteArray block;
+    CTreeEventWriter writer([&block](QByteArray written) {
+        block = std::move(written);
+        return true;
+    });
+    writer.Start(u"item", static_cast<quint32>(attributes.size()));
     for (const auto& [name, value] : attributes) {
-        lower.emplace_back(name.toLower(), value);
+        writer.Attribute(name.toLower(), value);
     }
-    return CSharedTreeAttributes::FromPairs(lower);
+    writer.End(u"item", {});
+    writer.Flush();
+    CTreeEventCursor cursor(block);
+    CTreeEvent start;
+    EXPECT_TRUE(cursor.Next(start));
+    return CSharedTreeAttributes(block, start.attributes);
 }
 
 struct Case {
