@@ -20,6 +20,7 @@
 #include "settings/urltext.h"
 #include "settings/wholefile.h"
 #include "settings/windowtitletoken.h"
+#include "ui/screenfit.h"
 
 #include <QDateTime>
 #include <QUrl>
@@ -125,7 +126,7 @@ int CTheApp::LaunchHelp(const QString& page) {
         m_helpWindow = new CWebWnd;
         m_helpWindow->setAttribute(Qt::WA_DeleteOnClose);
         m_helpWindow->setWindowIcon(m_mainFrame != nullptr ? m_mainFrame->windowIcon() : QIcon());
-        m_helpWindow->resize(900, 700);
+        ResizeWithinScreen(*m_helpWindow, QSize(900, 700));
     }
     m_helpWindow->Navigate(target);
     m_helpWindow->show();

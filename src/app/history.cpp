@@ -14,15 +14,6 @@ qint64 secondsNow() {
     return static_cast<qint64>(std::time(nullptr));
 }
 
-// A URL inside an attribute and as text of the page: the characters that
-// would end either are escaped; "&" stays, so ordinary URLs read as before.
-QString escapedForPage(QString url) {
-    url.replace(u'<', QStringLiteral("&lt;"));
-    url.replace(u'>', QStringLiteral("&gt;"));
-    url.replace(u'"', QStringLiteral("&quot;"));
-    return url;
-}
-
 }  // namespace
 
 CHistory::CHistory(Clock clock)
@@ -119,7 +110,8 @@ QString CHistory::GetURLTrailHTML(const CPreferences& prefs) const {
     for (int i = trail.Count() - 1; i >= 0; --i) {
         const std::time_t when =
             static_cast<std::time_t>(m_trailStart + TrailSeconds(trail.GetNameAt(i)));
-        const QString url = escapedForPage(trail.GetValueAt(i));
+        // Escaped whole, "&" too: a URL holding "&lt" must not read as "<".
+        const QString url = trail.GetValueAt(i).toHtmlEscaped();
         html += QStringLiteral("<small>") + FormatTime(prefs, when) + QStringLiteral("</small>");
         const QString link = QStringLiteral("<a href= \"") + url +
                              QStringLiteral("\" target=\"_blank\"><small>") + url +

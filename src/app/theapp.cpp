@@ -33,6 +33,7 @@
 #include "framework/ktime.h"
 #include "net/xmltext.h"
 #include "platform/filetypes.h"
+#include "resources/shippedfiles.h"
 #include "resources/strings.h"
 #include "server/mysystem.h"
 #include "settings/settingsfolder.h"
@@ -119,7 +120,6 @@ CTheApp::CTheApp()
     SetMySystemSite(m_mySystemSite.get());
     SetServerConnectionMaker(&CMySystem::NewConnection);
     SetBrowserSite(m_browserSite.get());
-    m_dispatcher.UiBridge().SetContext(this);
     m_dispatcher.UiBridge().SetReceiver(m_netReceiver.get());
     m_dispatcher.UiBridge().SetLogout(m_netReceiver.get());
     SetContextMenuHost(m_contextMenuHost.get());
@@ -148,7 +148,6 @@ CTheApp::~CTheApp() {
     qApp->removeEventFilter(this);
     m_dispatcher.UiBridge().SetReceiver(nullptr);
     m_dispatcher.UiBridge().SetLogout(nullptr);
-    m_dispatcher.UiBridge().SetContext(nullptr);
     SetContextMenuHost(nullptr);
     m_tree.SetHost(nullptr);
     m_progressBar.reset();
@@ -338,7 +337,8 @@ bool CTheApp::openCommandLineFile(const QString& path) {
     }
     if (!namedWorldView && XmlSimpleValue(text, QStringLiteral("tree"), true).isEmpty()) {
         kDebugLog(u":: running command line: %s\n", path);
-        RunActionScript(path);
+        // The exit status tells a shell or a scheduler whether the run failed.
+        m_exitCode = RunActionScript(path) ? 0 : 1;
         return false;
     }
     kDebugLog(u":: starting app with WorldView: %s\n", path);
@@ -393,11 +393,11 @@ void CTheApp::closeMainWindowAndQuit() {
 
 int CTheApp::ExitInstance() {
     kDebugLog(u"CTheApp::ExitInstance()\n");
-    return 0;
+    return m_exitCode;
 }
 
 int CTheApp::RegisterCurlFileType() {
-    CDesktopFileTypes fileTypes(m_modulePath);
+    CDesktopFileTypes fileTypes(m_modulePath, ShippedDesktopFiles());
     if (!fileTypes.Register()) {
         kWarningLog(u"RegisterCurlFileType: %s\n", fileTypes.ErrorText());
         return 0;

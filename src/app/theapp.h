@@ -79,7 +79,8 @@ public:
     // program name. False when the program is to end at once (a script was
     // handed over or run, or the main frame could not be made).
     bool InitInstance(const QStringList& arguments);
-    // After the main loop; the program's exit code.
+    // After the main loop; the program's exit code: 1 when the action script
+    // of the command line failed, else 0.
     int ExitInstance();
     // Tells the desktop that the program opens ".curl" and ".zwv" files; 1
     // when every file was written.
@@ -320,6 +321,7 @@ private:
     // Last: its worker runs actions that use everything above.
     std::unique_ptr<CActions> m_actions;
 
+    int m_exitCode = 0;
     std::atomic<int> m_cancelFlag{0};
     std::atomic<bool> m_appIsUp{false};
     std::atomic<bool> m_restoring{false};

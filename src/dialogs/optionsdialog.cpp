@@ -12,12 +12,14 @@
 #include "settings/preferences.h"
 #include "ui/busycursor.h"
 #include "ui/popupmessages.h"
+#include "ui/screenfit.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -47,8 +49,8 @@ constexpr std::array<PageIcon, COptionsDialog::kPageCount> kPageIcons{{
 
 constexpr std::array<const char16_t*, 3> kVisiblePages{u"World View", u"Date/Time", u"Advanced"};
 
-const std::array<const char16_t*, 7> kDateTimeKeys{u"DateFormat",   u"DateFormatTF", u"DateFormatDF",
-                                                   u"TimeFormat",   u"TimeFormatTF", u"TimeFormatDF",
+const std::array<const char16_t*, 7> kDateTimeKeys{u"DateFormat", u"DateFormatTF", u"DateFormatDF",
+                                                   u"TimeFormat", u"TimeFormatTF", u"TimeFormatDF",
                                                    u"DateTime"};
 
 // The icon of a page, drawn at the list's icon size whatever sizes the
@@ -66,6 +68,23 @@ QIcon pageIcon(int page, const QStyle& style) {
     }
     return QIcon(pixmap);
 }
+
+// A scroll area that asks for room for the whole of its page: the dialog
+// opens as large as its pages, and scrolls them only on a screen too small
+// for them, where OK and Cancel would otherwise lie beyond its edge.
+class CWholePageScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override {
+        const QWidget* page = widget();
+        if (page == nullptr) {
+            return QScrollArea::sizeHint();
+        }
+        const int frame = 2 * frameWidth();
+        return page->sizeHint() + QSize(frame, frame);
+    }
+};
 
 void append(QString& status, const QString& message) {
     if (!status.isEmpty()) {
@@ -110,9 +129,13 @@ COptionsDialog::COptionsDialog(COptionsSite& site, QWidget* parent, int startPag
     buttons->addWidget(m_ok);
     buttons->addWidget(m_apply);
     buttons->addWidget(m_cancel);
+    auto* pages = new CWholePageScrollArea(this);
+    pages->setFrameShape(QFrame::NoFrame);
+    pages->setWidgetResizable(true);
+    pages->setWidget(m_frame);
     auto* body = new QHBoxLayout;
     body->addWidget(m_pageList);
-    body->addWidget(m_frame, 1);
+    body->addWidget(pages, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
     layout->addLayout(buttons);
@@ -181,6 +204,7 @@ bool COptionsDialog::OnInitDialog() {
 
 int COptionsDialog::exec() {
     OnInitDialog();
+    ResizeWithinScreen(*this, sizeHint());
     return QDialog::exec();
 }
 
@@ -226,9 +250,9 @@ void COptionsDialog::ToggleHiddenPages() {
 }
 
 bool COptionsDialog::eventFilter(QObject* watched, QEvent* event) {
-    const bool mouseDownOnPages = watched == m_pageList->viewport() &&
-                                  (event->type() == QEvent::MouseButtonDblClick ||
-                                   event->type() == QEvent::MouseButtonPress);
+    const bool mouseDownOnPages =
+        watched == m_pageList->viewport() &&
+        (event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseButtonPress);
     if (mouseDownOnPages) {
         const auto* mouse = static_cast<const QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::RightButton) {
@@ -282,8 +306,9 @@ void COptionsDialog::applyWorldView(QString& status) {
         return;
     }
     if (!m_site.IsWorldViewModified() && address == m_initialWorldView) {
-        kDebugLog(u"OptionsDialog: no need to refresh main TreeView, since the ZWV URL did not "
-                  u"change.\n");
+        kDebugLog(
+            u"OptionsDialog: no need to refresh main TreeView, since the ZWV URL did not "
+            u"change.\n");
     } else if (m_panel1->IsChanged()) {
         if (m_site.IsWorldViewModified() &&
             m_site.MessageBox(QStringLiteral("The current World View has been modified.\r\n\r\n"

@@ -4,6 +4,7 @@
 #include "frame/webprofile.h"
 #include "net/wireservices.h"
 #include "settings/preferences.h"
+#include "ui/screenfit.h"
 
 #include <QCloseEvent>
 #include <QMainWindow>
@@ -86,7 +87,7 @@ int IEBar_Manager::Launch(const QString& url, const QRect& rect, const QString& 
     bar->setWindowFlags(Qt::Window);
     bar->setWindowTitle(title);
     bar->setWindowIcon(m_mainWindow.windowIcon());
-    bar->setGeometry(QRect(rect.topLeft(), size));
+    SetGeometryOnScreen(*bar, QRect(rect.topLeft(), size));
     bar->Navigate(url);
     bar->show();
     bar->SetLaunched();

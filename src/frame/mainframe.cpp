@@ -22,6 +22,7 @@
 #include "settings/preferences.h"
 #include "settings/urltext.h"
 #include "tree/mytree.h"
+#include "ui/screenfit.h"
 #include "ui/stringtriple.h"
 #include "ui/uibridge.h"
 #include "ui/uiservices.h"
@@ -218,7 +219,8 @@ void CMainFrame::restorePlacement() {
     const CPreferences& prefs = m_site.Prefs();
     QRect rect;
     if (prefs.RestoreMainFramePosition(rect) != 0) {
-        setGeometry(rect);
+        // Saved on another screen, or at another scale, it may not fit this one.
+        SetGeometryOnScreen(*this, rect);
     } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         // First run: a comfortable share of the desktop.
         resize(screen->availableGeometry().size() * 3 / 4);

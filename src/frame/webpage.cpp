@@ -6,6 +6,7 @@
 #include "net/wireservices.h"
 #include "platform/httpservertrust.h"
 #include "ui/popupmessages.h"
+#include "ui/screenfit.h"
 #include "ui/uiservices.h"
 
 #include <QAuthenticator>
@@ -164,9 +165,9 @@ CPopupBrowser::CPopupBrowser()
 CPopupBrowser* CPopupBrowser::Open(const QRect& geometry) {
     auto* window = new CPopupBrowser;
     if (!geometry.isNull()) {
-        window->setGeometry(geometry);
+        SetGeometryOnScreen(*window, geometry);
     } else {
-        window->resize(800, 600);
+        ResizeWithinScreen(*window, QSize(800, 600));
     }
     window->show();
     return window;

@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <mutex>
 
@@ -187,9 +186,6 @@ void kInit(const QString& tag, const QString& logPath, const QString& debugPath,
         std::lock_guard lock(log.mutex);
         log.errorPageStarted = false;
         log.programTag = kFormat(u"%-5.5s", tag);
-    }
-    if (firstCall) {
-        std::srand(static_cast<unsigned>(std::time(nullptr)));
     }
     g_dumpCore = dumpCore;
     writeGuard(g_SegFaultContext.guard1);

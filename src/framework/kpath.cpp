@@ -1,7 +1,10 @@
 #include "framework/kpath.h"
 
+#include <QStandardPaths>
+
 QString TempFolder() {
-    const QString folder = qEnvironmentVariable("TMPDIR");
+    // Qt gives no folder when $TMPDIR names one that does not exist.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
     return folder.isEmpty() ? QStringLiteral("/tmp") : folder;
 }
 

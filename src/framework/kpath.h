@@ -6,7 +6,8 @@
 #include <QString>
 #include <QStringView>
 
-// The temporary folder: $TMPDIR, else /tmp.
+// The temporary folder: $TMPDIR when it names an existing folder (as its
+// canonical path), else /tmp.
 QString TempFolder();
 
 // Joins two path pieces with exactly one "/" between them.

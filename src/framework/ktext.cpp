@@ -3,10 +3,10 @@
 #include "framework/kcrash.h"
 #include "framework/klog.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -348,14 +348,12 @@ double katof(QStringView text) {
 }
 
 int kRandom(int low, int high) {
-    const long long random = std::rand();
-    if (high == 0) {
-        return static_cast<int>(std::min<long long>(low + random, std::numeric_limits<int>::max()));
-    }
-    if (high <= low) {
+    if (high != 0 && high <= low) {
         return low;
     }
-    return static_cast<int>(low + random % (static_cast<long long>(high) - low));
+    // In 64 bits: the width of a range of ints need not fit in an int.
+    const qint64 end = high == 0 ? qint64{std::numeric_limits<int>::max()} + 1 : high;
+    return static_cast<int>(QRandomGenerator::global()->bounded(qint64{low}, end));
 }
 
 int HexDigitValue(QChar digit) {

@@ -90,6 +90,6 @@ long long kLeadingInteger(QStringView text);
 long long katoh(QStringView text);
 // The leading floating-point number of the text; 0.0 when there is none.
 double katof(QStringView text);
-// low plus a random number below high - low; any random number when high is
-// 0; low when high is not above low.
+// A random number from low up to high, high left out; any number from low up
+// when high is 0; low when high is not above low.
 int kRandom(int low, int high);

@@ -319,12 +319,6 @@ public:
     void ClearDetailHidden() override { m_fDetailHidden = false; }
     // The panel is being refilled by the grid itself (RefreshProperties).
     bool IsOpeningProperties() const override { return m_fRefreshingProperties; }
-    // A key list for a query value: "#", "&", "+", "%", blanks and control
-    // characters percent-encoded (as UTF-8), everything else, the list's own
-    // separators "," and "@" included, as it is.
-    static QString EncodeKeysForURL(const QString& keys);
-    // "&", "<" and ">" as entities, the ampersand first.
-    static QString EscapeForPropertiesPage(const QString& text);
 
 Q_SIGNALS:
     // A replayed reply ended (the grid's load is over).

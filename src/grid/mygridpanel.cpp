@@ -10,6 +10,7 @@
 #include "resources/strings.h"
 #include "server/mysystem.h"
 #include "settings/langpack.h"
+#include "settings/urltext.h"
 #include "tree/contextmenu.h"
 #include "tree/myitem.h"
 
@@ -18,12 +19,6 @@ namespace {
 const QString kPanelKeyProperty = QStringLiteral("[PKEY]");
 const QString kPanelKeySeparator = QStringLiteral(",");
 const QString kPanelKeyJoiner = QStringLiteral("@");
-
-// Characters that would change the meaning of a query value.
-bool changesQuery(QChar character) {
-    return character == u'#' || character == u'&' || character == u'+' || character == u'%' ||
-           character.isSpace() || character.unicode() < 0x20;
-}
 
 QString withoutLeadingCommas(QString text) {
     qsizetype commas = 0;
@@ -35,29 +30,6 @@ QString withoutLeadingCommas(QString text) {
 }
 
 }  // namespace
-
-QString CMyGrid::EncodeKeysForURL(const QString& keys) {
-    QString encoded;
-    encoded.reserve(keys.size());
-    for (const QChar character : keys) {
-        if (!changesQuery(character)) {
-            encoded += character;
-            continue;
-        }
-        for (const char byte : QString(character).toUtf8()) {
-            encoded += kFormat(u"%%%02X", static_cast<unsigned>(static_cast<unsigned char>(byte)));
-        }
-    }
-    return encoded;
-}
-
-QString CMyGrid::EscapeForPropertiesPage(const QString& text) {
-    QString escaped = text;
-    escaped.replace(u'&', QStringLiteral("&amp;"));
-    escaped.replace(u'<', QStringLiteral("&lt;"));
-    escaped.replace(u'>', QStringLiteral("&gt;"));
-    return escaped;
-}
 
 // The lowest selected row that is shown comes into view.
 void CMyGrid::scrollToLowestSelectedRow() {
@@ -95,7 +67,7 @@ int CMyGrid::UpdatePropertiesPanel(const QString& url) {
         }
         const QString keys =
             GetSelectedRowsByColProp(kPanelKeyProperty, 0, kPanelKeySeparator, kPanelKeyJoiner);
-        m_site->OpenProperties(pageUrl + QStringLiteral("&Selected=") + EncodeKeysForURL(keys));
+        m_site->OpenProperties(pageUrl + QStringLiteral("&Selected=") + EscapeQueryValue(keys));
         scrollToLowestSelectedRow();
         return 1;
     }
@@ -119,7 +91,7 @@ int CMyGrid::UpdatePropertiesPanel(const QString& url) {
             withoutLeadingCommas(GetSelectedRowsByColName(QStringLiteral("Full Path"), count, 1));
         if (!value.isEmpty()) {
             m_site->OpenProperties(
-                kFormat(u"/cmi/Services?Action=GetFile&File=%s", EncodeKeysForURL(value)));
+                kFormat(u"/cmi/Services?Action=GetFile&File=%s", EscapeQueryValue(value)));
             scrollToLowestSelectedRow();
             return 1;
         }
@@ -251,9 +223,9 @@ int CMyGrid::ShowRowProperties() {
         }
         int count = 0;
         const QString value = withoutLeadingCommas(GetSelectedValuesOfColumn(col, count, 1));
-        // The head's leading line breaks only align it with taller heads.
-        properties.Add(EscapeForPropertiesPage(GetItemText(0, col).trimmed()),
-                       EscapeForPropertiesPage(value));
+        // The head's leading line breaks only align it with taller heads. The
+        // page escapes heads and values alike.
+        properties.Add(GetItemText(0, col).trimmed(), value);
     }
     return m_site->ShowProperties(m_site->SelectedSystem(), properties);
 }

@@ -100,9 +100,11 @@ void CMyWire::prepareRequest(const HttpUrl& url, const QString& user, const QStr
 }
 
 void CMyWire::takeTransportError() {
-    m_errorText = m_request->Error() == HttpError::NameNotResolved
+    const HttpError error = m_request->Error();
+    m_errorText = error == HttpError::NameNotResolved
                       ? LoadResourceString(kNameNotResolvedString)
                       : m_request->ErrorText().left(kLongestTransportError);
+    m_serverUnreachable = error == HttpError::NameNotResolved || error == HttpError::Transfer;
 }
 
 bool CMyWire::askProxyCredentials() {
@@ -190,6 +192,7 @@ bool CMyWire::OpenConnection(const QString& url, const QString& user, const QStr
     }
 
     m_errorText.clear();
+    m_serverUnreachable = false;
     int status = 0;
     Outcome outcome = Outcome::Failed;
     if (!shape.url.IsValid()) {

@@ -63,6 +63,10 @@ public:
     int GetServiceType() const { return m_serviceType; }
     // The status of the last failed request; 0 after a success or a close.
     int GetHttpStatus() const { return m_httpStatus; }
+    // Whether the last request failed without reaching the server: its name
+    // not resolved, no connection, or no protocol spoken with it; a cancelled
+    // request or a server's error reply is not.
+    bool ServerUnreachable() const { return m_serverUnreachable; }
     const QString& GetRawHeaders() const { return m_rawHeaders; }
     quint16 GetRequesterId() const { return m_requesterId; }
     void SetRequesterId(quint16 id) { m_requesterId = id; }
@@ -93,6 +97,7 @@ private:
     QString m_proxyPassword;
     HttpService m_serviceType = kHttpServiceNone;
     int m_httpStatus = 0;
+    bool m_serverUnreachable = false;
     QString m_rawHeaders;
     int m_bufferSize = kBufferSize;
     std::unique_ptr<char[]> m_buffer;  // made by the first read

@@ -13,8 +13,15 @@ const std::vector<QString> CNetDispatcher::kSessionCookies = {
     QStringLiteral("KID"), QStringLiteral("RADIUS"), QStringLiteral("useFallback"),
     QStringLiteral("VelnixSession")};
 
+CNetDispatcher::CNetDispatcher() {
+    m_bridge.SetCallQueue(&m_uiCalls);
+}
+
 CNetDispatcher::~CNetDispatcher() {
     DropAllSessions();
+    // A worker abandoned as stuck may still post; its calls are dropped from
+    // here on, before the queue goes.
+    m_bridge.SetCallQueue(nullptr);
 }
 
 void CNetDispatcher::DropAllSessions() {

@@ -5,10 +5,13 @@
 // grid and tree requests to the requester's worker, sends POSTs, cancels
 // requests on demand and drops a server's session at logout. The limit of
 // 4 open requests per server holds for the whole process in the HTTP
-// adapter. Every operation may be called from any thread.
+// adapter. Every operation may be called from any thread; the dispatcher
+// itself is made on the UI thread, whose event loop runs the workers' calls
+// to the windows.
 
 #include "net/netsession.h"
 #include "net/netuibridge.h"
+#include "ui/threadcallqueue.h"
 
 #include <QString>
 
@@ -23,7 +26,7 @@ public:
     // The cookies that carry a server session.
     static const std::vector<QString> kSessionCookies;
 
-    CNetDispatcher() = default;
+    CNetDispatcher();
     // Drops every session, stopping their workers.
     ~CNetDispatcher();
     CNetDispatcher(const CNetDispatcher&) = delete;
@@ -64,6 +67,7 @@ public:
 private:
     std::shared_ptr<CNetSession> sessionFor(const CNetServerKey& server, const QString& password);
 
+    CThreadCallQueue m_uiCalls;
     CNetUiBridge m_bridge;
     mutable std::mutex m_mutex;
     quint16 m_nextSessionBase = 0;

@@ -45,8 +45,10 @@ struct CNetThread::State {
     template <class Writer>
     bool connectReader(Writer& writer, void (CNetUiBridge::*dataReady)(quint16, CNamedPipe),
                        QStringView pipe);
-    // Fills the chunk as far as the reply goes: its length, 0 at the end,
-    // -1 when the transfer failed.
+    // Whatever the reply has brought since the last read, up to a chunk: a
+    // slow server's bytes go on to the reader as they come, never held back
+    // until a chunk fills. Its length, 0 at the end, -1 when the transfer
+    // failed.
     qint64 readChunk(CHttpRequest& request, char* chunk, qint64 chunkBytes);
     void reportConnectionError();
 };
@@ -186,6 +188,11 @@ void CNetThread::State::streamGrid(CHttpRequest& request, CGridParser& parser) {
                 return false;
             }
             const bool parsed = parser.ParseBufferedChunk(static_cast<int>(count), false);
+            // A short read is all the server has sent for now: its rows go to
+            // the reader at once rather than when a block fills.
+            if (parsed && count < kGridChunkBytes) {
+                writer.Flush();
+            }
             // An abandoned download learns of its end from its own flag: the
             // program's services may be gone by then.
             return parsed && !cancelled && writer.IsConnected() && WireServices().CancelFlag() == 0;
@@ -262,25 +269,15 @@ bool CNetThread::State::connectReader(Writer& writer,
 }
 
 qint64 CNetThread::State::readChunk(CHttpRequest& request, char* chunk, qint64 chunkBytes) {
-    qint64 filled = 0;
-    while (filled < chunkBytes && !cancelled) {
-        const qint64 count = request.Read(chunk + filled, chunkBytes - filled);
-        if (count < 0 && filled > 0) {
-            break;  // the bytes read come first; the next read reports the failure
-        }
-        if (count < 0) {
-            if (!cancelled) {
-                kDebugLog(u"Wire: %s\n", request.ErrorText());
-                reportConnectionError();
-            }
-            return -1;
-        }
-        if (count == 0) {
-            break;
-        }
-        filled += count;
+    const qint64 count = request.Read(chunk, chunkBytes);
+    if (cancelled) {
+        return 0;
     }
-    return cancelled ? 0 : filled;
+    if (count < 0) {
+        kDebugLog(u"Wire: %s\n", request.ErrorText());
+        reportConnectionError();
+    }
+    return count;
 }
 
 void CNetThread::State::reportConnectionError() {

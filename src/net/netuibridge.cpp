@@ -1,17 +1,13 @@
 #include "net/netuibridge.h"
 
 #include "framework/klog.h"
+#include "ui/threadcallqueue.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
+CNetUiBridge::CNetUiBridge() : m_state(std::make_shared<State>()) {}
 
-CNetUiBridge::CNetUiBridge() : m_state(std::make_shared<State>()) {
-    m_state->context = QCoreApplication::instance();
-}
-
-void CNetUiBridge::SetContext(QObject* context) {
+void CNetUiBridge::SetCallQueue(CThreadCallQueue* calls) {
     const std::lock_guard lock(m_state->mutex);
-    m_state->context = context;
+    m_state->calls = calls;
 }
 
 void CNetUiBridge::SetReceiver(INetUiReceiver* receiver) {
@@ -29,29 +25,26 @@ void CNetUiBridge::SetLogout(INetLogout* logout) {
 template <class Target>
 void CNetUiBridge::postTo(Target* State::*target, const QString& what,
                           std::function<void(Target&)> call) {
-    // Queued under the lock: once SetContext has returned, nothing reaches
-    // the context it replaced, which the UI thread may then delete. Queuing
-    // only posts an event and never calls back into the bridge.
+    // Queued under the lock: once SetCallQueue has returned, nothing reaches
+    // the queue it replaced, which the UI thread may then delete. Queuing
+    // never calls back into the bridge.
     const std::lock_guard lock(m_state->mutex);
-    if (m_state->context == nullptr) {
+    if (m_state->calls == nullptr) {
         kWarningLog(u"No UI thread takes %s: dropped", what);
         return;
     }
-    QMetaObject::invokeMethod(
-        m_state->context,
-        [state = m_state, target, what, call = std::move(call)] {
-            Target* taker = nullptr;
-            {
-                const std::lock_guard lock(state->mutex);
-                taker = (*state).*target;
-            }
-            if (taker == nullptr) {
-                kWarningLog(u"No receiver takes %s: dropped", what);
-                return;
-            }
-            call(*taker);
-        },
-        Qt::QueuedConnection);
+    m_state->calls->Queue([state = m_state, target, what, call = std::move(call)] {
+        Target* taker = nullptr;
+        {
+            const std::lock_guard lock(state->mutex);
+            taker = (*state).*target;
+        }
+        if (taker == nullptr) {
+            kWarningLog(u"No receiver takes %s: dropped", what);
+            return;
+        }
+        call(*taker);
+    });
 }
 
 void CNetUiBridge::PostGridDataReady(quint16 requesterId, CNamedPipe clientEnd) {

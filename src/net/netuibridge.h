@@ -4,9 +4,11 @@
 // reply's client pipe end to its reader, the status call shows the waiting
 // text, the error call shows the boxes that a worker must not show itself,
 // and the logout call tells the server connection that a server answered
-// 401. Every call is queued to the thread of the registered context (the UI
-// thread) and delivered to whoever is registered then; a call that finds
-// nobody is logged and dropped, which closes a pipe end it carried.
+// 401. Every call waits in the registered call queue, which runs it on the UI
+// thread, and is delivered to whoever is registered then; a call that finds
+// nobody is logged and dropped, which closes a pipe end it carried. The call
+// queue, not Qt's event queue, carries the calls so that the thread
+// sanitizer sees each one handed over under a lock it knows.
 
 #include "net/namedpipe.h"
 #include "net/netserverkey.h"
@@ -17,7 +19,7 @@
 #include <memory>
 #include <mutex>
 
-class QObject;
+class CThreadCallQueue;
 
 class INetUiReceiver {
 public:
@@ -45,10 +47,11 @@ class CNetUiBridge {
 public:
     CNetUiBridge();
 
-    // `context` lives on the thread that must run the calls (the UI thread)
-    // and stays registered until it is replaced or cleared with null. Once
-    // this returns, no call reaches the context replaced: it may be deleted.
-    void SetContext(QObject* context);
+    // `calls` lives on the thread that must run the calls (the UI thread)
+    // and stays registered until it is replaced or cleared with null; until
+    // one is registered, calls are dropped. Once this returns, no call
+    // reaches the queue replaced: it may be deleted.
+    void SetCallQueue(CThreadCallQueue* calls);
     void SetReceiver(INetUiReceiver* receiver);
     void SetLogout(INetLogout* logout);
 
@@ -61,7 +64,7 @@ public:
 private:
     struct State {
         std::mutex mutex;
-        QObject* context = nullptr;
+        CThreadCallQueue* calls = nullptr;
         INetUiReceiver* receiver = nullptr;
         INetLogout* logout = nullptr;
     };

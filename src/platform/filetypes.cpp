@@ -16,6 +16,18 @@
 namespace {
 
 constexpr QStringView kEntryName = u"zorvic-quillex";
+// The line that marks an entry as written for the user by a registration,
+// not installed with the program.
+constexpr QStringView kWrittenMark = u"X-Quillex-Registered-For-User=true";
+
+// Where a data folder holds the program's desktop entry.
+QString entryPathIn(const QString& dataFolder) {
+    return PathJoin(dataFolder, kFormat(u"applications/%s.desktop", kEntryName));
+}
+
+bool isWrittenEntry(const QByteArray& entry) {
+    return entry.split('\n').contains(kWrittenMark.toLatin1());
+}
 
 // Starts a cache refresh without waiting for it: the caches only matter for
 // the next file manager that looks, and start-up must not wait on them.
@@ -32,12 +44,8 @@ void refreshWith(const QString& tool, const QString& folder) {
 
 }  // namespace
 
-QString XdgDataHome() {
-    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!dataHome.isEmpty()) {
-        return dataHome;
-    }
-    return PathJoin(QDir::homePath(), u".local/share");
+QString DesktopEntryId() {
+    return kEntryName.toString();
 }
 
 QString DesktopExecArgument(const QString& argument) {
@@ -66,48 +74,50 @@ QString DesktopExecArgument(const QString& argument) {
     return u'"' + quoted + u'"';
 }
 
-CDesktopFileTypes::CDesktopFileTypes(QString programPath) : m_programPath(std::move(programPath)) {}
+CDesktopFileTypes::CDesktopFileTypes(QString programPath, CDesktopFiles files)
+    : m_programPath(std::move(programPath)), m_files(std::move(files)) {}
 
 QString CDesktopFileTypes::DesktopEntryPath() const {
-    return PathJoin(XdgDataHome(), kFormat(u"applications/%s.desktop", kEntryName));
+    return entryPathIn(XdgDataHome());
 }
 
 QString CDesktopFileTypes::MimePackagePath() const {
     return PathJoin(XdgDataHome(), kFormat(u"mime/packages/%s.xml", kEntryName));
 }
 
+QString CDesktopFileTypes::IconPath() const {
+    return PathJoin(XdgDataHome(), kFormat(u"icons/hicolor/scalable/apps/%s.svg", kEntryName));
+}
+
 QString CDesktopFileTypes::DesktopEntryText() const {
-    return kFormat(
-        u"[Desktop Entry]\n"
-        u"Type=Application\n"
-        u"Name=Quillet for Velnix\n"
-        u"Comment=Console for Velnix performance-management servers\n"
-        u"Exec=%s %%f\n"
-        u"Icon=network-server\n"
-        u"Terminal=false\n"
-        u"Categories=Network;Monitor;\n"
-        u"MimeType=application/x-zorvic-curl;application/x-zorvic-zwv;\n",
-        DesktopExecArgument(m_programPath));
+    QString text = m_files.entryTemplate;
+    text.replace(CDesktopFiles::kExecPlaceholder.toString(), DesktopExecArgument(m_programPath));
+    if (!text.endsWith(u'\n')) {
+        text += u'\n';
+    }
+    return text + kWrittenMark.toString() + u'\n';
 }
 
-QString CDesktopFileTypes::MimePackageText() {
-    // The weight puts our scripts ahead of the Curl language's *.curl type.
-    return QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-        "  <mime-type type=\"application/x-zorvic-curl\">\n"
-        "    <comment>Quillex action script</comment>\n"
-        "    <glob pattern=\"*.curl\" weight=\"60\"/>\n"
-        "  </mime-type>\n"
-        "  <mime-type type=\"application/x-zorvic-zwv\">\n"
-        "    <comment>Zorvic World View</comment>\n"
-        "    <glob pattern=\"*.zwv\"/>\n"
-        "  </mime-type>\n"
-        "</mime-info>\n");
+QString CDesktopFileTypes::InstalledEntryPath() {
+    // The data folders in the order the desktop searches them: the user's
+    // own (where a program installed for the user alone has its entry), then
+    // the system's.
+    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    if (!folders.isEmpty()) {
+        folders.removeFirst();
+    }
+    folders.prepend(XdgDataHome());
+    for (const QString& folder : folders) {
+        const QString path = entryPathIn(folder);
+        QFile entry(path);
+        if (entry.open(QIODevice::ReadOnly) && !isWrittenEntry(entry.readAll())) {
+            return path;
+        }
+    }
+    return {};
 }
 
-int CDesktopFileTypes::writeIfChanged(const QString& path, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
+int CDesktopFileTypes::writeIfChanged(const QString& path, const QByteArray& bytes) {
     QFile current(path);
     if (current.open(QIODevice::ReadOnly) && current.readAll() == bytes) {
         return 0;
@@ -121,6 +131,20 @@ int CDesktopFileTypes::writeIfChanged(const QString& path, const QString& text) 
     return 1;
 }
 
+int CDesktopFileTypes::removeWrittenEntry() {
+    const QString path = DesktopEntryPath();
+    QFile entry(path);
+    if (!entry.open(QIODevice::ReadOnly) || !isWrittenEntry(entry.readAll())) {
+        return 0;
+    }
+    entry.close();
+    if (!entry.remove()) {
+        m_error = kFormat(u"cannot remove '%s': %s", path, entry.errorString());
+        return -1;
+    }
+    return 1;
+}
+
 bool CDesktopFileTypes::Register() {
     m_error.clear();
     if (m_programPath.contains(u'\n') || m_programPath.contains(u'\r')) {
@@ -128,8 +152,17 @@ bool CDesktopFileTypes::Register() {
             kFormat(u"the program path '%s' cannot be named in a desktop entry", m_programPath);
         return false;
     }
-    const int entry = writeIfChanged(DesktopEntryPath(), DesktopEntryText());
-    const int package = writeIfChanged(MimePackagePath(), MimePackageText());
+    const int package = writeIfChanged(MimePackagePath(), m_files.mimePackage);
+    int icon = 0;
+    int entry = 0;
+    const QString installed = InstalledEntryPath();
+    if (installed.isEmpty()) {
+        icon = writeIfChanged(IconPath(), m_files.scalableIcon);
+        entry = writeIfChanged(DesktopEntryPath(), DesktopEntryText().toUtf8());
+    } else {
+        kDebugLog(u"CDesktopFileTypes: the program's entry is installed: %s\n", installed);
+        entry = removeWrittenEntry();
+    }
     if (package == 1) {
         refreshWith(QStringLiteral("update-mime-database"), PathJoin(XdgDataHome(), u"mime"));
     }
@@ -137,5 +170,5 @@ bool CDesktopFileTypes::Register() {
         refreshWith(QStringLiteral("update-desktop-database"),
                     PathJoin(XdgDataHome(), u"applications"));
     }
-    return entry >= 0 && package >= 0;
+    return package >= 0 && icon >= 0 && entry >= 0;
 }

@@ -1,13 +1,30 @@
 #include "platform/paths.h"
 
 #include <QDir>
+#include <QStandardPaths>
+
+namespace {
+
+// Qt hands a relative $XDG_CONFIG_HOME or $XDG_DATA_HOME back as it is; the
+// base directory rules call such a value invalid, to be ignored, so the
+// default under the home folder stands in for it.
+QString xdgBaseFolder(QStandardPaths::StandardLocation location, QStringView defaultUnderHome) {
+    const QString folder = QStandardPaths::writableLocation(location);
+    return QDir::isAbsolutePath(folder) ? folder : PathJoin(QDir::homePath(), defaultUnderHome);
+}
+
+}  // namespace
+
+QString XdgConfigHome() {
+    return xdgBaseFolder(QStandardPaths::GenericConfigLocation, u".config");
+}
+
+QString XdgDataHome() {
+    return xdgBaseFolder(QStandardPaths::GenericDataLocation, u".local/share");
+}
 
 QString AppDataFolder() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty()) {
-        base = PathJoin(QDir::homePath(), u".config");
-    }
-    return PathJoin(base, u"Zorvic/QVX");
+    return PathJoin(XdgConfigHome(), u"Zorvic/QVX");
 }
 
 bool IsLocalPath(QStringView path) {

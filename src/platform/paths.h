@@ -8,8 +8,16 @@
 #include <QString>
 #include <QStringView>
 
-// The per-user application data folder: $XDG_CONFIG_HOME (default ~/.config)
-// followed by "/Zorvic/QVX". Not created here.
+// The desktop's base folders: the variable when it holds an absolute path,
+// else the default under the home folder (a relative value is ignored, as
+// the XDG base directory rules ask). Not created here.
+// $XDG_CONFIG_HOME, else ~/.config.
+QString XdgConfigHome();
+// $XDG_DATA_HOME, else ~/.local/share.
+QString XdgDataHome();
+
+// The per-user application data folder: XdgConfigHome() followed by
+// "/Zorvic/QVX". Not created here.
 QString AppDataFolder();
 
 // True for an absolute path, and for any text that does not begin with a URL

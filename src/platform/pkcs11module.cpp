@@ -2,6 +2,8 @@
 
 #include "framework/klog.h"
 
+#include <QUrl>
+
 #include <openssl/crypto.h>
 #include <openssl/engine.h>
 #include <openssl/err.h>
@@ -73,17 +75,15 @@ Pkcs11Status alreadyLoggedIn(const QByteArray& pin, const QByteArray& acceptedPi
     return Pkcs11Status::Ok;
 }
 
-void appendUriValue(QString& uri, const QByteArray& bytes, bool escapeAll) {
-    for (const char byte : bytes) {
-        const auto c = static_cast<unsigned char>(byte);
-        const bool plain =
-            !escapeAll && (std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~');
-        if (plain) {
-            uri += QChar(c);
-        } else {
-            uri += u'%' + QString::number(c, 16).rightJustified(2, u'0').toUpper();
-        }
-    }
+// A value of a PKCS#11 URI: the unreserved characters stay, every other
+// byte is percent-encoded.
+QString uriValue(const QString& text) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+// An id, binary as a rule, with every byte percent-encoded as tools write it.
+QString uriValueOfEveryByte(const QByteArray& bytes) {
+    return bytes.isEmpty() ? QString() : u'%' + QString::fromLatin1(bytes.toHex('%').toUpper());
 }
 
 }  // namespace
@@ -339,14 +339,11 @@ bool CPkcs11Module::readAttribute(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE ob
 }
 
 QString Pkcs11ObjectUri(const Pkcs11Token& token, const QByteArray& id, const char* type) {
-    QString uri = QStringLiteral("pkcs11:token=");
-    appendUriValue(uri, token.label.toUtf8(), false);
+    QString uri = QStringLiteral("pkcs11:token=") + uriValue(token.label);
     if (!token.serial.isEmpty()) {
-        uri += QStringLiteral(";serial=");
-        appendUriValue(uri, token.serial.toUtf8(), false);
+        uri += QStringLiteral(";serial=") + uriValue(token.serial);
     }
-    uri += QStringLiteral(";id=");
-    appendUriValue(uri, id, true);
+    uri += QStringLiteral(";id=") + uriValueOfEveryByte(id);
     uri += QStringLiteral(";type=") + QLatin1String(type);
     return uri;
 }

@@ -11,7 +11,7 @@
 #include <QEventLoop>
 #include <QTreeWidgetItem>
 
-#include <thread>
+#include <algorithm>
 
 namespace {
 
@@ -155,10 +155,9 @@ void CLoginAll::startMore() {
         m_peakInFlight = std::max(m_peakInFlight, m_inFlight);
         say(QStringLiteral("Logging in: ") + pending.label);
         const CLoginRequest request = pending.system->BeginLogin(&m_tree, pending.item);
-        std::thread([this, pending, request] {
-            const CLoginResult result = CMySystem::SendLogin(request);
-            m_uiCalls.Queue([this, pending, request, result] { finish(pending, request, result); });
-        }).detach();
+        m_sender.Send(request, [this, pending, request](const CLoginResult& result) {
+            finish(pending, request, result);
+        });
     }
 }
 

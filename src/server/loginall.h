@@ -5,8 +5,8 @@
 // going on past failures. Entries without a user name or password try the
 // default administrator account, kept in memory for the run only.
 
+#include "server/loginsender.h"
 #include "server/mysystem.h"
-#include "ui/threadcallqueue.h"
 
 #include <QObject>
 #include <QString>
@@ -73,6 +73,7 @@ private:
     int m_peakInFlight = 0;
     int m_attempted = 0;
     QStringList m_failures;
-    // Receives the finished logins on the UI thread.
-    CThreadCallQueue m_uiCalls;
+    // Declared last: destroyed first, it stops the logins under way before
+    // what their results would reach goes.
+    CLoginSender m_sender{kMostAtOnce};
 };

@@ -21,6 +21,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <set>
+#include <utility>
 
 CStringTriple g_SmartCardLogin;
 HttpClientCertificate g_SmartCardCertificate;
@@ -52,6 +53,13 @@ qint64 now() {
 // The text of a reply section, or of the element of that name.
 QString section(const QString& reply, const QString& tag) {
     return XmlSimpleValue(reply, tag, false);
+}
+
+// How a login request's wire failed.
+void takeWireFailure(const CMyWire& wire, CLoginResult& result) {
+    result.errorText = wire.GetErrorText();
+    result.httpStatus = wire.GetHttpStatus();
+    result.serverUnreachable = wire.ServerUnreachable();
 }
 
 QString wrapped(const QString& tag, const QString& text) {
@@ -178,8 +186,7 @@ int CMySystem::Login(QString& errorText, CMyTree* tree, QTreeWidgetItem* item, b
     CLoginResult result;
     QString fetchError;
     result.fetched = FetchDocument(request.url, result.reply, fetchError);
-    result.errorText = GetErrorText();
-    result.httpStatus = GetHttpStatus();
+    takeWireFailure(*this, result);
     return FinishLogin(request, result, errorText, tree, item, showXml);
 }
 
@@ -201,13 +208,13 @@ CLoginRequest CMySystem::BeginLogin(CMyTree* tree, QTreeWidgetItem* item) {
     return {AbsoluteURL(loginRequest()), User, Password};
 }
 
-CLoginResult CMySystem::SendLogin(const CLoginRequest& request) {
+CLoginResult CMySystem::SendLogin(const CLoginRequest& request, std::function<bool()> stopCheck) {
     CMyWire wire;
+    wire.SetStopCheck(std::move(stopCheck));
     CLoginResult result;
     result.fetched =
         wire.CaptureDocument(request.url, request.user, request.password, result.reply, false);
-    result.errorText = wire.GetErrorText();
-    result.httpStatus = wire.GetHttpStatus();
+    takeWireFailure(wire, result);
     return result;
 }
 
@@ -233,8 +240,12 @@ int CMySystem::FinishLogin(const CLoginRequest& request, const CLoginResult& res
     return LoggedIn ? 1 : 0;
 }
 
-void CMySystem::takeLoginFailure(const CLoginResult& result, QString& errorText) {
+void CMySystem::takeLoginFailure(const CLoginResult& result, QString& errorText) const {
     errorText = result.errorText;
+    if (result.serverUnreachable) {
+        errorText = unreachableText(result.errorText);
+        return;
+    }
     switch (result.httpStatus) {
         case 400:
             errorText += QStringLiteral("\n\r__________\n\r") +
@@ -262,6 +273,14 @@ void CMySystem::takeLoginFailure(const CLoginResult& result, QString& errorText)
             }
             break;
     }
+}
+
+QString CMySystem::unreachableText(const QString& cause) const {
+    return LookupText(QStringLiteral("A connection with the server could not be established")) +
+           u'\n' + cause + QStringLiteral("\n\n") +
+           LookupText(QStringLiteral("Check that the server is running and that the host name, "
+                                     "the port and HTTP or HTTPS of its entry are right:")) +
+           u'\n' + GetBaseURL(false);
 }
 
 bool CMySystem::readLoginReply(const QString& reply, QString& errorText) {

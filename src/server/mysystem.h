@@ -19,6 +19,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class CMyTree;
 class QTreeWidgetItem;
 
@@ -44,6 +46,8 @@ struct CLoginResult {
     QString reply;
     QString errorText;
     int httpStatus = 0;
+    // The request reached no server (see CMyWire::ServerUnreachable).
+    bool serverUnreachable = false;
 };
 
 class CMySystem : public CServerConnection, public CMyWire, public IServerProcessesOwner {
@@ -69,9 +73,11 @@ public:
     int Login(QString& errorText, CMyTree* tree, QTreeWidgetItem* item, bool showXml);
     // The login in three steps, so that several can wait for their servers
     // at once: starts it (UI thread), sends it on a wire of its own (any
-    // thread), takes the reply in (UI thread; 1 when logged in).
+    // thread; a stop check that answers true abandons it), takes the reply
+    // in (UI thread; 1 when logged in).
     CLoginRequest BeginLogin(CMyTree* tree, QTreeWidgetItem* item);
-    static CLoginResult SendLogin(const CLoginRequest& request);
+    static CLoginResult SendLogin(const CLoginRequest& request,
+                                  std::function<bool()> stopCheck = {});
     int FinishLogin(const CLoginRequest& request, const CLoginResult& result, QString& errorText,
                     CMyTree* tree, QTreeWidgetItem* item, bool showXml);
     // Client-side only: forgets the login, the menus, rules and filters, the
@@ -147,7 +153,10 @@ public:
 
 private:
     QString loginRequest() const;
-    static void takeLoginFailure(const CLoginResult& result, QString& errorText);
+    void takeLoginFailure(const CLoginResult& result, QString& errorText) const;
+    // The text for a login that reached no server: the system's own text, the
+    // transport's cause and what to check in the server entry.
+    QString unreachableText(const QString& cause) const;
     bool readLoginReply(const QString& reply, QString& errorText);
     void storeServerFacts(const QString& reply, QString& errorText);
     void applyRememberLoginOption(const QString& serverOptions);

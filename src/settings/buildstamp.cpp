@@ -3,6 +3,7 @@
 #include "framework/kformat.h"
 #include "framework/ktext.h"
 #include "settings/texttools.h"
+#include "settings/version.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -18,8 +19,6 @@ extern "C" __attribute__((used, visibility("default"))) const char g_BuildStamp[
 static_assert(sizeof(g_BuildStamp) == 139 + 1, "the stamp record's layout is fixed");
 
 namespace {
-
-constexpr QStringView kVersionPrefix = u"6.3.0";
 
 // The override is written by the UI thread and read by request workers.
 QMutex g_overrideMutex;
@@ -45,11 +44,15 @@ QString BuildStampField(QStringView record, QStringView tag) {
     return kTrimRight(field);
 }
 
+QString ProductVersion() {
+    return QString::fromUtf16(kProductVersion);
+}
+
 QString GetVersionString(bool withNote) {
     if (withNote) {
-        return kFormat(u"%s.%s %s", kVersionPrefix, stampedBuildNum(), GetBuildNote());
+        return kFormat(u"%s.%s %s", ProductVersion(), stampedBuildNum(), GetBuildNote());
     }
-    return kFormat(u"%s.%s", kVersionPrefix, stampedBuildNum());
+    return kFormat(u"%s.%s", ProductVersion(), stampedBuildNum());
 }
 
 QString GetBuildNum() {

@@ -5,6 +5,7 @@
 #include "framework/kprops.h"
 #include "settings/langpack.h"
 #include "settings/preferences.h"
+#include "settings/urltext.h"
 
 #include <QComboBox>
 
@@ -74,12 +75,7 @@ QString formatWithKey(const CPreferences& prefs, const QString& key, const QStri
 QString escapeFormatForQuery(QString format) {
     format.replace(u'%', u'~');
     format.replace(u'/', u'!');
-    format.replace(u" "_qs, u"%20"_qs);
-    format.replace(u"&"_qs, u"%26"_qs);
-    format.replace(u"#"_qs, u"%23"_qs);
-    format.replace(u"+"_qs, u"%2B"_qs);
-    format.replace(u"="_qs, u"%3D"_qs);
-    return format;
+    return PercentEncodeOnly(format, " &#+=");
 }
 
 int fillFormatCombo(const KPROPS& formats, const QString& stored, QComboBox* combo) {

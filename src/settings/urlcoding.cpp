@@ -4,31 +4,13 @@
 #include "framework/ktext.h"
 
 #include <QStringDecoder>
-
-namespace {
-
-constexpr QStringView kEscapedPrintables = u"\"#%&+:;<=>?@\\`";
-constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
-
-}  // namespace
+#include <QUrl>
 
 QString EncodeForURL(QStringView text) {
-    const QByteArray bytes = text.toUtf8();
-    QString encoded;
-    encoded.reserve(bytes.size() * 3);
-    for (const char byte : bytes) {
-        const auto code = static_cast<unsigned char>(byte);
-        if (code == ' ') {
-            encoded += u'+';
-        } else if (code > 0x20 && code < 0x7F && !kEscapedPrintables.contains(QChar(code))) {
-            encoded += QChar(code);
-        } else {
-            encoded += u'%';
-            encoded += kHexDigits[code >> 4];
-            encoded += kHexDigits[code & 0x0F];
-        }
-    }
-    return encoded;
+    // Kept besides QUrl's unreserved characters: the printable ones that
+    // separate no query parts, and the blank, which becomes "+".
+    return QString::fromLatin1(QUrl::toPercentEncoding(text.toString(), " !$'()*,/[]^{|}"))
+        .replace(u' ', u'+');
 }
 
 QString DecodeFromURL(QStringView text) {

@@ -1,28 +1,13 @@
 #include "settings/urltext.h"
 
-#include "framework/klog.h"
+#include <QStringList>
+#include <QUrl>
 
 #include <array>
-#include <string_view>
 
 namespace {
 
-QString percentByte(unsigned char byte) {
-    return kFormat(u"%%%02X", static_cast<unsigned>(byte));
-}
-
-// Whether an "@" follows the comma at `comma` before the next comma.
-bool commaStartsAddress(const QString& text, qsizetype comma) {
-    for (qsizetype at = comma + 1; at < text.size(); ++at) {
-        if (text.at(at) == u',') {
-            return false;
-        }
-        if (text.at(at) == u'@') {
-            return true;
-        }
-    }
-    return false;
-}
+constexpr QByteArrayView kUrlEscaped = " \"#%&+<>[\\]^`{|}~";
 
 }  // namespace
 
@@ -44,17 +29,29 @@ QString EscapeHashMarks(const QString& text) {
 }
 
 QString EscapeURLChars(const QString& text) {
-    static constexpr std::u16string_view kEscaped = u" \"#%&+<>[\\]^`{|}~";
-    QString escaped;
-    escaped.reserve(text.size() * 3);
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        const char16_t c = text.at(at).unicode();
-        const bool escapeComma = c == u',' && !commaStartsAddress(text, at);
-        if (escapeComma || kEscaped.find(c) != std::u16string_view::npos) {
-            escaped += percentByte(static_cast<unsigned char>(c));
-        } else {
-            escaped += QChar(c);
-        }
+    // A comma stays when the piece it starts holds an "@".
+    const QStringList pieces = text.split(u',');
+    QString escaped = PercentEncodeOnly(pieces.front(), kUrlEscaped);
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        escaped += pieces[i].contains(u'@') ? QStringLiteral(",") : QStringLiteral("%2C");
+        escaped += PercentEncodeOnly(pieces[i], kUrlEscaped);
     }
     return escaped;
+}
+
+QString EscapeQueryValue(const QString& text) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!\"$'()*,/:;<=>?@[\\]^`{|}"));
+}
+
+QString PercentEncodeOnly(const QString& text, QByteArrayView escaped) {
+    // QUrl keeps the unreserved characters and those it is told to; it is
+    // told every byte but the escaped ones, and always escapes these.
+    QByteArray kept;
+    kept.reserve(256);
+    for (int byte = 0; byte < 256; ++byte) {
+        if (!escaped.contains(static_cast<char>(byte))) {
+            kept += static_cast<char>(byte);
+        }
+    }
+    return QString::fromUtf8(QUrl::toPercentEncoding(text, kept, escaped.toByteArray()));
 }

@@ -2,6 +2,7 @@
 
 #include "framework/kformat.h"
 #include "framework/klog.h"
+#include "settings/urltext.h"
 #include "tree/mydropinfo.h"
 #include "tree/mytree.h"
 #include "ui/busycursor.h"
@@ -56,26 +57,12 @@ namespace {
 
 const QString kMime = QString::fromLatin1(kClipboardItemMime);
 
-// IDs go into a query of the drop actions: what would end or change a
-// parameter there is percent-encoded. The action interpreter decodes an
-// action's escapes once before it sends the URL, so the escapes' own percent
-// signs are escaped too, and the server still receives "%26" for "&".
+// IDs go into a query of the drop actions as query values. The action
+// interpreter decodes an action's escapes once before it sends the URL, so
+// the escapes' own percent signs are escaped too, and the server still
+// receives "%26" for "&".
 QString queryEscaped(const QString& id) {
-    QString escaped;
-    for (const QChar c : id) {
-        switch (c.unicode()) {
-            case u'&':
-            case u'#':
-            case u'+':
-            case u'%':
-            case u' ':
-                escaped += kFormat(u"%%25%02X", static_cast<unsigned>(c.unicode()));
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
+    return EscapeQueryValue(id).replace(u'%', QStringLiteral("%25"));
 }
 
 std::optional<ClipboardHeader> headerOf(const QMimeData* data) {

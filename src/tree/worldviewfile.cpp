@@ -4,6 +4,7 @@
 #include "framework/klog.h"
 #include "framework/kmachine.h"
 #include "net/mywire.h"
+#include "net/xmlsyntax.h"
 #include "platform/paths.h"
 #include "settings/preferences.h"
 #include "settings/urltext.h"
@@ -103,7 +104,7 @@ int CWorldViewFile::LoadWorldView(const QString& stored) {
         return 0;
     }
     if (!IsWorldViewText(content)) {
-        m_errorText = kFormat(u"Not a World View: %s", address);
+        m_errorText = kFormat(u"Not a World View: %s", address) + notWorldViewReason(content);
     } else if (m_tree.ReplaceFromXML(content) == 0) {
         m_errorText =
             kFormat(u"Could not read World View: %s\n%s", address, m_tree.GetParseError());
@@ -113,6 +114,18 @@ int CWorldViewFile::LoadWorldView(const QString& stored) {
         return 0;
     }
     return 1;
+}
+
+QString CWorldViewFile::notWorldViewReason(const QString& content) {
+    // A World View cut short, by a full disk or a crash while it was written,
+    // is damaged XML: the parser says where.
+    const QString syntaxError = XmlSyntaxError(content);
+    if (!syntaxError.isEmpty()) {
+        return u'\n' + syntaxError + u'\n' +
+               LookupText(
+                   QStringLiteral("Check the file at that line, or open a copy saved before."));
+    }
+    return u'\n' + LookupText(QStringLiteral("The file holds no World View tree."));
 }
 
 QString CWorldViewFile::savePath() const {

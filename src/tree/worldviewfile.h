@@ -100,6 +100,9 @@ public:
 
 private:
     bool readAddress(const QString& address, QString& content);
+    // Why a text that is no World View is not one: the parser's reason and
+    // line for a damaged file, with what to check.
+    static QString notWorldViewReason(const QString& content);
     // After a load at start-up: the remembered server or the root selected,
     // the automatic login and the remembered locator.
     void settleLoadedWorldView();

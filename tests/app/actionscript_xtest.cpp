@@ -75,7 +75,7 @@ TEST_F(ActionScriptProgramTest, ScriptOnTheCommandLineRunsToItsEndThenTheProgram
           "timer:dump," +
           timers.toUtf8() + "\ntouch=" + touched.toUtf8() + "\n");
     ASSERT_TRUE(ended(120000)) << "the program ends after its script";
-    EXPECT_GE(program.ExitCode(), 0) << "the program ended by a signal";
+    EXPECT_EQ(program.ExitCode(), 0) << "every step succeeded";
 
     EXPECT_EQ(fakelogin::RequestsOf(server, fakelogin::kLoginQuery).size(), 1U);
     EXPECT_FALSE(fakelogin::RequestsOf(server, "Action=Ping").empty());
@@ -88,7 +88,10 @@ TEST_F(ActionScriptProgramTest, ScriptOnTheCommandLineRunsToItsEndThenTheProgram
 }
 
 // The error box of line 3 stops the script: line 4 is never handed over.
-TEST_F(ActionScriptProgramTest, UnknownPathShowsTheBoxAndStopsTheScript) {
+// Once the box is answered the program ends, and its exit status tells a
+// shell or a scheduler that the script failed.
+TEST_F(ActionScriptProgramTest, UnknownPathShowsTheBoxStopsTheScriptAndFailsTheRun) {
+    QUILLEX_SKIP_WITHOUT_DESKTOP(true);
     const QString never = root() + QStringLiteral("/never");
     start("set:actionlog=" + actionLog.toUtf8() +
           "\ntimer:clear\n//World View|Lab|Nowhere\ntouch=" + never.toUtf8() + "\n");
@@ -102,6 +105,19 @@ TEST_F(ActionScriptProgramTest, UnknownPathShowsTheBoxAndStopsTheScript) {
     EXPECT_TRUE(program.IsRunning());
     EXPECT_FALSE(QFile::exists(never));
     EXPECT_FALSE(logText().contains(QStringLiteral("line:4")));
+
+    QStringList boxes;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            boxes = visibleWindowsTitled(QStringLiteral("Quillet for Velnix"));
+            return !boxes.isEmpty() || !program.IsRunning();
+        },
+        20000 * kSanitizedSlowdown));
+    ASSERT_EQ(boxes.size(), 1);
+    ASSERT_TRUE(clickIntoWindowAndPress(boxes.first(), QStringLiteral("Return")));
+    ASSERT_TRUE(ended(60000));
+    EXPECT_EQ(program.ExitCode(), 1);
+    EXPECT_FALSE(QFile::exists(never));
 }
 
 // A script that shows a grid and then sleeps for minutes: the grid's

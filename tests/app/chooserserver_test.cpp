@@ -5,7 +5,6 @@
 #include "frame/myview.h"
 #include "grid/gridnavigator.h"
 #include "grid/mygrid.h"
-#include "net/netthread.h"
 #include "server/mysystem.h"
 #include "settings/langpack.h"
 #include "settings/preferences.h"
@@ -48,15 +47,15 @@ QByteArray gridReply(int rows, const QByteArray& beforeData = {}) {
 // A grid reply that names `chunks` pages of 500 rows, this the first.
 QByteArray pagedReply(int rows, int chunks) {
     QByteArray reply = MakeTextCellGridReply(rows);
-    reply.replace("</data>", "</data><chunks numberofentries=\"" + QByteArray::number(chunks * 500) +
-                                 "\" numberofchunks=\"" + QByteArray::number(chunks) +
+    reply.replace("</data>", "</data><chunks numberofentries=\"" +
+                                 QByteArray::number(chunks * 500) + "\" numberofchunks=\"" +
+                                 QByteArray::number(chunks) +
                                  "\" selectedchunk=\"1\" numberofentriesperchunk=\"500\"/>");
     return reply;
 }
 
 // The reply cut into pieces at row starts, every piece after the first held
-// until the test releases it. Each piece is padded to the network thread's
-// chunk size, so that it reaches the grid as soon as it is sent.
+// until the test releases it.
 Reply heldReply(const QByteArray& reply, int pieces) {
     Reply held;
     held.holdChunks = true;
@@ -64,8 +63,7 @@ Reply heldReply(const QByteArray& reply, int pieces) {
     qsizetype from = 0;
     for (int piece = 1; piece < pieces; ++piece) {
         const qsizetype to = reply.indexOf("<r>", reply.size() * piece / pieces);
-        held.chunks.push_back(reply.mid(from, to - from) +
-                              QByteArray(CNetThread::kGridChunkBytes, ' '));
+        held.chunks.push_back(reply.mid(from, to - from));
         from = to;
     }
     held.chunks.push_back(reply.mid(from));
@@ -165,7 +163,8 @@ TEST_F(ServerChoosersTest, AdvancedFiltersGoToTheServerAndComeBackOnTheNextRende
     QTest::mouseClick(typeNot, Qt::LeftButton);
     retype(control<QLineEdit>(chooser, 5237), u"10.1.*"_qs);
     go(chooser);
-    ASSERT_TRUE(queried("GetElements", advanced)) << queries("GetElements").join(u'\n').toStdString();
+    ASSERT_TRUE(queried("GetElements", advanced))
+        << queries("GetElements").join(u'\n').toStdString();
     ASSERT_TRUE(loaded(5));
     EXPECT_TRUE(chooser->GoButton()->isEnabled());
 
@@ -209,11 +208,12 @@ TEST_F(ServerChoosersTest, TheGridReplySwitchesAndUnhidesAdvancedFilters) {
     app->Prefs().SetString(statePrefix() + u"-AFilter_use"_qs, u"1"_qs);
     app->Prefs().SetString(statePrefix() + u"-AFilter_show"_qs, u"1"_qs);
     // "description" holds "ip": the address filter goes off with it.
-    server.Script("/cmi/Services", "Action=GetElements",
-                  Reply::Xml(gridReply(
-                      1,
-                      "<disable_advanced_filters>Speed Protocol description</disable_advanced_filters>"
-                      "<unhide_advanced_filters>protocol</unhide_advanced_filters>")));
+    server.Script(
+        "/cmi/Services", "Action=GetElements",
+        Reply::Xml(gridReply(
+            1,
+            "<disable_advanced_filters>Speed Protocol description</disable_advanced_filters>"
+            "<unhide_advanced_filters>protocol</unhide_advanced_filters>")));
     auto* chooser = render<CElemChooser>(kElements);
     ASSERT_NE(chooser, nullptr);
     const int collapsedHeight = chooser->sizeHint().height();
@@ -229,8 +229,9 @@ TEST_F(ServerChoosersTest, TheGridReplySwitchesAndUnhidesAdvancedFilters) {
     EXPECT_GT(chooser->sizeHint().height(), collapsedHeight) << "the panel grows to hold it";
     EXPECT_GE(chooser->height(), chooser->sizeHint().height());
 
-    server.Script("/cmi/Services", "Action=GetElements",
-                  Reply::Xml(gridReply(2, "<enable_advanced_filters>SPEED ip</enable_advanced_filters>")));
+    server.Script(
+        "/cmi/Services", "Action=GetElements",
+        Reply::Xml(gridReply(2, "<enable_advanced_filters>SPEED ip</enable_advanced_filters>")));
     go(chooser);
     ASSERT_TRUE(loaded(2));
     for (const int id : {5616, 5602, 5599, 5237}) {
@@ -249,9 +250,9 @@ TEST_F(ServerChoosersTest, AnElementTypeInTheBaseURLKeepsTheTypeControlsOff) {
         SCOPED_TRACE(c.what);
         logIn(c.filterLists);
         // A reply that would switch the type controls back on.
-        server.Script(
-            "/cmi/Services", "Action=GetElements",
-            Reply::Xml(gridReply(1, "<enable_advanced_filters>type children</enable_advanced_filters>")));
+        server.Script("/cmi/Services", "Action=GetElements",
+                      Reply::Xml(gridReply(
+                          1, "<enable_advanced_filters>type children</enable_advanced_filters>")));
         auto* chooser = render<CElemChooser>(kElements + u"&ElementType=router"_qs);
         ASSERT_NE(chooser, nullptr);
         for (int round = 0; round < 2; ++round) {
@@ -364,8 +365,7 @@ TEST_F(ServerChoosersTest, GoDuringALoadShowsOnlyTheSecondReplysRows) {
                    u"&checkconnection=1"_qs)
                       .toUtf8(),
                   Reply::Xml({}));
-    server.Script("/cmi/Services", "Action=GetElements&Name=second*",
-                  Reply::Xml(gridReply(4)));
+    server.Script("/cmi/Services", "Action=GetElements&Name=second*", Reply::Xml(gridReply(4)));
     auto* chooser = render<CElemChooser>(kElements);
     ASSERT_NE(chooser, nullptr);
     auto* name = control<QLineEdit>(chooser, 5236);
@@ -393,11 +393,11 @@ protected:
         app->Prefs().SetInt(u"AutoGo"_qs, 0);
         server.Script("/cmi/Services", "Action=GetElements",
                       heldReply(MakeTextCellGridReply(kRows), kPieces));
-        server.Script("/cmi/Services",
-                      ("Action=GetElements&Name=*&Children=notspecified" + kPaging +
-                       u"&checkconnection=1"_qs)
-                          .toUtf8(),
-                      Reply::Xml({}));
+        server.Script(
+            "/cmi/Services",
+            ("Action=GetElements&Name=*&Children=notspecified" + kPaging + u"&checkconnection=1"_qs)
+                .toUtf8(),
+            Reply::Xml({}));
         chooser = render<CElemChooser>(kElements);
         ASSERT_NE(chooser, nullptr);
         go(chooser);
@@ -429,11 +429,10 @@ TEST_F(LargeReplyTest, TypingAndStopActBeforeTheRestArrives) {
 
 TEST_F(ServerChoosersTest, TheEnabledChoiceSurvivesAPackThatReordersItsWords) {
     // In this language All, Yes, No sort as "Alle", "Ja", "Nein".
-    const QString pack = writeFile(
-        u"de.lang"_qs, [] {
-            const QString text = u"#! KPROPS: header\n\nNo=Nein\nYes=Ja\nAll=Alle\n"_qs;
-            return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-        }());
+    const QString pack = writeFile(u"de.lang"_qs, [] {
+        const QString text = u"#! KPROPS: header\n\nNo=Nein\nYes=Ja\nAll=Alle\n"_qs;
+        return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    }());
     ASSERT_EQ(app->LangPack().Load(pack), 1);
     logIn(kFilterLists);
     server.Script("/cmi/Services", "Action=Jobs", Reply::Xml(gridReply(2)));

@@ -96,20 +96,31 @@ TEST_F(HistoryTest, TrailFromAnotherThreadArrivesWithoutWaiting) {
     EXPECT_EQ(history->TrailCopy().GetValueAt(0), QStringLiteral("http://h/from-worker"));
 }
 
-TEST_F(HistoryTest, TrailPageEscapesWhatWouldEndTheLink) {
+TEST_F(HistoryTest, TrailPageEscapesEveryUrlAsHtml) {
     history->AddToURLTrail(QStringLiteral("http://h/a?x=1&y=2"));
     history->AddToURLTrail(QStringLiteral("http://h/\"><script>"));
+    history->AddToURLTrail(QStringLiteral("http://h/?q=&lt;b&gt;"));
     CPreferences prefs;
     const QString html = history->GetURLTrailHTML(prefs);
     const QStringList entries = html.split(QStringLiteral("\n\r\n"), Qt::SkipEmptyParts);
-    ASSERT_EQ(entries.size(), 2);
-    EXPECT_TRUE(entries[0].contains(QStringLiteral(
-        "<small>[002]</small> <a href= \"http://h/&quot;&gt;&lt;script&gt;\" target=\"_blank\">")))
-        << entries[0].toStdString();
-    EXPECT_TRUE(entries[1].contains(QStringLiteral(
-        "<small>[001]</small> <a href= \"http://h/a?x=1&y=2\" target=\"_blank\"><small>"
-        "http://h/a?x=1&y=2</small></a><br>")))
-        << entries[1].toStdString();
+    ASSERT_EQ(entries.size(), 3);
+    const struct {
+        int entry;
+        const char* link;
+    } cases[] = {
+        {0,
+         "<small>[003]</small> <a href= \"http://h/?q=&amp;lt;b&amp;gt;\" target=\"_blank\">"
+         "<small>http://h/?q=&amp;lt;b&amp;gt;</small></a><br>"},
+        {1,
+         "<small>[002]</small> <a href= \"http://h/&quot;&gt;&lt;script&gt;\" target=\"_blank\">"},
+        {2,
+         "<small>[001]</small> <a href= \"http://h/a?x=1&amp;y=2\" target=\"_blank\"><small>"
+         "http://h/a?x=1&amp;y=2</small></a><br>"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(entries[c.entry].contains(QString::fromUtf8(c.link)))
+            << entries[c.entry].toStdString();
+    }
 }
 
 TEST_F(HistoryTest, PlaybackScriptLines) {

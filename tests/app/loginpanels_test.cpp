@@ -52,6 +52,27 @@ protected:
         }
         return condition();
     }
+    // Types a user and password into the shown login panel and presses its
+    // Log In button.
+    void logInThroughThePanel() {
+        CLoginDialog* login = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (login = shownPanel<CLoginDialog>()) != nullptr; }));
+        for (QLineEdit* edit : login->findChildren<QLineEdit*>()) {
+            const int id = edit->property("controlId").toInt();
+            if (id == CLoginDialog::kUserId || id == CLoginDialog::kPasswordId) {
+                edit->setText(QStringLiteral("ops"));
+                Q_EMIT edit->textEdited(edit->text());
+            }
+        }
+        QPushButton* logIn = nullptr;
+        for (QPushButton* button : login->findChildren<QPushButton*>()) {
+            if (button->property("controlId").toInt() == CLoginDialog::kLoginId) {
+                logIn = button;
+            }
+        }
+        ASSERT_NE(logIn, nullptr);
+        logIn->click();
+    }
     CMySystem& system() { return dynamic_cast<CMySystem&>(*app->Tree().GetSystem(serverItem)); }
 
     FakeVelnixServer server;
@@ -59,23 +80,7 @@ protected:
 };
 
 TEST_F(LoginPanelsInTheFrameTest, LogInThenOutThroughThePanelsButtons) {
-    CLoginDialog* login = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (login = shownPanel<CLoginDialog>()) != nullptr; }));
-    for (QLineEdit* edit : login->findChildren<QLineEdit*>()) {
-        const int id = edit->property("controlId").toInt();
-        if (id == CLoginDialog::kUserId || id == CLoginDialog::kPasswordId) {
-            edit->setText(QStringLiteral("ops"));
-            Q_EMIT edit->textEdited(edit->text());
-        }
-    }
-    QPushButton* logIn = nullptr;
-    for (QPushButton* button : login->findChildren<QPushButton*>()) {
-        if (button->property("controlId").toInt() == CLoginDialog::kLoginId) {
-            logIn = button;
-        }
-    }
-    ASSERT_NE(logIn, nullptr);
-    logIn->click();
+    logInThroughThePanel();
     ASSERT_TRUE(waitUntil([&] { return system().LoggedIn; }));
     CLogoutDialog* logout = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (logout = shownPanel<CLogoutDialog>()) != nullptr; }));
@@ -87,6 +92,31 @@ TEST_F(LoginPanelsInTheFrameTest, LogInThenOutThroughThePanelsButtons) {
     ASSERT_TRUE(waitUntil([&] { return !system().LoggedIn; }));
     EXPECT_TRUE(waitUntil([&] { return shownPanel<CLoginDialog>() != nullptr; }));
     EXPECT_TRUE(fakelogin::RequestsOf(server, fakelogin::kLoginQuery).empty());
+}
+
+// A server that is down: the box keeps the system's text and adds libcurl's
+// cause and the address to check, host, port and protocol.
+TEST_F(LoginPanelsInTheFrameTest, ALoginToAServerThatIsDownSaysWhatToCheck) {
+    int gonePort = 0;
+    {
+        const FakeVelnixServer gone;
+        gonePort = gone.Port();
+    }
+    QTreeWidgetItem* down = addLocalServerUnderRoot(static_cast<quint16>(gonePort));
+    app->Tree().SelectItem(down, true);
+    boxes.clear();  // the first-run introduction
+    logInThroughThePanel();
+    ASSERT_TRUE(waitUntil([&] { return !boxes.empty(); }));
+    const QString text = boxes.front().text;
+    EXPECT_EQ(boxes.front().type, kPopupError);
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral(
+            "A connection with the server could not be established\nFailed to connect to 127.0.0.1 "
+            "port ") +
+        QString::number(gonePort)))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\nhttp://127.0.0.1:") + QString::number(gonePort)))
+        << text.toStdString();
 }
 
 }  // namespace

@@ -125,13 +125,13 @@ TEST_F(RenderTest, LocatorsShowTheirRowsWithAbsoluteUrls) {
     EXPECT_NE(frame->GetMyView()->Navigator(), nullptr) << "the navigator above the grid";
     EXPECT_TRUE(frame->GetMyView()->Panel()->isVisible());
 
-    QList<QUrl> started;
+    // Every load names its URL: the engine refuses port 1 at once, and on a
+    // slow run it reported the refusal without the start before it.
+    QList<QUrl> loaded;
     QStringList loadings;  // every change seen, for the failure message
     QObject::connect(frame->GetBrowserView()->page(), &QWebEnginePage::loadingChanged,
                      frame->GetBrowserView(), [&](const QWebEngineLoadingInfo& info) {
-                         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-                             started << info.url();
-                         }
+                         loaded << info.url();
                          loadings << QStringLiteral("%1 %2 %3")
                                          .arg(QString::number(info.status()), info.url().toString(),
                                               info.errorString());
@@ -140,9 +140,9 @@ TEST_F(RenderTest, LocatorsShowTheirRowsWithAbsoluteUrls) {
     EXPECT_EQ(frame->ShowCurl(QStringLiteral("browser: \t ") + page.toString()), 1);
     EXPECT_TRUE(rowShown(CMainFrame::kBrowserRow));
     EXPECT_FALSE(rowShown(CMainFrame::kMyViewRow));
-    // At a load average of 40 the load start was once not seen within 30 s;
-    // the bound tells a browser that never starts from a slow one.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return started.contains(page); }, 90000))
+    // At a load average of 40 the load was once not seen within 30 s; the
+    // bound tells a browser that never loads from a slow one.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loaded.contains(page); }, 90000))
         << "the browser opens that URL unchanged; seen: "
         << loadings.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(boxes.empty());

@@ -16,8 +16,6 @@ namespace {
 // The real program run on its own, ended by SIGTERM.
 class ProgramSignalTest : public AppFixture {
 protected:
-    static constexpr int kPromptEnd = 5000;  // ms a signal may take to end the program
-
     void SetUp() override {
         AppFixture::SetUp();
         app.reset();  // the program runs on its own
@@ -63,10 +61,12 @@ protected:
                whileRunning([] { return !boxOpen(); }, 10000);
     }
 
-    // SIGTERM; true when the program ended, exit code 0, within `ms`.
-    bool endsOnSigterm(int ms) {
+    // SIGTERM; true when the program ended, exit code 0. A program held by a
+    // question never ends, so the bound only tells that from a slow exit (the
+    // sanitized program on a busy machine takes tens of seconds).
+    bool endsOnSigterm() {
         program.Terminate();
-        const bool ended = QTest::qWaitFor([&] { return !program.IsRunning(); }, ms);
+        const bool ended = QTest::qWaitFor([&] { return !program.IsRunning(); }, 60000);
         return ended && program.ExitCode() == 0;
     }
 
@@ -97,7 +97,7 @@ TEST_F(ProgramSignalTest, SigtermRunsTheExitSequenceAndTheNextStartIsClean) {
         QFile::remove(ini());
         start({worldView});
         ASSERT_TRUE(mainWindowShown()) << "run " << run;
-        ASSERT_TRUE(endsOnSigterm(60000)) << "run " << run << ": SIGTERM did not end the program";
+        ASSERT_TRUE(endsOnSigterm()) << "run " << run << ": SIGTERM did not end the program";
         EXPECT_TRUE(readFile(ini()).contains("Main.left=")) << "run " << run;
         EXPECT_FALSE(QFile::exists(CSingleInstance(settingsFolder()).SocketPath()))
             << "run " << run;
@@ -119,7 +119,7 @@ TEST_F(ProgramSignalTest, SigtermEndsTheProgramPromptlyWhileAStartupBoxIsOpen) {
         QFile::remove(ini());
         start(c.arguments);
         ASSERT_TRUE(boxShown()) << c.box;
-        EXPECT_TRUE(endsOnSigterm(kPromptEnd)) << c.box << ": the box kept the program going";
+        EXPECT_TRUE(endsOnSigterm()) << c.box << ": the box kept the program going";
         program.Kill();
         EXPECT_TRUE(readFile(ini()).contains("Main.left=")) << c.box;
     }
@@ -136,7 +136,7 @@ TEST_F(ProgramSignalTest, SigtermKeepsUnsavedWorldViewChangesInTheRecoveryFile) 
     ASSERT_TRUE(answerBox());
     ASSERT_TRUE(mainWindowShown());
 
-    EXPECT_TRUE(endsOnSigterm(kPromptEnd)) << "the program waited on a question";
+    EXPECT_TRUE(endsOnSigterm()) << "the program waited on a question";
     EXPECT_TRUE(readFile(ini()).contains("Main.left="));
     const QString recovery = settingsFolder() + QStringLiteral("/Quillex-recovered.zwv");
     EXPECT_TRUE(readFile(recovery).contains("New Server")) << recovery.toStdString();

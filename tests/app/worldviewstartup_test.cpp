@@ -85,16 +85,33 @@ TEST_F(WorldViewStartupTest, StartShowsTheLocatorOfTheLastSession) {
 }
 
 // A World View named on the command line that cannot be read is said so in
-// a box; the program goes on with the World View it restored.
+// a box, which tells where a damaged one breaks off; the program goes on
+// with the World View it restored.
 TEST_F(WorldViewStartupTest, AnUnreadableCommandLineWorldViewIsShownAsSuch) {
-    const QByteArray garbage("\xda\x12\xe8\x05\xd8\x94\xd2*\x00\x01", 10);
-    const QString named = writeFile(QStringLiteral("views/garbage.zwv"), garbage);
-    ASSERT_TRUE(app->InitInstance({named}));
-    ASSERT_EQ(boxes.size(), 1U);
-    EXPECT_EQ(boxes[0].type, kPopupWarning);
-    EXPECT_TRUE(boxes[0].text.contains(named)) << boxes[0].text.toStdString();
-    EXPECT_EQ(app->Prefs().GetString(QStringLiteral("ZWV")), worldView);
-    EXPECT_EQ(app->Tree().GetMyItem(app->Tree().RootLevel())->GetLabel(), u"World View");
+    const struct {
+        const char* name;
+        QByteArray content;
+        QString detail;
+    } cases[] = {
+        {"garbage", QByteArray("\xda\x12\xe8\x05\xd8\x94\xd2*\x00\x01", 10), QString()},
+        {"cut short", kWorldView.left(kWorldView.indexOf("</system>")),
+         QStringLiteral("no element found at line 6, column 6")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        newApp();
+        useProgramServices();
+        boxes.clear();
+        const QString named = writeFile(QStringLiteral("views/named.zwv"), c.content);
+        ASSERT_TRUE(app->InitInstance({named}));
+        ASSERT_EQ(boxes.size(), 1U);
+        EXPECT_EQ(boxes[0].type, kPopupWarning);
+        EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Not a World View: ") + named))
+            << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(c.detail)) << boxes[0].text.toStdString();
+        EXPECT_EQ(app->Prefs().GetString(QStringLiteral("ZWV")), worldView);
+        EXPECT_EQ(app->Tree().GetMyItem(app->Tree().RootLevel())->GetLabel(), u"World View");
+    }
 }
 
 TEST_F(WorldViewStartupTest, ACommandLineWorldViewBecomesTheCurrentOne) {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <set>
+
 namespace {
 
 struct SplitCase {
@@ -176,15 +179,43 @@ TEST(TextUtilities, DelimitedListMembership) {
     }
 }
 
-TEST(TextUtilities, RandomStaysInRange) {
-    EXPECT_EQ(kRandom(7, 7), 7);
-    EXPECT_EQ(kRandom(9, 3), 9);
-    for (int i = 0; i < 100; ++i) {
-        const int value = kRandom(-2, 3);
-        EXPECT_GE(value, -2);
-        EXPECT_LT(value, 3);
+// Draws enough numbers that a value of the range never drawn, or a part of
+// a wide range never reached, points at the generator, not at chance.
+TEST(TextUtilities, RandomCoversItsRangeAndNoMore) {
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    const struct {
+        int low;
+        int high;
+        long long first;  // the range drawn from, both ends included
+        long long last;
+        bool everyValue;  // each value of the range comes up
+    } cases[] = {
+        {7, 7, 7, 7, true},
+        {9, 3, 9, 9, true},
+        {-2, 3, -2, 2, true},
+        {5, 0, 5, kMax, false},
+        {-3, 0, -3, kMax, false},
+        {kMin, kMax, kMin, kMax - 1, false},
+        {0, kMax, 0, kMax - 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kRandom(" << c.low << ", " << c.high << ")");
+        std::set<long long> drawn;
+        for (int i = 0; i < 400; ++i) {
+            drawn.insert(kRandom(c.low, c.high));
+        }
+        EXPECT_GE(*drawn.begin(), c.first);
+        EXPECT_LE(*drawn.rbegin(), c.last);
+        if (c.everyValue) {
+            EXPECT_EQ(drawn.size(), static_cast<size_t>(c.last - c.first + 1));
+        } else {
+            // Both halves of the range come up.
+            const long long middle = c.first + (c.last - c.first) / 2;
+            EXPECT_LT(*drawn.begin(), middle);
+            EXPECT_GT(*drawn.rbegin(), middle);
+        }
     }
-    EXPECT_GE(kRandom(5, 0), 5);
 }
 
 TEST(Durations, FormatsHoursMinutesAndSeconds) {

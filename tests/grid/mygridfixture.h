@@ -131,10 +131,6 @@ protected:
     CMyGrid* grid = nullptr;
 };
 
-// The download reads a reply in pieces of 64 KiB, waiting for each to fill:
-// white space after a held first chunk's rows makes them a whole piece.
-inline const QByteArray kHeldPadding(CNetThread::kGridChunkBytes, ' ');
-
 // Builds a grid reply: headers from (colname, colhead, colprops) triples,
 // then rows of cell texts.
 inline QByteArray GridXml(const std::vector<std::array<const char*, 3>>& columns,

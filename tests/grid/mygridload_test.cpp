@@ -255,8 +255,7 @@ TEST_F(MyGridTest, HeldDeliveryShowsRowsFromTheSecondRowWhileChunksWait) {
     FakeVelnixServer::Reply held;
     held.chunks = {
         "<grid><grid-props><num-cols>1</num-cols></grid-props><headers><col>"
-        "<colname>a</colname></col></headers><data><r><c>1</c></r><r><c>2</c></r>" +
-            kHeldPadding,
+        "<colname>a</colname></col></headers><data><r><c>1</c></r><r><c>2</c></r>",
         "<r><c>3</c></r></data></grid>"};
     held.holdChunks = true;
     serve("Action=Grid", held);
@@ -288,8 +287,7 @@ TEST_F(MyGridTest, GetDataDuringAHeldLoadShowsOnlyTheSecondReplysRows) {
     FakeVelnixServer::Reply held;
     held.chunks = {
         "<grid pid=\"5\"><grid-props><num-cols>1</num-cols></grid-props><headers><col>"
-        "<colname>a</colname></col></headers><data><r><c>first</c></r>" +
-            kHeldPadding,
+        "<colname>a</colname></col></headers><data><r><c>first</c></r>",
         "<r><c>first-late</c></r></data></grid>"};
     held.holdChunks = true;
     serve("Action=Grid&n=1", held);
@@ -338,7 +336,7 @@ TEST_F(MyGridTest, StopLeavesTheRowsBeforeTheLastAndShowsStopped) {
     held.chunks = {
         "<grid><grid-props><num-cols>1</num-cols></grid-props><headers><col>"
         "<colname>a</colname></col></headers><data>" +
-            rows + kHeldPadding,
+            rows,
         "<r><c>late</c></r></data></grid>"};
     held.holdChunks = true;
     serve("Action=Grid", held);
@@ -359,8 +357,7 @@ TEST_F(MyGridTest, HoldHiddenStopsTheReplayAtTheNextRecordAndKeepsTheGridHidden)
     held.chunks = {
         "<grid><grid-props><num-cols>1</num-cols></grid-props><headers><col>"
         "<colname>a</colname><colprops>[PKEY]</colprops></col></headers><data>"
-        "<r><c>1</c></r><r><c>2</c></r>" +
-            kHeldPadding,
+        "<r><c>1</c></r><r><c>2</c></r>",
         "<r><c>3</c></r></data></grid>"};
     held.holdChunks = true;
     serve("Action=Grid", held);
@@ -488,11 +485,12 @@ TEST_F(MyGridTest, AHeaderClickDuringTheLoadSortsTheWholeLoadByThatColumn) {
         return xml;
     };
     FakeVelnixServer::Reply held;
-    held.chunks = {"<grid><grid-props><num-cols>2</num-cols></grid-props><headers>"
-                   "<col><colname>name</colname><colprops>[L]</colprops></col>"
-                   "<col><colname>n</colname><colprops>[N]</colprops></col></headers><data>" +
-                       rows(1, 40) + kHeldPadding,
-                   rows(41, 60) + "</data></grid>"};
+    held.chunks = {
+        "<grid><grid-props><num-cols>2</num-cols></grid-props><headers>"
+        "<col><colname>name</colname><colprops>[L]</colprops></col>"
+        "<col><colname>n</colname><colprops>[N]</colprops></col></headers><data>" +
+            rows(1, 40),
+        rows(41, 60) + "</data></grid>"};
     held.holdChunks = true;
     serve("Action=Grid", held);
     QSignalSpy ended(grid, &CMyGrid::LoadEnded);

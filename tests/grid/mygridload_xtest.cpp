@@ -46,14 +46,13 @@ protected:
             "<colwidth>200</colwidth></col>"
             "<col><colname>n</colname><colhead>Number</colhead><colprops>[N]</colprops>"
             "<colwidth>120</colwidth></col></headers><data>" +
-                rowsOf(1, firstRows) + kHeldPadding,
+                rowsOf(1, firstRows),
             rowsOf(firstRows + 1, firstRows + heldRows) + "</data></grid>"};
         held.holdChunks = true;
         serve("Action=Grid", held);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
         ASSERT_EQ(grid->GetData(url(QStringLiteral("Action=Grid")), nullptr, false), 1);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return grid->GetRowCount() == firstRows + 1; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->GetRowCount() == firstRows + 1; }, kWaitMs));
         ASSERT_TRUE(grid->IsReading());
     }
 };

@@ -136,8 +136,10 @@ TEST_F(MyGridRowsTest, ADirtyPageKeepsItsRowSelected) {
     EXPECT_FALSE(grid->IsRowSelected(2));
 }
 
-// The row properties escape the heads and the values alike.
-TEST_F(MyGridRowsTest, RowPropertiesEscapeHeadsAndValues) {
+// The row properties carry the heads and values as the grid shows them: the
+// properties page escapes them, once (escaped here as well, a head "x&y"
+// read "x&amp;y" on the page).
+TEST_F(MyGridRowsTest, RowPropertiesCarryHeadsAndValuesAsShown) {
     ASSERT_TRUE(load(withMenu(GridXml({{"a", "x&amp;y", ""}, {"b", "B", ""}, {"h", "H", "[H]"}},
                                       {{"a&amp;lt;b", "&lt;i&gt;", "hidden"}}))));
     EXPECT_EQ(grid->ShowRowProperties(), 0) << "no row selected";
@@ -145,7 +147,7 @@ TEST_F(MyGridRowsTest, RowPropertiesEscapeHeadsAndValues) {
     EXPECT_EQ(grid->ShowRowProperties(), site.propertiesShown);
     using Entry = std::pair<QString, QString>;
     EXPECT_EQ(site.shownProperties,
-              (std::vector<Entry>{{u"x&amp;y"_qs, u"a&amp;lt;b"_qs}, {u"B"_qs, u"&lt;i&gt;"_qs}}));
+              (std::vector<Entry>{{u"x&y"_qs, u"a&lt;b"_qs}, {u"B"_qs, u"<i>"_qs}}));
 }
 
 // The notifications the grid acts on, with the outcome each logs.
@@ -193,8 +195,7 @@ TEST_F(MyGridRowsTest, NotificationsLogTheirOutcome) {
 TEST_F(MyGridRowsTest, AResizeIsSavedOnlyAfterTheLoad) {
     FakeVelnixServer::Reply held;
     held.chunks = {withMenu(GridXml({{"name", "Name", ""}, {"size", "Size", ""}}, {{"a", "1"}}))
-                           .replace("</data></grid>", "") +
-                       kHeldPadding,
+                       .replace("</data></grid>", ""),
                    "<r><c>b</c><c>2</c></r></data></grid>"};
     held.holdChunks = true;
     serve("Action=Grid", held);
@@ -224,8 +225,7 @@ TEST_F(MyGridRowsTest, AResizeIsSavedOnlyAfterTheLoad) {
 TEST_F(MyGridRowsTest, ThePanelFollowsASelectionMadeDuringTheLoadOnceItEnds) {
     FakeVelnixServer::Reply held;
     held.chunks = {
-        withMenu(GridXml({{"k", "K", "[PKEY]"}}, {{"a"}, {"b"}})).replace("</data></grid>", "") +
-            kHeldPadding,
+        withMenu(GridXml({{"k", "K", "[PKEY]"}}, {{"a"}, {"b"}})).replace("</data></grid>", ""),
         "<r><c>c</c></r></data></grid>"};
     held.holdChunks = true;
     serve("Action=Grid", held);

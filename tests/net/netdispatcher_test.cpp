@@ -76,16 +76,26 @@ protected:
             kPatienceMs);
     }
 
+    // Scripts a reply whose pieces after the first each wait for a
+    // ReleaseChunks; its probe is answered at once, so that it takes none.
+    void scriptHeld(const QByteArray& query, std::vector<QByteArray> pieces) {
+        Reply held;
+        held.chunks = std::move(pieces);
+        held.holdChunks = true;
+        server.Script(FakeVelnixServer::kServicesPath, query, held);
+        server.Script(FakeVelnixServer::kServicesPath, query + "&checkconnection=1",
+                      Reply::Xml({}));
+    }
+
     // Starts a tree reply whose second chunk the server holds back; returns
     // once the first chunk reached the reader.
     quint16 startSlowTreeReply() {
-        Reply slow;
-        slow.chunks = {QByteArray(12000, ' ') + "<tree>", "</tree>"};
-        slow.holdChunks = true;
-        server.Script(FakeVelnixServer::kServicesPath, "Action=Tree", slow);
+        scriptHeld("Action=Tree", {"<tree>", "</tree>"});
         quint16 requesterId = 0;
         EXPECT_TRUE(send(kNetRequestTree, requesterId, "Action=Tree"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !receiver.replies.empty(); }, kPatienceMs))
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !receiver.replies.empty() && !receiver.replies[0]->treeBlocks.empty(); },
+            kPatienceMs))
             << "the first chunk was handed over";
         return requesterId;
     }
@@ -300,27 +310,33 @@ INSTANTIATE_TEST_SUITE_P(Statuses, NetDispatcherStatusTest,
                                            StatusCase{"ServerError", 500, false, "HTTP-500"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The first reply's rows show as they come; once the second request
+// replaces it, nothing more of it reaches its reader.
 TEST_F(NetDispatcherTest, ASecondRequestOfTheSameRequesterReplacesTheFirst) {
-    Reply slow;
-    slow.chunks = {"<grid><row n=\"first\"/>", "</grid>"};
-    slow.holdChunks = true;
-    server.Script(FakeVelnixServer::kServicesPath, "Action=Grid&n=1", slow);
+    scriptHeld("Action=Grid&n=1", {"<grid><row n=\"first\"/>", "<row n=\"late\"/></grid>"});
     server.Script(FakeVelnixServer::kServicesPath, "Action=Grid&n=2",
                   Reply::Xml(R"(<grid><row n="second"/></grid>)"));
     quint16 requesterId = 0;
     ASSERT_TRUE(send(kNetRequestGrid, requesterId, "Action=Grid&n=1"));
-    ASSERT_TRUE(waitForRequest("Action=Grid&n=1"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !receiver.replies.empty() && receiver.replies[0]->gridEvents.size() == 3; },
+        kPatienceMs));
     quint16 sameRequester = requesterId;
     ASSERT_TRUE(send(kNetRequestGrid, sameRequester, "Action=Grid&n=2"));
     EXPECT_EQ(sameRequester, requesterId);
-    ASSERT_TRUE(receiver.WaitForReplies(1));
+    ASSERT_TRUE(receiver.WaitForReplies(2));
     ASSERT_TRUE(waitUntilIdle(requesterId));
-
-    ASSERT_EQ(receiver.replies.size(), 1u);
-    ASSERT_EQ(receiver.replies[0]->gridEvents.size(), 4u);
-    EXPECT_EQ(receiver.replies[0]->gridEvents[1].attributes, (Pairs{{u"n"_qs, u"second"_qs}}));
-    EXPECT_THAT(receiver.errorBoxes, IsEmpty());
     server.ReleaseChunks(1);
+
+    ASSERT_EQ(receiver.replies.size(), 2u);
+    const auto& first = receiver.replies[0]->gridEvents;
+    ASSERT_EQ(first.size(), 3u) << "the grid's start and its first row, nothing later";
+    EXPECT_EQ(first[2].attributes, (Pairs{{u"n"_qs, u"first"_qs}}));
+    const auto& second = receiver.replies[1]->gridEvents;
+    ASSERT_EQ(second.size(), 4u);
+    EXPECT_EQ(second[1].attributes, (Pairs{{u"n"_qs, u"second"_qs}}));
+    EXPECT_TRUE(receiver.replies[1]->intact);
+    EXPECT_THAT(receiver.errorBoxes, IsEmpty());
 }
 
 TEST_F(NetDispatcherTest, StopDuringASlowReplyEndsQuietly) {
@@ -398,16 +414,21 @@ TEST_F(NetDispatcherTest, AnEmptyGridReplyEndsInAFailureAndNoBox) {
     EXPECT_THAT(receiver.errorBoxes, IsEmpty());
 }
 
-// A tree reply is read into events as its chunks arrive; a character cut by
-// a chunk boundary reads whole.
+// A tree reply is read into events as its pieces arrive; a character whose
+// bytes the server sent apart reads whole.
 TEST_F(NetDispatcherTest, ATreeReplyArrivesAsEventsAndReadsIntact) {
     const QByteArray head = "<tree><item label='";
     QByteArray body = head + QByteArray(CNetThread::kTreeChunkBytes - head.size() - 1, 'a');
+    const qsizetype cut = body.size() + 1;
     body += QString(u"\u20ac"_qs).toUtf8();
     body += "' tree-url='/x'>text</item></tree>";
-    server.Script(FakeVelnixServer::kServicesPath, "Action=Tree", Reply::Xml(body));
+    scriptHeld("Action=Tree", {body.left(cut), body.mid(cut)});
     quint16 requesterId = 0;
     ASSERT_TRUE(send(kNetRequestTree, requesterId, "Action=Tree"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !receiver.replies.empty() && !receiver.replies[0]->treeBlocks.empty(); },
+        kPatienceMs));
+    server.ReleaseChunks(1);
     ASSERT_TRUE(receiver.WaitForReplies(1));
 
     const RecordedReply& reply = *receiver.replies[0];
@@ -417,6 +438,74 @@ TEST_F(NetDispatcherTest, ATreeReplyArrivesAsEventsAndReadsIntact) {
                             u"</item>text"_qs, u"</tree>"_qs, u"complete"_qs));
     EXPECT_TRUE(reply.intact);
 }
+
+// A slow server's reply reaches its reader a piece at a time, each piece
+// before the server sends the next: the download never waits for a chunk
+// to fill, whatever the reply's kind.
+struct TricklingReply {
+    const char* name;
+    NetRequestKind kind;
+    std::vector<QByteArray> pieces;
+    // What the reader has seen after each piece: the joined events of a tree
+    // reply, the "n" of each row of a grid reply.
+    std::vector<QString> seen;
+};
+
+void PrintTo(const TricklingReply& trickle, std::ostream* out) {
+    *out << trickle.name;
+}
+
+class NetDispatcherTrickleTest : public NetDispatcherTest,
+                                 public ::testing::WithParamInterface<TricklingReply> {
+protected:
+    static QString seenOf(const RecordedReply& reply) {
+        QString seen;
+        for (const QString& event : reply.treeEvents()) {
+            seen += event;
+        }
+        for (const RecordedGridEvent& event : reply.gridEvents) {
+            if (event.kind == CGridEvent::kEnd && event.name == u"row") {
+                seen += event.attributes.at(0).second;
+            }
+        }
+        return seen;
+    }
+};
+
+TEST_P(NetDispatcherTrickleTest, EachPieceReachesTheReaderBeforeTheNextIsSent) {
+    const TricklingReply& trickle = GetParam();
+    scriptHeld("Action=Slow", trickle.pieces);
+    quint16 requesterId = 0;
+    ASSERT_TRUE(send(trickle.kind, requesterId, "Action=Slow"));
+    for (size_t piece = 0; piece < trickle.pieces.size(); ++piece) {
+        if (piece > 0) {
+            server.ReleaseChunks(1);
+        }
+        const QString& expected = trickle.seen[piece];
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !receiver.replies.empty() && seenOf(*receiver.replies[0]) == expected; },
+            kPatienceMs))
+            << "piece " << piece << " of " << trickle.name << ": seen "
+            << (receiver.replies.empty() ? "nothing" : seenOf(*receiver.replies[0]).toStdString());
+    }
+    ASSERT_TRUE(receiver.WaitForReplies(1));
+    EXPECT_TRUE(receiver.replies[0]->intact);
+    EXPECT_THAT(receiver.errorBoxes, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NetDispatcherTrickleTest,
+    ::testing::Values(
+        TricklingReply{"Grid",
+                       kNetRequestGrid,
+                       {R"(<grid><row n="1"/>)", R"(<row n="2"/><row n="3"/>)", "</grid>"},
+                       {u"1"_qs, u"123"_qs, u"123"_qs}},
+        TricklingReply{"Tree",
+                       kNetRequestTree,
+                       {"<tree><a/>", "<b/>", "</tree>"},
+                       {u"<tree><a></a>"_qs, u"<tree><a></a><b></b>"_qs,
+                        u"<tree><a></a><b></b></tree>complete"_qs}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NetDispatcherTest, SessionsAreKeyedBySchemeHostPortAndUser) {
     FakeVelnixServer other;

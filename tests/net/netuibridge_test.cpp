@@ -1,5 +1,6 @@
 #include "net/netuibridge.h"
 #include "support/recordingnetreceiver.h"
+#include "ui/threadcallqueue.h"
 
 #include <QTest>
 
@@ -15,8 +16,16 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-TEST(NetUiBridge, CallsFromAnotherThreadArriveOnTheUiThreadInOrder) {
+// A bridge whose calls the test's thread runs.
+class NetUiBridgeTest : public ::testing::Test {
+protected:
+    NetUiBridgeTest() { bridge.SetCallQueue(&uiCalls); }
+
+    CThreadCallQueue uiCalls;
     CNetUiBridge bridge;
+};
+
+TEST_F(NetUiBridgeTest, CallsFromAnotherThreadArriveOnTheUiThreadInOrder) {
     RecordingNetReceiver receiver(bridge);
     std::thread worker([copy = bridge]() mutable {
         copy.PostStatusText(u"one"_qs);
@@ -31,32 +40,34 @@ TEST(NetUiBridge, CallsFromAnotherThreadArriveOnTheUiThreadInOrder) {
     EXPECT_EQ(receiver.errorBoxes[0].caption, u"caption"_qs);
 }
 
-TEST(NetUiBridge, ACallThatFindsNobodyIsDroppedAndClosesThePipeEndItCarries) {
-    CNetUiBridge bridge;
-    CNamedPipe server;
-    ASSERT_TRUE(server.Open(u"gridpipe"_qs));
-    { RecordingNetReceiver receiver(bridge); }  // gone before the call arrives
-    bridge.PostGridDataReady(7, server.TakeClientEnd());
-    bridge.PostUnauthorized(*CNetServerKey::FromUrl(u"http://h:1/"_qs, u"u"_qs));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(server.Write("x", 1), 0) << "the reader's end was closed";
+// Nobody: no receiver when the call arrives, or no queue to run it.
+TEST_F(NetUiBridgeTest, ACallThatFindsNobodyIsDroppedAndClosesThePipeEndItCarries) {
+    for (const bool withQueue : {true, false}) {
+        SCOPED_TRACE(withQueue ? "no receiver" : "no call queue");
+        bridge.SetCallQueue(withQueue ? &uiCalls : nullptr);
+        CNamedPipe server;
+        ASSERT_TRUE(server.Open(u"gridpipe"_qs));
+        { RecordingNetReceiver receiver(bridge); }  // gone before the call arrives
+        bridge.PostGridDataReady(7, server.TakeClientEnd());
+        bridge.PostUnauthorized(*CNetServerKey::FromUrl(u"http://h:1/"_qs, u"u"_qs));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(server.Write("x", 1), 0) << "the reader's end was closed";
+    }
 }
 
-TEST(NetUiBridge, ALogoutReachesTheServerConnection) {
-    CNetUiBridge bridge;
+TEST_F(NetUiBridgeTest, ALogoutReachesTheServerConnection) {
     RecordingNetReceiver receiver(bridge);
     bridge.PostUnauthorized(*CNetServerKey::FromUrl(u"https://Host:8443/x"_qs, u"ann"_qs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !receiver.logouts.empty(); }, 10000));
     EXPECT_EQ(receiver.logouts[0].ToString(), u"https://host:8443^ann"_qs);
 }
 
-// The UI thread replaces and deletes contexts while a worker posts: once
-// SetContext has returned, no post may reach the context it replaced, or a
-// post that read the old context would queue to a deleted object.
-TEST(NetUiBridge, AReplacedContextCanBeDeletedWhileAThreadPosts) {
-    CNetUiBridge bridge;
-    auto context = std::make_unique<QObject>();
-    bridge.SetContext(context.get());
+// The UI thread replaces and deletes call queues while a worker posts: once
+// SetCallQueue has returned, no post may reach the queue it replaced, or a
+// post that read the old queue would add to a deleted one.
+TEST_F(NetUiBridgeTest, AReplacedCallQueueCanBeDeletedWhileAThreadPosts) {
+    auto queue = std::make_unique<CThreadCallQueue>();
+    bridge.SetCallQueue(queue.get());
     std::atomic<bool> stop{false};
     std::thread worker([copy = bridge, &stop]() mutable {
         while (!stop.load()) {
@@ -64,9 +75,9 @@ TEST(NetUiBridge, AReplacedContextCanBeDeletedWhileAThreadPosts) {
         }
     });
     for (int round = 0; round < 20000; ++round) {
-        auto next = std::make_unique<QObject>();
-        bridge.SetContext(next.get());
-        context = std::move(next);  // deletes the replaced context
+        auto next = std::make_unique<CThreadCallQueue>();
+        bridge.SetCallQueue(next.get());
+        queue = std::move(next);  // deletes the replaced queue
     }
     stop = true;
     worker.join();

@@ -3,7 +3,9 @@
 #include "support/fullfilesystem.h"
 #include "support/temphome.h"
 
-#include <QXmlStreamReader>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -14,53 +16,98 @@ ino_t inode(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
 }
 
+// Small stand-ins for the files the program ships.
+CDesktopFiles testFiles() {
+    return {QStringLiteral("[Desktop Entry]\nType=Application\nName=Q\nExec=@QUILLEX_EXEC@ %f\n"),
+            QByteArray("<mime-info/>\n"), QByteArray("<svg/>\n")};
+}
+
 class DesktopFileTypesTest : public TempHomeTest {
 protected:
     void SetUp() override {
         TempHomeTest::SetUp();
-        m_savedDataHome = qgetenv("XDG_DATA_HOME");
+        m_savedDataHome = environmentValue("XDG_DATA_HOME");
         qunsetenv("XDG_DATA_HOME");
+        // The system's data folders, where an installed program's entry lies.
+        m_savedDataDirs = environmentValue("XDG_DATA_DIRS");
+        setEnvironmentValue("XDG_DATA_DIRS", QFile::encodeName(systemData()));
         // Keep the cache tools out of the test: only the files matter here.
         m_savedPath = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(tempFolder()));
     }
     void TearDown() override {
         qputenv("PATH", m_savedPath);
-        if (!m_savedDataHome.isEmpty()) {
-            qputenv("XDG_DATA_HOME", m_savedDataHome);
-        }
+        setEnvironmentValue("XDG_DATA_HOME", m_savedDataHome);
+        setEnvironmentValue("XDG_DATA_DIRS", m_savedDataDirs);
         TempHomeTest::TearDown();
     }
 
+    QString systemData() const { return root() + QStringLiteral("/usr/share"); }
+    // An entry as `cmake --install` lays it out, under the data folder.
+    QString install(const QString& dataFolder) const {
+        const QString path = dataFolder + QStringLiteral("/applications/zorvic-quillex.desktop");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile entry(path);
+        EXPECT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Q\nExec=\"/usr/bin/quillex\" %f\n");
+        return path;
+    }
+
 private:
-    QByteArray m_savedDataHome;
+    std::optional<QByteArray> m_savedDataHome;
+    std::optional<QByteArray> m_savedDataDirs;
     QByteArray m_savedPath;
 };
 
-TEST_F(DesktopFileTypesTest, WritesEntryAndMimePackageUnderTheDataHome) {
-    CDesktopFileTypes types(QStringLiteral("/opt/quillex/bin/quillex"));
+// A program run where it was built registers itself: its entry names the
+// program that runs, and comes with the MIME package and the icon.
+TEST_F(DesktopFileTypesTest, WritesEntryMimePackageAndIconUnderTheDataHome) {
+    CDesktopFileTypes types(QStringLiteral("/opt/quillex/bin/quillex"), testFiles());
     ASSERT_TRUE(types.Register()) << types.ErrorText().toStdString();
+    const QString dataHome = root() + QStringLiteral("/.local/share");
     EXPECT_EQ(types.DesktopEntryPath(),
-              root() + QStringLiteral("/.local/share/applications/zorvic-quillex.desktop"));
-    const QString entry = QString::fromUtf8(readFile(types.DesktopEntryPath()));
-    EXPECT_TRUE(entry.startsWith(QStringLiteral("[Desktop Entry]\n")));
-    EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=\"/opt/quillex/bin/quillex\" %f\n")));
-    EXPECT_TRUE(entry.contains(
-        QStringLiteral("\nMimeType=application/x-zorvic-curl;application/x-zorvic-zwv;\n")));
+              dataHome + QStringLiteral("/applications/zorvic-quillex.desktop"));
+    EXPECT_EQ(readFile(types.DesktopEntryPath()),
+              "[Desktop Entry]\nType=Application\nName=Q\nExec=\"/opt/quillex/bin/quillex\" %f\n"
+              "X-Quillex-Registered-For-User=true\n");
+    EXPECT_EQ(readFile(dataHome + QStringLiteral("/mime/packages/zorvic-quillex.xml")),
+              "<mime-info/>\n");
+    EXPECT_EQ(
+        readFile(dataHome + QStringLiteral("/icons/hicolor/scalable/apps/zorvic-quillex.svg")),
+        "<svg/>\n");
+    EXPECT_TRUE(CDesktopFileTypes::InstalledEntryPath().isEmpty())
+        << "the registration's own entry is no installed one";
+}
 
-    QXmlStreamReader xml(readFile(types.MimePackagePath()));
-    QStringList globs;
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"glob") {
-            globs << xml.attributes().value(QStringLiteral("pattern")).toString();
-        }
+// An installed entry stands for the program: a registration writes no entry
+// of its own that would hide it, and takes away the one it wrote before,
+// whose program may be long gone. An entry installed into the user's own
+// data folder is the installed one, and stays.
+TEST_F(DesktopFileTypesTest, AnInstalledEntryIsNeverHidden) {
+    CDesktopFileTypes fromTheBuild(QStringLiteral("/home/dev/quillex/build/src/quillex"),
+                                   testFiles());
+    ASSERT_TRUE(fromTheBuild.Register());
+    ASSERT_TRUE(QFile::exists(fromTheBuild.DesktopEntryPath()));
+
+    const QString installed = install(systemData());
+    EXPECT_EQ(CDesktopFileTypes::InstalledEntryPath(), installed);
+    for (const QString& program : {QStringLiteral("/usr/bin/quillex"),
+                                   QStringLiteral("/home/dev/quillex/build/src/quillex")}) {
+        CDesktopFileTypes types(program, testFiles());
+        EXPECT_TRUE(types.Register()) << types.ErrorText().toStdString();
+        EXPECT_FALSE(QFile::exists(types.DesktopEntryPath())) << program.toStdString();
     }
-    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-    EXPECT_EQ(globs, QStringList({QStringLiteral("*.curl"), QStringLiteral("*.zwv")}));
+
+    QFile::remove(installed);
+    const QString installedForTheUser = install(root() + QStringLiteral("/.local/share"));
+    const QByteArray entry = readFile(installedForTheUser);
+    CDesktopFileTypes types(QStringLiteral("/home/dev/quillex/build/src/quillex"), testFiles());
+    EXPECT_TRUE(types.Register()) << types.ErrorText().toStdString();
+    EXPECT_EQ(readFile(installedForTheUser), entry);
 }
 
 TEST_F(DesktopFileTypesTest, UnchangedFilesAreNotRewritten) {
-    CDesktopFileTypes types(QStringLiteral("/opt/quillex"));
+    CDesktopFileTypes types(QStringLiteral("/opt/quillex"), testFiles());
     ASSERT_TRUE(types.Register());
     // An atomic rewrite would replace the files with new ones.
     const ino_t entry = inode(types.DesktopEntryPath());
@@ -69,7 +116,7 @@ TEST_F(DesktopFileTypesTest, UnchangedFilesAreNotRewritten) {
     EXPECT_EQ(inode(types.DesktopEntryPath()), entry);
     EXPECT_EQ(inode(types.MimePackagePath()), package);
 
-    CDesktopFileTypes moved(QStringLiteral("/usr/local/bin/quillex"));
+    CDesktopFileTypes moved(QStringLiteral("/usr/local/bin/quillex"), testFiles());
     EXPECT_TRUE(moved.Register());
     EXPECT_NE(inode(types.DesktopEntryPath()), entry);
     EXPECT_EQ(inode(types.MimePackagePath()), package);
@@ -80,12 +127,12 @@ TEST_F(DesktopFileTypesTest, AFullDiskKeepsTheRegisteredFilesAndSaysWhy) {
     if (!disk.IsMounted()) {
         GTEST_SKIP() << disk.SkipReason().toStdString();
     }
-    CDesktopFileTypes types(QStringLiteral("/opt/quillex"));
+    CDesktopFileTypes types(QStringLiteral("/opt/quillex"), testFiles());
     ASSERT_TRUE(types.Register()) << types.ErrorText().toStdString();
     const QByteArray entry = readFile(types.DesktopEntryPath());
     ASSERT_TRUE(disk.Fill());
 
-    CDesktopFileTypes moved(QStringLiteral("/usr/local/bin/quillex"));
+    CDesktopFileTypes moved(QStringLiteral("/usr/local/bin/quillex"), testFiles());
     EXPECT_FALSE(moved.Register());
     EXPECT_TRUE(moved.ErrorText().contains(types.DesktopEntryPath()))
         << moved.ErrorText().toStdString();
@@ -110,7 +157,7 @@ TEST(DesktopExecArgumentTest, QuotesWhatTheExecLineWouldReadOtherwise) {
 }
 
 TEST_F(DesktopFileTypesTest, ProgramPathWithALineBreakIsRefused) {
-    CDesktopFileTypes types(QStringLiteral("/opt/evil\nExec=rm"));
+    CDesktopFileTypes types(QStringLiteral("/opt/evil\nExec=rm"), testFiles());
     EXPECT_FALSE(types.Register());
     EXPECT_FALSE(QFile::exists(types.DesktopEntryPath()));
 }

@@ -2,6 +2,10 @@
 
 #include "support/temphome.h"
 
+#include <QFile>
+
+#include <optional>
+
 namespace {
 
 TEST(PathsTest, LocalPathsAndUrls) {
@@ -39,13 +43,70 @@ TEST(PathsTest, JoinsWithOneSlash) {
     }
 }
 
-class AppDataFolderTest : public TempHomeTest {};
+class BaseFoldersTest : public TempHomeTest {
+protected:
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        m_savedDataHome = environmentValue("XDG_DATA_HOME");
+    }
+    void TearDown() override {
+        setEnvironmentValue("XDG_DATA_HOME", m_savedDataHome);
+        TempHomeTest::TearDown();
+    }
 
-TEST_F(AppDataFolderTest, FollowsXdgConfigHome) {
-    EXPECT_EQ(AppDataFolder(), configHome() + QStringLiteral("/Zorvic/QVX"));
-    qunsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(AppDataFolder(), root() + QStringLiteral("/.config/Zorvic/QVX"));
-    EXPECT_EQ(TempFolder(), tempFolder());
+private:
+    std::optional<QByteArray> m_savedDataHome;
+};
+
+// Each case sets the variables afresh: the folders follow the environment of
+// the moment, as tests that move HOME between cases need.
+TEST_F(BaseFoldersTest, FollowTheEnvironmentAndIgnoreRelativeValues) {
+    const QString elsewhere = root() + QStringLiteral("/elsewhere");
+    const QByteArray elsewhereBytes = QFile::encodeName(elsewhere);
+    const struct {
+        const char* what;
+        std::optional<QByteArray> configHome;
+        std::optional<QByteArray> dataHome;
+        QString expectedConfig;
+        QString expectedData;
+    } cases[] = {
+        {"absolute", elsewhereBytes + "/c", elsewhereBytes + "/d", elsewhere + u"/c"_qs,
+         elsewhere + u"/d"_qs},
+        {"unset", std::nullopt, std::nullopt, root() + u"/.config"_qs,
+         root() + u"/.local/share"_qs},
+        {"empty", QByteArray(), QByteArray(), root() + u"/.config"_qs,
+         root() + u"/.local/share"_qs},
+        {"relative", QByteArray("conf"), QByteArray("./data"), root() + u"/.config"_qs,
+         root() + u"/.local/share"_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setEnvironmentValue("XDG_CONFIG_HOME", c.configHome);
+        setEnvironmentValue("XDG_DATA_HOME", c.dataHome);
+        EXPECT_EQ(XdgConfigHome(), c.expectedConfig);
+        EXPECT_EQ(XdgDataHome(), c.expectedData);
+        EXPECT_EQ(AppDataFolder(), c.expectedConfig + u"/Zorvic/QVX"_qs);
+    }
+}
+
+TEST_F(BaseFoldersTest, TempFolderIsAnExistingTmpdirElseTmp) {
+    const struct {
+        const char* what;
+        std::optional<QByteArray> tmpdir;
+        QString expected;
+    } cases[] = {
+        {"set", QFile::encodeName(tempFolder()), tempFolder()},
+        {"with a trailing slash", QFile::encodeName(tempFolder() + u'/'), tempFolder()},
+        {"unset", std::nullopt, u"/tmp"_qs},
+        {"empty", QByteArray(), u"/tmp"_qs},
+        // Logs then still reach a folder that exists.
+        {"missing", QFile::encodeName(root() + u"/none"_qs), u"/tmp"_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setEnvironmentValue("TMPDIR", c.tmpdir);
+        EXPECT_EQ(TempFolder(), c.expected);
+    }
 }
 
 }  // namespace

@@ -138,15 +138,28 @@ TEST(Pkcs11ScriptedModuleTest, EachFailureHasItsStatus) {
     scriptedpkcs11::SetScript("");
 }
 
+// Token values keep the unreserved characters and escape every other byte
+// of their UTF-8; an id has every byte escaped.
 TEST(Pkcs11ObjectUriTest, EscapesTheTokenAndWritesEveryIdByte) {
-    Pkcs11Token token;
-    token.label = QStringLiteral("My Card;1");
-    token.serial = QStringLiteral("ab12");
-    EXPECT_EQ(Pkcs11ObjectUri(token, QByteArray("\x01\xfe", 2), "cert"),
-              QStringLiteral("pkcs11:token=My%20Card%3B1;serial=ab12;id=%01%FE;type=cert"));
-    token.serial.clear();
-    EXPECT_EQ(Pkcs11ObjectUri(token, QByteArray("A"), "private"),
-              QStringLiteral("pkcs11:token=My%20Card%3B1;id=%41;type=private"));
+    const struct {
+        const char16_t* label;
+        const char16_t* serial;
+        QByteArray id;
+        const char* type;
+        const char16_t* uri;
+    } cases[] = {
+        {u"My Card;1", u"ab12", QByteArray("\x01\xfe", 2), "cert",
+         u"pkcs11:token=My%20Card%3B1;serial=ab12;id=%01%FE;type=cert"},
+        {u"My Card;1", u"", "A", "private", u"pkcs11:token=My%20Card%3B1;id=%41;type=private"},
+        {u"Carte é/100%", u"a-b.c_d~e", "", "cert",
+         u"pkcs11:token=Carte%20%C3%A9%2F100%25;serial=a-b.c_d~e;id=;type=cert"},
+    };
+    for (const auto& c : cases) {
+        Pkcs11Token token;
+        token.label = QString::fromUtf16(c.label);
+        token.serial = QString::fromUtf16(c.serial);
+        EXPECT_EQ(Pkcs11ObjectUri(token, c.id, c.type), QString::fromUtf16(c.uri));
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "support/temphome.h"
 #include "tree/mytree.h"
 
+#include <QCoreApplication>
 #include <QTreeWidget>
 
 #include <gmock/gmock.h>
@@ -252,6 +253,40 @@ TEST_F(LoginAllTest, AtMostFourWaitAtOnceAndFailuresAreNamed) {
     // The dropped reply's own box may come first; the summary ends the run.
     ASSERT_FALSE(services.popups().empty());
     EXPECT_TRUE(services.popups().back().text.startsWith(u"2 of 8 logins failed:"));
+}
+
+// The sender goes while its logins wait for servers that hold their
+// replies: it stops them, starts none of the others and hands nothing back.
+TEST_F(LoginAllTest, ASenderDestroyedWithLoginsUnderWayLeavesNoneRunning) {
+    std::vector<FakeVelnixServer*> held;
+    auto sender = std::make_unique<CLoginSender>(CLoginAll::kMostAtOnce);
+    int handedBack = 0;
+    for (int i = 0; i < CLoginAll::kMostAtOnce + 2; ++i) {
+        const QString host = QStringLiteral("held%1").arg(i);
+        FakeVelnixServer& server = serverFor(host);
+        Reply reply = Reply::Xml(FakeLoginReply().Xml());
+        reply.holdReply = true;
+        server.Script(FakeVelnixServer::kServicesPath, fakelogin::kLoginQuery, reply);
+        held.push_back(&server);
+        const CLoginRequest request{
+            QStringLiteral("http://%1/cmi/Services?Action=Login").arg(host), {}, {}};
+        sender->Send(request, [&handedBack](const CLoginResult&) { ++handedBack; });
+    }
+    const auto arrived = [&held] {
+        return std::count_if(held.begin(), held.end(), [](const FakeVelnixServer* server) {
+            return !fakelogin::RequestsOf(*server, fakelogin::kLoginQuery).empty();
+        });
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (arrived() < CLoginAll::kMostAtOnce && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(arrived(), CLoginAll::kMostAtOnce);
+
+    sender.reset();
+    EXPECT_EQ(arrived(), CLoginAll::kMostAtOnce) << "the logins still waiting never start";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(handedBack, 0);
 }
 
 TEST_F(LoginAllTest, CancelStartsNoMore) {

@@ -268,16 +268,44 @@ TEST_F(MySystemTest, FailedStatusesGiveTheirTexts) {
     }
 }
 
-TEST_F(MySystemTest, UnreachableServerGivesAConnectionError) {
-    int port = 0;
+// A login that reaches no server says so in the system's own words, then
+// why, then what to check, with the address it tried: no server on the
+// port, a host name that does not resolve, HTTPS spoken to an HTTP server.
+TEST_F(MySystemTest, UnreachableServerSaysWhyAndWhatToCheck) {
+    int gonePort = 0;
     {
         const FakeVelnixServer gone;
-        port = gone.Port();
+        gonePort = gone.Port();
     }
-    system->WebPort = port;
-    QString error;
-    EXPECT_EQ(login(error), 0);
-    EXPECT_FALSE(error.isEmpty());
+    struct Case {
+        const char* name;
+        QString host;
+        int port;
+        QString protocol;
+        QString cause;
+    };
+    const Case cases[] = {
+        {"nothing listens", u"127.0.0.1"_qs, gonePort, u"http"_qs, u"127.0.0.1"_qs},
+        {"unknown host", u"no-such-host.invalid"_qs, server.Port(), u"http"_qs,
+         LoadResourceString(103)},
+        {"HTTPS to an HTTP server", u"127.0.0.1"_qs, server.Port(), u"https"_qs, u"SSL"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        system->Host = c.host;
+        system->WebPort = c.port;
+        system->Protocol = c.protocol;
+        QString error;
+        EXPECT_EQ(login(error), 0);
+        const QStringList lines = error.split(u'\n');
+        ASSERT_GE(lines.size(), 4) << error.toStdString();
+        EXPECT_EQ(lines[0], u"A connection with the server could not be established"_qs);
+        EXPECT_TRUE(lines[1].contains(c.cause)) << error.toStdString();
+        EXPECT_TRUE(error.contains(u"host name, the port and HTTP or HTTPS"_qs))
+            << error.toStdString();
+        EXPECT_EQ(lines.last(), system->GetBaseURL(false));
+        EXPECT_FALSE(system->LoggedIn);
+    }
 }
 
 // Only whole element names count, and a text that mentions a 401 is no 401.

@@ -16,6 +16,11 @@ TEST(UrlCodingTest, EncodesSeparatorsBlanksAndNonAscii) {
         {QStringLiteral("\u00e9"), QStringLiteral("%C3%A9")},
         {QStringLiteral("tab\tdel\x7f"), QStringLiteral("tab%09del%7F")},
         {QStringLiteral("plain-text_1.~/!"), QStringLiteral("plain-text_1.~/!")},
+        // Stored credential records hold these bytes: every printable character.
+        {QStringLiteral(" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+                        "abcdefghijklmnopqrstuvwxyz{|}~"),
+         QStringLiteral("+!%22%23$%25%26'()*%2B,-./0123456789%3A%3B%3C%3D%3E%3F%40"
+                        "ABCDEFGHIJKLMNOPQRSTUVWXYZ[%5C]^_%60abcdefghijklmnopqrstuvwxyz{|}~")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EncodeForURL(c.text), c.encoded) << c.text.toStdString();

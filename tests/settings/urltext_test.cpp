@@ -37,9 +37,54 @@ TEST(UrlText, EscapeURLCharsEscapesUnsafeCharactersAndLoneCommas) {
         {u"a,b,c@d", u"a%2Cb,c@d"},
         {u"plain/path?q=1", u"plain/path?q=1"},
         {u"é", u"é"},
+        {u"a,b,c", u"a%2Cb%2Cc"},
+        {u",x@y", u",x@y"},
+        {u"x,", u"x%2C"},
+        {u"tab\tline\n", u"tab\tline\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EscapeURLChars(QString::fromUtf16(c.input)), QString::fromUtf16(c.expected));
+    }
+}
+
+// A query value keeps list separators and paths; what would end or change
+// the value, and anything the URL cannot hold as it is, is escaped.
+TEST(UrlText, EscapeQueryValueEscapesWhatChangesAQuery) {
+    const UrlTextCase cases[] = {
+        {u"a@b,c@d", u"a@b,c@d"},
+        {u"x#y&z+1%", u"x%23y%26z%2B1%25"},
+        {u"two words", u"two%20words"},
+        {u"tab\tline\r\n", u"tab%09line%0D%0A"},
+        {u"\x7F", u"%7F"},
+        {u"é\u00A0中", u"%C3%A9%C2%A0%E4%B8%AD"},
+        {u"/var/log/a=b?c;d:e", u"/var/log/a=b?c;d:e"},
+        {u" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+         u"abcdefghijklmnopqrstuvwxyz{|}~",
+         u"%20!\"%23$%25%26'()*%2B,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+         u"abcdefghijklmnopqrstuvwxyz{|}~"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EscapeQueryValue(QString::fromUtf16(c.input)), QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.input).toStdString();
+    }
+}
+
+TEST(UrlText, PercentEncodeOnlyEscapesTheCharactersGivenAndPercent) {
+    const struct {
+        const char16_t* input;
+        const char* escaped;
+        const char16_t* expected;
+    } cases[] = {
+        {u"a b=c&d", " =", u"a%20b%3Dc&d"},
+        {u"~x~", "~", u"%7Ex%7E"},
+        {u"100% sure", "", u"100%25 sure"},
+        {u"é\t\x7F<", "", u"é\t\x7F<"},
+        {u"", " ", u""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PercentEncodeOnly(QString::fromUtf16(c.input), c.escaped),
+                  QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.input).toStdString();
     }
 }
 

@@ -11,9 +11,7 @@ const QByteArray kVariables[] = {"HOME", "XDG_CONFIG_HOME", "TMPDIR"};
 void TempHomeTest::SetUp() {
     ASSERT_TRUE(m_dir.isValid());
     for (const QByteArray& name : kVariables) {
-        m_saved[name] = qEnvironmentVariableIsSet(name.constData())
-                            ? std::optional(qgetenv(name.constData()))
-                            : std::nullopt;
+        m_saved[name] = environmentValue(name.constData());
     }
     QDir(root()).mkpath(QStringLiteral(".config"));
     QDir(root()).mkpath(QStringLiteral("tmp"));
@@ -24,11 +22,19 @@ void TempHomeTest::SetUp() {
 
 void TempHomeTest::TearDown() {
     for (const auto& [name, value] : m_saved) {
-        if (value) {
-            qputenv(name.constData(), *value);
-        } else {
-            qunsetenv(name.constData());
-        }
+        setEnvironmentValue(name.constData(), value);
+    }
+}
+
+std::optional<QByteArray> TempHomeTest::environmentValue(const char* name) {
+    return qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+}
+
+void TempHomeTest::setEnvironmentValue(const char* name, const std::optional<QByteArray>& value) {
+    if (value) {
+        qputenv(name, *value);
+    } else {
+        qunsetenv(name);
     }
 }
 

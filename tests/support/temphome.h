@@ -24,6 +24,10 @@ protected:
     // Writes a file below the root (folders created) and returns its path.
     QString writeFile(const QString& relativePath, const QByteArray& contents) const;
     static QByteArray readFile(const QString& path);
+    // The variable's value, or nothing when it is not set.
+    static std::optional<QByteArray> environmentValue(const char* name);
+    // Sets the variable, or unsets it for nothing.
+    static void setEnvironmentValue(const char* name, const std::optional<QByteArray>& value);
 
 private:
     QTemporaryDir m_dir;

@@ -132,18 +132,27 @@ TEST_F(WorldViewFileTest, UnreadableWorldViewsLeaveTreeAndFileAlone) {
     const QByteArray damaged =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tree>\n"
         "  <root label='World View'>\n    <folder label='Lab'>\n</tree>\n";
+    // Cut short where it was being written: the reason and line say where.
+    const QByteArray truncated =
+        QByteArray(kSavedWorldView).left(kSavedWorldView.indexOf("</folder>"));
     const struct {
         QString address;
         QString error;
+        QString detail;
     } cases[] = {
-        {writeFile(u"Damaged.zwv"_qs, damaged), u"Could not read World View: "_qs},
-        {writeFile(u"Other.xml"_qs, "<grid></grid>"), u"Not a World View: "_qs},
-        {root() + u"/Missing.zwv"_qs, u"Could not read file: "_qs},
-        {u"mailto:someone@example.org"_qs, u"Bogus URL for WorldView: "_qs},
+        {writeFile(u"Damaged.zwv"_qs, damaged), u"Could not read World View: "_qs, u"line 5"_qs},
+        {writeFile(u"Truncated.zwv"_qs, truncated), u"Not a World View: "_qs,
+         u"\nno element found at line 7, column 4\nCheck the file at that line"_qs},
+        {writeFile(u"Other.xml"_qs, "<grid></grid>"), u"Not a World View: "_qs,
+         u"\nThe file holds no World View tree."_qs},
+        {root() + u"/Missing.zwv"_qs, u"Could not read file: "_qs, QString()},
+        {u"mailto:someone@example.org"_qs, u"Bogus URL for WorldView: "_qs, QString()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(file.LoadWorldView(c.address), 0) << c.address.toStdString();
-        EXPECT_TRUE(file.GetErrorText().startsWith(c.error)) << file.GetErrorText().toStdString();
+        EXPECT_TRUE(file.GetErrorText().startsWith(c.error + c.address))
+            << file.GetErrorText().toStdString();
+        EXPECT_TRUE(file.GetErrorText().contains(c.detail)) << file.GetErrorText().toStdString();
         EXPECT_EQ(written(), before);
         EXPECT_FALSE(tree.IsModified());
     }
