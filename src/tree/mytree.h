@@ -257,8 +257,14 @@ private:
     // Reads the rest of the text being read in slices at once.
     void finishSlices();
     // Starts reading the text in slices, as AddItemsFromXMLInSlices does,
-    // but leaves its first turn to the caller.
-    int startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone done);
+    // but leaves its first turn to the caller. With `preparedAside`, the
+    // text is prepared for the parser on a thread of its own while the
+    // window's events run.
+    int startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone done,
+                    bool preparedAside = false);
+    // Moves the scratch control's first top-level item, and all below it,
+    // to the end of the top level, in slices.
+    void moveInFromScratch(QTreeWidget& scratch);
     // One element event of the read whose build is current.
     void readStart(const CTreeEvent& event, const QByteArray& block);
     void readEnd(const CTreeEvent& event);

@@ -4,6 +4,7 @@
 
 #include "framework/klog.h"
 #include "net/xmltext.h"
+#include "tree/asidework.h"
 #include "tree/mytree.h"
 #include "tree/treenode.h"
 
@@ -67,7 +68,8 @@ int CMyTree::AddItemsFromXMLInSlices(const QString& xml, QTreeWidgetItem* parent
     return started;
 }
 
-int CMyTree::startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone done) {
+int CMyTree::startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone done,
+                         bool preparedAside) {
     finishSlices();
     parent = parent != nullptr ? parent : RootLevel();
     if (m_building || m_tree == nullptr ||
@@ -79,7 +81,8 @@ int CMyTree::startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone
         return added;
     }
     kDebugLog(u"Tree: adding items from XML...\n");
-    const QString text = PreparedText(xml);
+    const QString text = preparedAside ? RunAsideWhilePumping([&xml] { return PreparedText(xml); })
+                                       : PreparedText(xml);
     LogTextToRead(text, CTreeNode::ItemIdOf(parent));
     auto owned = std::make_unique<CTreeRead>(text);
     CTreeRead& read = *owned;

@@ -13,6 +13,7 @@
 #include "tree/treenode.h"
 #include "tree/xmlnumbers.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopedValueRollback>
 #include <QTreeWidget>
@@ -363,10 +364,13 @@ int CMyTree::ReplaceFromXML(const QString& xml) {
     bool finished = false;
     bool read = false;
     scratch.SetTurnTime(m_turnTime);
-    scratch.startSlices(xml, scratch.RootLevel(), [&](QTreeWidgetItem*, bool whole) {
-        finished = true;
-        read = whole;
-    });
+    scratch.startSlices(
+        xml, scratch.RootLevel(),
+        [&](QTreeWidgetItem*, bool whole) {
+            finished = true;
+            read = whole;
+        },
+        m_mainTree);
     while (!finished) {
         // The program's own tree lets the window's events run before each
         // turn, however large the World View.
@@ -396,14 +400,61 @@ int CMyTree::ReplaceFromXML(const QString& xml) {
     m_tree->clear();
     m_lastSelectionId = 0;
     m_countItemId = 0;
+    // Still being built: no other text is read in while the items move.
+    const QScopedValueRollback building(m_building, true);
     while (scratchControl.topLevelItemCount() > 0) {
-        m_tree->addTopLevelItem(scratchControl.takeTopLevelItem(0));
-    }
-    for (QTreeWidgetItemIterator it(m_tree); *it != nullptr; ++it) {
-        ApplyExpansion(*it);
+        moveInFromScratch(scratchControl);
     }
     ClearModified();
     return 1;
+}
+
+void CMyTree::moveInFromScratch(QTreeWidget& scratch) {
+    QElapsedTimer turn;
+    turn.start();
+    // The program's own tree lets the window's events run between slices.
+    const auto endOfSlice = [this, &turn] {
+        if (m_mainTree && !turnGoesOn(turn)) {
+            WireServices().PumpMessagesNow();
+            turn.restart();
+        }
+    };
+    // An item leaves a control or joins one with a walk through everything
+    // below it: for a World View of many servers the top item would hold
+    // the window for long, so its children move a slice at a time. They
+    // leave from the last, so that none moves up in its list.
+    QTreeWidgetItem* from = scratch.topLevelItem(0);
+    QList<QTreeWidgetItem*> reversed;
+    reversed.reserve(from->childCount());
+    while (from->childCount() > 0) {
+        reversed.push_back(from->takeChild(from->childCount() - 1));
+        endOfSlice();
+    }
+    QTreeWidgetItem* top = scratch.takeTopLevelItem(0);
+    m_tree->addTopLevelItem(top);
+    ApplyExpansion(top);
+    QList<QTreeWidgetItem*> slice;
+    int sliceItems = 0;
+    while (!reversed.isEmpty()) {
+        slice.push_back(reversed.takeLast());
+        sliceItems += 1 + slice.back()->childCount();
+        if (sliceItems < kSliceItems && !reversed.isEmpty()) {
+            continue;
+        }
+        // The window's events may have deleted the top item meanwhile.
+        if (m_tree->indexOfTopLevelItem(top) < 0) {
+            qDeleteAll(slice);
+            qDeleteAll(reversed);
+            return;
+        }
+        top->addChildren(slice);
+        for (QTreeWidgetItem* item : std::as_const(slice)) {
+            applyExpansionBelow(item);
+        }
+        slice.clear();
+        sliceItems = 0;
+        endOfSlice();
+    }
 }
 
 void CMyTree::WriteXML(QString& out, int depth, QTreeWidgetItem* item) const {
