@@ -30,8 +30,7 @@ bool isLeadingSpace(char c) {
 
 }  // namespace
 
-CTreeStreamParser::CTreeStreamParser(Input input, CTreeEventWriter& writer)
-    : m_writer(writer), m_input(input) {
+CTreeStreamParser::CTreeStreamParser(Input input, CTreeEventWriter& writer) : m_writer(writer) {
     m_parser = XML_ParserCreate(input == Input::Utf8Bytes ? kUtf8 : kUtf16);
     if (m_parser != nullptr) {
         XML_SetUserData(m_parser, this);

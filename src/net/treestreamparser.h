@@ -65,7 +65,6 @@ private:
     bool keepGoing();
 
     CTreeEventWriter& m_writer;
-    Input m_input;
     XML_Parser m_parser = nullptr;
     const std::atomic<bool>* m_abort = nullptr;
     QString m_error;
