@@ -157,7 +157,8 @@ constexpr int kLargeServers = 20000;
 constexpr int kLargeItems = 1 + kLargeServers / 100 + kLargeServers;
 
 // A World View of 20,000 servers, and a turn of the event loop counted
-// whenever it comes while the pane's tree is being read.
+// whenever it comes while the pane's tree is being read, and while its
+// items move into the pane.
 class LargeWorldViewTest : public WorldViewStartupTest {
 protected:
     void SetUp() override {
@@ -168,6 +169,7 @@ protected:
             if (app->Tree().IsBuilding()) {
                 ++turnsWhileLoading;
                 shownWhileLoading = shownWhileLoading || app->MainFrame()->isVisible();
+                turnsWhileMovingIn += partlyInThePane() ? 1 : 0;
                 if (closeWhileLoading) {
                     app->MainFrame()->close();
                 }
@@ -180,9 +182,17 @@ protected:
         writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.ini"), "ZWV=" + large.toUtf8() + '\n');
     }
 
+    // Whether the pane holds some of the large World View's folders, not all.
+    bool partlyInThePane() const {
+        const QTreeWidgetItem* top = app->MainFrame()->GetLeftView()->topLevelItem(0);
+        const int folders = top != nullptr ? top->childCount() : 0;
+        return folders > 0 && folders < kLargeServers / 100 && top->child(0)->text(0) == u"Site 0";
+    }
+
     QString large;
     QTimer turn;
     int turnsWhileLoading = 0;
+    int turnsWhileMovingIn = 0;
     bool shownWhileLoading = false;
     bool closeWhileLoading = false;
 };
@@ -207,6 +217,8 @@ TEST_P(LargeWorldViewLoadTest, TheWindowRunsWhileItLoads) {
     }
     turn.stop();
     EXPECT_GE(turnsWhileLoading, kLargeItems / CMyTree::kSliceItems);
+    // The read items go into the pane in slices too.
+    EXPECT_GT(turnsWhileMovingIn, 0);
     EXPECT_TRUE(shownWhileLoading);
     EXPECT_EQ(app->MainFrame()->GetLeftView()->topLevelItem(0)->childCount(), 200);
 }
