@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -30,10 +32,15 @@ inline long statusKilobytes(const char* field) {
 }
 
 // The median of the figures of the runs: one run slowed by the other work of
-// a busy machine does not move it. 0 for none.
+// a busy machine does not move it. An even count's is the mean of the middle
+// two, not the upper one. 0 for none.
 inline double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0.0;
+    }
     std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // The median of `runs` calls of `run`, which returns its own seconds.
@@ -56,7 +63,18 @@ inline void printMachineLoad() {
                 load.constData());
 }
 
-// The largest gap between two ticks of a 1 ms timer while it runs.
+// Nanoseconds of CPU time the calling thread has used.
+inline qint64 threadCpuNanoseconds() {
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return qint64{used.tv_sec} * 1000000000 + used.tv_nsec;
+}
+
+// The largest gap between two ticks of a 1 ms timer while it runs, and the
+// most CPU time the thread that runs it (the UI thread) used between two
+// ticks: its longest busy turn. On a busy machine the gap also holds the
+// time the thread waited for a core, which no change of the program
+// shortens; the busy turn holds the thread's own work only.
 class StallMeter : public QObject {
 public:
     StallMeter() {
@@ -65,17 +83,24 @@ public:
         connect(&m_timer, &QTimer::timeout, this, [this] {
             m_longest = std::max(m_longest, m_clock.nsecsElapsed());
             m_clock.restart();
+            const qint64 cpu = threadCpuNanoseconds();
+            m_longestBusy = std::max(m_longestBusy, cpu - m_cpuAtTick);
+            m_cpuAtTick = cpu;
         });
     }
     void Start() {
         m_clock.start();
+        m_cpuAtTick = threadCpuNanoseconds();
         m_timer.start();
     }
     void Stop() { m_timer.stop(); }
     double LongestMs() const { return m_longest / 1e6; }
+    double LongestBusyMs() const { return m_longestBusy / 1e6; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_longest = 0;
+    qint64 m_cpuAtTick = 0;
+    qint64 m_longestBusy = 0;
 };
