@@ -37,6 +37,7 @@ public:
     void BeginBusy() override {}
     void EndBusy() override {}
     void PumpMessages() override {}
+    void PumpMessagesNow() override {}
     void RecordUrlTrail(const QString&) override {}
     bool IsAbortedThread() const override { return false; }
     bool AskProxyCredentials(const QString&, QString&, QString&) override { return false; }

@@ -31,8 +31,10 @@ void CAppNetReceiver::LogoutUnauthorized(const CNetServerKey& server) {
     }
     // Every entry of that server and user loses its login; one already
     // logged out by the request's own caller is left alone.
+    // A server entry whose record was never made never logged in.
     for (QTreeWidgetItemIterator it(control); *it != nullptr; ++it) {
-        CServerConnection* system = ConnectionOf(tree.GetMyItem(*it));
+        const CTreeNode* node = CTreeNode::NodeOf(*it);
+        CServerConnection* system = ConnectionOf(node != nullptr ? node->madeRecord() : nullptr);
         if (system == nullptr || !system->LoggedIn) {
             continue;
         }

@@ -40,6 +40,10 @@ void CAppWireServices::PumpMessages() {
     m_app.PumpMessages(false);
 }
 
+void CAppWireServices::PumpMessagesNow() {
+    m_app.PumpMessages(true);
+}
+
 bool CAppWireServices::IsAbortedThread() const {
     return m_app.IsAbortedThread();
 }

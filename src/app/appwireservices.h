@@ -23,6 +23,7 @@ public:
     void BeginBusy() override;
     void EndBusy() override;
     void PumpMessages() override;
+    void PumpMessagesNow() override;
     bool IsAbortedThread() const override;
     void RecordUrlTrail(const QString& entry) override;
     bool AskProxyCredentials(const QString& proxy, QString& user, QString& password) override;

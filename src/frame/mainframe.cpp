@@ -43,7 +43,7 @@ CMainFrame::CMainFrame(CFrameSite& site) : m_site(site) {
     m_userPaneTimer.setInterval(500);
     connect(&m_userPaneTimer, &QTimer::timeout, this, [this] { updateUserPane(); });
     m_userPaneTimer.start();
-    m_treeReader = new CTreeChunkReader(*this, this);
+    m_treeReader = new CTreeEventReader(*this, this);
     auto* closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
     connect(closeKey, &QShortcut::activated, this, &CMainFrame::OnCloseKey);
     createBars();

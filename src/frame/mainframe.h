@@ -11,7 +11,7 @@
 #include "frame/cmdui.h"
 #include "frame/iebar.h"
 #include "frame/panelmanager.h"
-#include "net/treechunkreader.h"
+#include "net/treeeventreader.h"
 #include "tree/treehost.h"
 
 #include <QMainWindow>
@@ -46,7 +46,7 @@ class QTreeWidgetItem;
 class CMainGridSite;
 class CMyGrid;
 
-class CMainFrame : public QMainWindow, public CTreeHost, private ITreeChunkSink {
+class CMainFrame : public QMainWindow, public CTreeHost, private ITreeEventSink {
     Q_OBJECT
 public:
     // The frame's timers.
@@ -221,8 +221,14 @@ private:
     void installMessageHandlers();
     void restorePlacement();
     void runExitSequence();
-    void OnTreeStreamEnd(const QString& text, bool intact) override;
-    // The end of a tree reply once its last slice is in: the parent's expand
+    void OnTreeBlocks(std::vector<QByteArray>& blocks) override;
+    void OnTreeStreamEnd() override;
+    // Starts reading the reply that came into the tree; false when it is
+    // dropped.
+    bool beginTreeReply();
+    // The first items of a reply are shown: the parent opens.
+    void treeReplyShown(QTreeWidgetItem* parent);
+    // The end of a tree reply once its last items are in: the parent's expand
     // button and expansion, and a folder list waiting for its children.
     void treeReplyAdded(QTreeWidgetItem* parent, bool loadedRoot);
     void showContentOfItem(QTreeWidgetItem* selected, const QString& url);
@@ -279,7 +285,7 @@ private:
     bool m_inRefreshTick = false;
     int m_viewStyleCalls = 0;
     bool m_newWorldViewUnsaved = false;
-    CTreeChunkReader* m_treeReader = nullptr;
+    CTreeEventReader* m_treeReader = nullptr;
     // The printer a page prints into, kept until the page has printed.
     std::unique_ptr<QPrinter> m_pagePrinter;
     std::unique_ptr<CMainGridSite> m_gridSite;
@@ -293,4 +299,6 @@ private:
     // An item selected while a reply's items still went into the tree: it is
     // shown once they are in.
     bool m_renderWhenBuilt = false;
+    // The reply's events go into the tree.
+    bool m_treeReplyBegun = false;
 };

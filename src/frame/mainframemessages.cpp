@@ -240,10 +240,13 @@ int CMainFrame::SendTreeRequest(quint16& requesterId, const QString& url, const 
 
 void CMainFrame::CancelTreeRequests(quint16 requesterId) {
     WireServices().CancelRequests(requesterId);
-    // A cancelled download ends its pipe between two chunks, which reads
-    // like a whole reply: what it still sends is not read into the tree.
+    // A cancelled download ends its pipe between two blocks: what it still
+    // sends is not read into the tree, and what it brought goes.
     m_treeRequestOpen = false;
     m_treeReader->Close();
+    if (std::exchange(m_treeReplyBegun, false)) {
+        m_site.Tree().DropReply();
+    }
 }
 
 int CMainFrame::LogoutIfUnauthorized(CMyTree& tree, QTreeWidgetItem* fetched) {
@@ -278,20 +281,25 @@ void CMainFrame::ReadTreeReply(CNamedPipe clientEnd) {
         kDebugLog(u"CMainFrame: the reply of a cancelled tree request is dropped.\n");
         return;
     }
+    m_treeReplyBegun = false;
     m_treeReader->Attach(std::move(clientEnd));
 }
 
-void CMainFrame::OnTreeStreamEnd(const QString& text, bool intact) {
-    const CBusyCursor busy;
-    m_treeRequestOpen = false;
-    if (!intact) {
-        kWarningLog(u"CMainFrame: the tree reply broke off; the part read is used.\n");
+void CMainFrame::OnTreeBlocks(std::vector<QByteArray>& blocks) {
+    if (!m_treeReplyBegun && !beginTreeReply()) {
+        m_treeRequestOpen = false;
+        m_treeReader->Close();
+        return;
     }
+    m_site.Tree().AddReplyBlocks(blocks);
+}
+
+bool CMainFrame::beginTreeReply() {
     CMyTree& tree = m_site.Tree();
     const CMyItem* target = CTreeNode::RecordOf(PaneCurrentItem());
     if ((target != nullptr ? target->GetItemId() : 0) != m_treeRequestTargetId) {
         kDebugLog(u"CMainFrame: a tree reply for an item no longer the target is dropped.\n");
-        return;
+        return false;
     }
     // The reply belongs to the item it was asked for, wherever the
     // selection is; an item deleted meanwhile takes nothing.
@@ -299,17 +307,38 @@ void CMainFrame::OnTreeStreamEnd(const QString& text, bool intact) {
         m_treeRequestItemId != 0 ? tree.FindItemById(m_treeRequestItemId) : tree.GetSelectedItem();
     if (m_treeRequestItemId != 0 && parent == nullptr) {
         kDebugLog(u"CMainFrame: a tree reply for an item that is gone is dropped.\n");
-        return;
+        return false;
     }
-    // A large reply goes in a slice at a time; the rest follows once it is in.
+    // The reply goes in as it comes; the rest follows once it is in.
     const bool rootLevel = parent == nullptr || parent == tree.GetRootItem();
     const QPointer<CMainFrame> frame(this);
-    tree.AddItemsFromXMLInSlices(text, parent,
-                                 [frame, rootLevel](QTreeWidgetItem* filled, bool added) {
-                                     if (frame != nullptr) {
-                                         frame->treeReplyAdded(filled, rootLevel && added);
-                                     }
-                                 });
+    const auto shown = [frame](QTreeWidgetItem* filled) {
+        if (frame != nullptr) {
+            frame->treeReplyShown(filled);
+        }
+    };
+    const auto added = [frame, rootLevel](QTreeWidgetItem* filled, bool whole) {
+        if (frame != nullptr) {
+            frame->treeReplyAdded(filled, rootLevel && whole);
+        }
+    };
+    m_treeReplyBegun = tree.BeginReply(parent, added, shown) != 0;
+    return m_treeReplyBegun;
+}
+
+void CMainFrame::OnTreeStreamEnd() {
+    m_treeRequestOpen = false;
+    if (std::exchange(m_treeReplyBegun, false)) {
+        m_site.Tree().EndReply();
+    }
+}
+
+void CMainFrame::treeReplyShown(QTreeWidgetItem* parent) {
+    CMyTree& tree = m_site.Tree();
+    if (parent != nullptr && parent != tree.RootLevel() && tree.GetChildCount(parent) > 0) {
+        tree.SetHasChildren(parent, true);
+        tree.Expand(parent, true);
+    }
 }
 
 void CMainFrame::treeReplyAdded(QTreeWidgetItem* parent, bool loadedRoot) {

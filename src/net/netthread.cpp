@@ -4,7 +4,7 @@
 #include "net/gridparser.h"
 #include "net/mywire.h"
 #include "net/parserfactoryregistry.h"
-#include "net/treechunkwriter.h"
+#include "net/treereplywriter.h"
 #include "net/wireservices.h"
 #include "platform/http.h"
 #include "resources/strings.h"
@@ -214,15 +214,19 @@ void CNetThread::State::streamGrid(CHttpRequest& request, CGridParser& parser) {
 }
 
 void CNetThread::State::streamTree(CHttpRequest& request) {
-    CTreeChunkWriter writer;
+    CTreeReplyWriter writer;
     writer.SetAbortFlag(&cancelled);
-    std::vector<char> buffer(CTreeChunkWriter::kMaxChunkBytes);
+    std::vector<char> buffer(kTreeChunkBytes);
     const auto bufferRoom = [&buffer] { return buffer.data(); };
-    pumpChunks(request, CTreeChunkWriter::kMaxChunkBytes, bufferRoom,
-               [&](const char* chunk, qint64 count) {
-                   return connectReader(writer, &CNetUiBridge::PostTreeDataReady, u"tree") &&
-                          writer.WriteChunk(chunk, count);
-               });
+    const bool ended =
+        pumpChunks(request, kTreeChunkBytes, bufferRoom, [&](const char* chunk, qint64 count) {
+            return connectReader(writer, &CNetUiBridge::PostTreeDataReady, u"tree") &&
+                   writer.Write(chunk, count);
+        });
+    // A reply of no bytes gets no pipe, as before any reading.
+    if (ended && !cancelled && writer.IsConnected()) {
+        writer.Finish();
+    }
     writer.Close();
 }
 

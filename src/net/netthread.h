@@ -4,7 +4,7 @@
 // with "checkconnection=1", sends the request, examines the reply's status,
 // reads the body in chunks and streams it to the UI thread through a pipe
 // made for this reply alone (grid replies as parse events, tree replies as
-// raw chunks). The pipe's client end reaches the reader with the data-ready
+// element events). The pipe's client end reaches the reader with the data-ready
 // call. A 401, to the probe or to the request, logs the server out and
 // streams nothing; other error statuses are reported, not parsed. The probe
 // runs here rather than where the request was made, so that the UI thread
@@ -39,6 +39,9 @@ class CNetThread {
 public:
     // A grid reply is parsed as it arrives, in chunks of up to this size.
     static constexpr int kGridChunkBytes = 64 * 1024;
+    // A tree reply is read in chunks of up to this size, each chunk's events
+    // handed on once it is read.
+    static constexpr int kTreeChunkBytes = 10240;
 
     // The probe's status is stored in `lastHttpStatus`.
     CNetThread(CNetDownload download, CNetUiBridge bridge,

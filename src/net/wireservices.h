@@ -48,6 +48,9 @@ public:
     // Lets the UI thread handle its pending events during a long read; does
     // nothing on other threads.
     virtual void PumpMessages() = 0;
+    // The same at once, for a long read on the UI thread that goes in short
+    // turns: the window's events run between every two.
+    virtual void PumpMessagesNow() = 0;
     // Records a request in the URL trail.
     virtual void RecordUrlTrail(const QString& entry) = 0;
     // Whether the calling thread is the action worker being aborted.

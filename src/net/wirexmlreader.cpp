@@ -17,11 +17,11 @@ QString parentOf(const XmlElementStack& stack) {
     return stack.empty() ? QString() : stack.back();
 }
 
-bool isProgressCommand(const QString& name) {
+bool isProgressCommand(QStringView name) {
     return name.startsWith(u"pbar-");
 }
 
-bool isServerJob(const QString& name) {
+bool isServerJob(QStringView name) {
     return name == u"tree" || name == u"grid";
 }
 
@@ -45,6 +45,10 @@ int popupTypeOfMessage(const QString& type) {
 
 CWireXmlReader::CWireXmlReader(QStringView className) : m_className(className.toString()) {}
 
+bool CWireXmlReader::HandlesElement(QStringView name) {
+    return name == u"message" || name == u"curl" || isProgressCommand(name) || isServerJob(name);
+}
+
 CWireXmlReader::~CWireXmlReader() = default;
 
 bool CWireXmlReader::cancelled() const {
@@ -56,13 +60,16 @@ bool CWireXmlReader::cancelled() const {
 }
 
 CWireXmlReader::KnownName CWireXmlReader::knownName(const XML_Char* rawName) {
-    // A reply of thousands of elements spells the same few names again and
-    // again: each is made once, in either case, not once per element.
-    constexpr size_t kMaxKnownNames = 64;
     if (rawName == nullptr) {
         return {};
     }
-    const QStringView raw(reinterpret_cast<const char16_t*>(rawName));
+    return knownName(QStringView(reinterpret_cast<const char16_t*>(rawName)));
+}
+
+CWireXmlReader::KnownName CWireXmlReader::knownName(QStringView raw) {
+    // A reply of thousands of elements spells the same few names again and
+    // again: each is made once, in either case, not once per element.
+    constexpr size_t kMaxKnownNames = 64;
     for (const KnownName& known : m_knownNames) {
         if (known.asWritten == raw) {
             return known;

@@ -41,6 +41,10 @@ public:
     virtual int XMLHandleCharacterData(const QString& name, const QString& piece,
                                        const KPROPS& attributes, const XmlElementStack& stack);
 
+    // Whether the reader acts on elements of this name (in lower case)
+    // itself: messages, actions, progress commands and server jobs.
+    static bool HandlesElement(QStringView name);
+
     // The owner's error text; a non-empty one after a ParseXML makes it fail
     // with the box "XML Error: ...".
     const QString& GetErrorText() const { return m_errorText; }
@@ -69,6 +73,7 @@ protected:
     };
     // The name of an element or attribute as written and in lower case.
     KnownName knownName(const XML_Char* rawName);
+    KnownName knownName(QStringView raw);
     // The process id a tree or grid reply announced, registered for
     // cancellation while the reply is read, and withdrawn at its end. By
     // default with the application's current server; a reader that knows

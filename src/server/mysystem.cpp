@@ -11,6 +11,7 @@
 #include "settings/urltext.h"
 #include "tree/mytree.h"
 #include "tree/treeimages.h"
+#include "tree/treenode.h"
 #include "tree/treetexts.h"
 #include "tree/xmlnumbers.h"
 #include "ui/menucommandids.h"
@@ -94,10 +95,10 @@ QTreeWidgetItem* itemOfSystem(const CMyTree& tree, const CServerConnection* syst
     if (control == nullptr) {
         return nullptr;
     }
+    // Only a record made already can own a connection.
     for (QTreeWidgetItemIterator it(control); *it != nullptr; ++it) {
-        const CMyItem* record = tree.GetMyItem(*it);
-        if (record != nullptr && record->ItemType == kKindSystem &&
-            static_cast<const CSystemItem*>(record)->GetSystem() == system) {
+        const CTreeNode* node = CTreeNode::NodeOf(*it);
+        if (node != nullptr && ConnectionOf(node->madeRecord()) == system) {
             return *it;
         }
     }

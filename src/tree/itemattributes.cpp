@@ -3,6 +3,7 @@
 #include "framework/kformat.h"
 #include "framework/klog.h"
 #include "framework/kprops.h"
+#include "net/treeevents.h"
 #include "settings/urlcoding.h"
 #include "tree/treeimages.h"
 #include "tree/treetexts.h"
@@ -16,7 +17,7 @@ bool HasAttribute(const KPROPS& attributes, const QString& name) {
     return attributes.FindIndex(name, true) >= 0;
 }
 
-int KindOf(const QString& itemType, const QString& element, bool underServer) {
+int KindOf(QStringView itemType, QStringView element, bool underServer) {
     struct KindName {
         QStringView name;
         ItemKind kind;
@@ -38,25 +39,45 @@ int KindOf(const QString& itemType, const QString& element, bool underServer) {
     return kKindComponent;
 }
 
-void SetPanelType(CMyItem& item, QString panelType, bool folderElement) {
+struct PanelFlags {
+    quint64 parts = 0;
+    int dialog = 0;
+};
+
+// The panel flags of a "panel-type"; an unknown one is logged unless quiet.
+PanelFlags PanelTypeFlags(QStringView panelType, bool folderElement, ItemFaults faults) {
     if (panelType.isEmpty()) {
-        panelType = QStringLiteral("browser");
+        panelType = u"browser";
     }
     if (panelType == u"grid") {
-        item.PanelParts = kPanelGrid;
-    } else if (panelType == u"list") {
-        item.PanelParts = kPanelList;
-    } else if (panelType == u"browser") {
-        item.PanelParts = kPanelBrowser;
-    } else if (folderElement) {
-        item.PanelParts = kPanelList;
-    } else if (panelType == u"ELEMENT_CHOOSER") {
-        item.PanelParts = kPanelDialog | kPanelGrid;
-        item.PanelDialog = kDialogElementChooser;
-    } else {
-        kDebugLog(u"XML-DATA-ERROR: UNKNOWN panel-type='%s'\n", panelType);
-        item.PanelParts = kPanelList;
+        return {kPanelGrid};
     }
+    if (panelType == u"list") {
+        return {kPanelList};
+    }
+    if (panelType == u"browser") {
+        return {kPanelBrowser};
+    }
+    if (folderElement) {
+        return {kPanelList};
+    }
+    if (panelType == u"ELEMENT_CHOOSER") {
+        return {kPanelDialog | kPanelGrid, kDialogElementChooser};
+    }
+    if (faults == ItemFaults::Logged) {
+        kDebugLog(u"XML-DATA-ERROR: UNKNOWN panel-type='%s'\n", panelType.toString());
+    }
+    return {kPanelList};
+}
+
+// The image of an "icon"; an unknown one is logged unless quiet.
+int IconImage(QStringView icon, bool folderElement, ItemFaults faults) {
+    bool unknownIcon = false;
+    const int image = TreeImageForIcon(icon, folderElement, unknownIcon);
+    if (unknownIcon && !folderElement && faults == ItemFaults::Logged) {
+        kDebugLog(u"XML-DATA-ERROR: UNKNOWN icon='%s'\n", icon.toString());
+    }
+    return image;
 }
 
 // The directory named after "&Dir=" is sent encoded, up to the next "&".
@@ -127,11 +148,31 @@ enum class Read {
     DragType,
 };
 constexpr std::array<QStringView, 25> kReadNames{
-    u"id",        u"smart-delim", u"smart-max",     u"smart-repeat",     u"smart-suffix",
-    u"refresh",   u"count",       u"item-type",     u"icon",             u"panel-type",
-    u"url",       u"main-grid-url", u"main-browser-url", u"tree-url",   u"label",
-    u"tx",        u"fullpath",    u"mode",          u"bytes",            u"lastmod-utc",
-    u"owner",     u"help-url",    u"hovertext",     u"menu",             u"drag-type",
+    u"id",
+    u"smart-delim",
+    u"smart-max",
+    u"smart-repeat",
+    u"smart-suffix",
+    u"refresh",
+    u"count",
+    u"item-type",
+    u"icon",
+    u"panel-type",
+    u"url",
+    u"main-grid-url",
+    u"main-browser-url",
+    u"tree-url",
+    u"label",
+    u"tx",
+    u"fullpath",
+    u"mode",
+    u"bytes",
+    u"lastmod-utc",
+    u"owner",
+    u"help-url",
+    u"hovertext",
+    u"menu",
+    u"drag-type",
 };
 static_assert(static_cast<size_t>(Read::DragType) + 1 == kReadNames.size());
 
@@ -139,7 +180,7 @@ static_assert(static_cast<size_t>(Read::DragType) + 1 == kReadNames.size());
 // hands over lower-case ASCII names, compared here without a general case
 // folding; any other character takes the full comparison, since some fold
 // to ASCII letters.
-bool IsReadName(const QString& name, QStringView readName) {
+bool IsReadName(QStringView name, QStringView readName) {
     if (name.size() != readName.size()) {
         return false;
     }
@@ -156,40 +197,84 @@ bool IsReadName(const QString& name, QStringView readName) {
     return true;
 }
 
+template <typename Each>
+void ForEachAttribute(const KPROPS& attributes, Each each) {
+    for (int i = 0; i < attributes.Count(); ++i) {
+        const KPROP* entry = attributes.At(i);
+        each(entry->name, entry->value);
+    }
+}
+
+template <typename Each>
+void ForEachAttribute(const CTreeAttributeList& attributes, Each each) {
+    for (const CTreeAttributeList::Attribute attribute : attributes) {
+        each(attribute.name, attribute.value);
+    }
+}
+
 // The values of the attributes a record is read from, found in one pass
 // over the element's few attributes instead of a search per name: a
 // large reply reads thousands of records. A name matches without case, and
-// the first of its case variants counts, as Attribute() finds it.
+// the first of its case variants counts, as Attribute() finds it. `Text`
+// is the list's own kind of text, so that no value is copied.
+template <typename Text>
 class ReadValues {
 public:
-    explicit ReadValues(const KPROPS& attributes) {
+    template <typename List>
+    explicit ReadValues(const List& attributes) {
         std::array<bool, kReadNames.size()> found{};
-        for (int i = 0; i < attributes.Count(); ++i) {
-            const KPROP* entry = attributes.At(i);
+        ForEachAttribute(attributes, [&](const Text& name, const Text& value) {
             for (size_t n = 0; n < kReadNames.size(); ++n) {
-                if (!found[n] && IsReadName(entry->name, kReadNames[n])) {
+                if (!found[n] && IsReadName(name, kReadNames[n])) {
                     found[n] = true;
-                    m_values[n] = entry->value;
+                    m_values[n] = value;
                     break;
                 }
             }
-        }
+        });
     }
-    const QString& operator[](Read name) const { return m_values[static_cast<size_t>(name)]; }
+    const Text& operator[](Read name) const { return m_values[static_cast<size_t>(name)]; }
 
 private:
-    std::array<QString, kReadNames.size()> m_values;
+    std::array<Text, kReadNames.size()> m_values;
 };
 
+// "url" stands in for the browser URL when that is empty and it is not the
+// grid's.
+template <typename Text>
+Text BrowserUrl(const ReadValues<Text>& values) {
+    const Text& url = values[Read::Url];
+    const Text& browserUrl = values[Read::MainBrowserUrl];
+    return !url.isEmpty() && browserUrl.isEmpty() && url != values[Read::MainGridUrl] ? url
+                                                                                      : browserUrl;
+}
+
+// The label as the record keeps it: translated when "tx" asks for it.
+QString ItemLabel(QStringView label, QStringView tx) {
+    if (XmlDecimal(tx) != 0) {
+        return TranslateLabel(label.toString()).left(CMyItem::kMaxLabel);
+    }
+    return label.left(CMyItem::kMaxLabel).toString();
+}
+
 }  // namespace
+
+KPROPS AttributeList(const CTreeAttributeList& attributes) {
+    KPROPS list;
+    list.Reserve(attributes.Count());
+    for (const CTreeAttributeList::Attribute attribute : attributes) {
+        list.Add(attribute.name.toString(), attribute.value.toString());
+    }
+    return list;
+}
 
 QString Attribute(const KPROPS& attributes, const QString& name) {
     return attributes.GetValue(name, true);
 }
 
 std::unique_ptr<CMyItem> ParseItemAttributes(const QString& element, const KPROPS& attributes,
-                                             bool underServer) {
-    const ReadValues values(attributes);
+                                             bool underServer, ItemFaults faults) {
+    const ReadValues<QString> values(attributes);
     auto item = std::make_unique<CMyItem>();
     item->Attributes.Merge(&attributes);
     item->ID = values[Read::Id];
@@ -203,20 +288,13 @@ std::unique_ptr<CMyItem> ParseItemAttributes(const QString& element, const KPROP
 
     const bool folderElement = element == u"folder";
     item->ItemType = KindOf(values[Read::ItemType], element, underServer);
-    const QString& icon = values[Read::Icon];
-    bool unknownIcon = false;
-    item->ImageIdx = TreeImageForIcon(icon, folderElement, unknownIcon);
-    if (unknownIcon && !folderElement) {
-        kDebugLog(u"XML-DATA-ERROR: UNKNOWN icon='%s'\n", icon);
-    }
-    SetPanelType(*item, values[Read::PanelType], folderElement);
+    item->ImageIdx = IconImage(values[Read::Icon], folderElement, faults);
+    const PanelFlags panel = PanelTypeFlags(values[Read::PanelType], folderElement, faults);
+    item->PanelParts = panel.parts;
+    item->PanelDialog = panel.dialog;
 
-    const QString& url = values[Read::Url];
     const QString& gridUrl = values[Read::MainGridUrl];
-    QString browserUrl = values[Read::MainBrowserUrl];
-    if (!url.isEmpty() && browserUrl.isEmpty() && url != gridUrl) {
-        browserUrl = url;
-    }
+    const QString browserUrl = BrowserUrl(values);
     const QString& treeUrl = values[Read::TreeUrl];
     if (!treeUrl.isEmpty()) {
         item->PanelParts |= kPanelList;
@@ -228,11 +306,7 @@ std::unique_ptr<CMyItem> ParseItemAttributes(const QString& element, const KPROP
         item->PanelParts |= kPanelBrowser;
     }
 
-    QString label = values[Read::Label];
-    if (XmlDecimal(values[Read::Tx]) != 0) {
-        label = TranslateLabel(label);
-    }
-    item->SetLabel(label);
+    item->SetLabel(ItemLabel(values[Read::Label], values[Read::Tx]));
 
     item->TreeURL = TreeUrlWithEncodedDir(treeUrl);
     item->FullPath = values[Read::FullPath];
@@ -254,6 +328,28 @@ std::unique_ptr<CMyItem> ParseItemAttributes(const QString& element, const KPROP
         item->SetDragType(dragType);
     }
     return item;
+}
+
+LeanItemFacts ReadLeanItem(QStringView element, const CTreeAttributeList& attributes,
+                           bool underServer) {
+    const ReadValues<QStringView> values(attributes);
+    const bool folderElement = element == u"folder";
+    LeanItemFacts facts;
+    facts.kind = KindOf(values[Read::ItemType], element, underServer);
+    facts.image = IconImage(values[Read::Icon], folderElement, ItemFaults::Logged);
+    // Read only to log it as the record would: the panel is the record's.
+    PanelTypeFlags(values[Read::PanelType], folderElement, ItemFaults::Logged);
+    facts.label = ItemLabel(values[Read::Label], values[Read::Tx]);
+    const QStringView count = values[Read::Count];
+    facts.count = count.isEmpty() ? -1 : XmlDecimal(count);
+    facts.treeUrl = !values[Read::TreeUrl].isEmpty();
+    // What HasContent asks: a tree URL or a panel part (a grid or browser
+    // URL, or a first tab).
+    facts.hasContent = facts.treeUrl || !values[Read::MainGridUrl].isEmpty() ||
+                       !BrowserUrl(values).isEmpty() || !attributes.Value(u"tab1-curl").isEmpty();
+    facts.smart = !values[Read::SmartDelim].isEmpty();
+    facts.mode = static_cast<quint32>(XmlDecimal64(values[Read::Mode]));
+    return facts;
 }
 
 namespace {

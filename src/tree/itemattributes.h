@@ -9,7 +9,15 @@
 
 #include <memory>
 
+class CTreeAttributeList;
 class KPROPS;
+
+// Whether the faults an element's attributes may hold (an unknown icon or
+// panel type) are logged as they are read.
+enum class ItemFaults { Logged, Quiet };
+
+// A list of the attributes as an element's start tag gives them.
+KPROPS AttributeList(const CTreeAttributeList& attributes);
 
 // The value of an element's attribute, its name matched without case;
 // empty when the element has none.
@@ -19,7 +27,24 @@ QString Attribute(const KPROPS& attributes, const QString& name);
 // "baseattributes" element. `underServer` tells whether the element's
 // parent item lies in a server's subtree (a folder there is a component).
 std::unique_ptr<CMyItem> ParseItemAttributes(const QString& element, const KPROPS& attributes,
-                                             bool underServer);
+                                             bool underServer,
+                                             ItemFaults faults = ItemFaults::Logged);
+
+// What the tree needs of an item element to show it and to place what
+// follows, read from its attributes without making its record: each value
+// is the one the record would hold. The faults are logged here.
+struct LeanItemFacts {
+    QString label;
+    int kind = kKindUnclassified;
+    int image = 0;
+    int count = -1;
+    bool treeUrl = false;     // a tree URL is set
+    bool hasContent = false;  // CMyItem::HasContent
+    bool smart = false;       // a SmartTree delimiter is set
+    quint32 mode = 0;         // of a directory entry
+};
+LeanItemFacts ReadLeanItem(QStringView element, const CTreeAttributeList& attributes,
+                           bool underServer);
 
 // A copy of the template with the parsed record's values on top.
 std::unique_ptr<CMyItem> MergeBaseAttributes(const CMyItem& base, const CMyItem& parsed);

@@ -4,16 +4,6 @@
 
 namespace {
 
-// Ids start at 1 so that 0 can mean "no item" wherever an id is exchanged.
-quint32 NextItemId() {
-    static std::atomic<quint32> next{1};
-    quint32 id = next.fetch_add(1, std::memory_order_relaxed);
-    while (id == 0) {
-        id = next.fetch_add(1, std::memory_order_relaxed);
-    }
-    return id;
-}
-
 QString WithoutMenuSuffix(QString name) {
     return name.remove(QStringLiteral(".menu"));
 }
@@ -25,9 +15,19 @@ void ReplaceList(KPROPS& target, const KPROPS& source) {
 
 }  // namespace
 
-CMyItem::CMyItem() : m_itemId(NextItemId()) {}
+// Ids start at 1 so that 0 can mean "no item" wherever an id is exchanged.
+quint32 CMyItem::NewItemId() {
+    static std::atomic<quint32> next{1};
+    quint32 id = next.fetch_add(1, std::memory_order_relaxed);
+    while (id == 0) {
+        id = next.fetch_add(1, std::memory_order_relaxed);
+    }
+    return id;
+}
 
-CMyItem::CMyItem(const CMyItem& other) : m_itemId(NextItemId()) {
+CMyItem::CMyItem() : m_itemId(NewItemId()) {}
+
+CMyItem::CMyItem(const CMyItem& other) : m_itemId(NewItemId()) {
     CopyFrom(other);
 }
 

@@ -69,6 +69,8 @@ public:
     void CopyFrom(const CMyItem& other);
 
     quint32 GetItemId() const { return m_itemId; }
+    // A fresh item id, never 0 and never given before.
+    static quint32 NewItemId();
 
     const QString& GetLabel() const { return m_label; }
     // Stores at most kMaxLabel characters.
@@ -112,6 +114,9 @@ public:
     int Count = -1;
 
 private:
+    // A node whose record is made after the node keeps the id it was given.
+    friend class CTreeNode;
+
     quint32 m_itemId;
     QString m_label;
     QString m_helpURL;

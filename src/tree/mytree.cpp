@@ -2,6 +2,7 @@
 
 #include "framework/klog.h"
 #include "net/wireservices.h"
+#include "tree/leanitem.h"
 #include "tree/treehost.h"
 #include "tree/treeimages.h"
 #include "tree/treenode.h"
@@ -32,12 +33,11 @@ QString WithoutSuffix(const QString& label) {
 
 }  // namespace
 
-CMyTree::CMyTree() = default;
+// The tree reads its XML as events (mytreeread.cpp): the reader's own
+// parser is never made.
+CMyTree::CMyTree() : CExpatMyWire(ParserTiming::OnFirstChunk) {}
 
-CMyTree::~CMyTree() {
-    // Items waiting for their slice belong to no control yet.
-    qDeleteAll(m_slices.items.sliced(m_slices.next));
-}
+CMyTree::~CMyTree() = default;
 
 void CMyTree::SetHost(CTreeHost* host) {
     m_host = host;
@@ -117,9 +117,20 @@ QTreeWidgetItem* CMyTree::FindItemById(quint32 itemId) const {
         return nullptr;
     }
     for (QTreeWidgetItemIterator it(m_tree); *it != nullptr; ++it) {
-        const CMyItem* record = CTreeNode::RecordOf(*it);
-        if (record != nullptr && record->GetItemId() == itemId) {
+        if (CTreeNode::ItemIdOf(*it) == itemId) {
             return *it;
+        }
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* CMyTree::findIdBelow(QTreeWidgetItem* top, quint32 itemId) const {
+    if (CTreeNode::ItemIdOf(top) == itemId) {
+        return top;
+    }
+    for (int i = 0; i < top->childCount(); ++i) {
+        if (QTreeWidgetItem* found = findIdBelow(top->child(i), itemId)) {
+            return found;
         }
     }
     return nullptr;
@@ -240,7 +251,15 @@ int CMyTree::SelectItem(QTreeWidgetItem* item, bool force) {
         kDebugLog(u"CMyTree::SelectItem(): TREEVIEW SELECTION CHANGED: from [%s] to [%s]\n",
                   previous != nullptr ? previous->text(0) : QString(), item->text(0));
     }
+    const quint64 deletions = CTreeNode::DeletedCount();
     CancelRequests();
+    // The reply it cancelled took its items with it: the item may be one.
+    if (deletions != CTreeNode::DeletedCount()) {
+        item = FindItemById(itemId);
+        if (item == nullptr) {
+            return 0;
+        }
+    }
     // Only a login that expires while the item is shown fails the
     // selection: a server already logged out is selected to log in again.
     const CServerConnection* system = GetSystem(item);
@@ -301,8 +320,8 @@ void CMyTree::CancelRequests() {
 }
 
 bool CMyTree::IsDynamicItem(QTreeWidgetItem* item) const {
-    const CMyItem* record = GetMyItem(item);
-    return !m_building && record != nullptr && record->HasContent();
+    const CTreeNode* node = CTreeNode::NodeOf(resolve(item));
+    return !m_building && node != nullptr && node->hasContent();
 }
 
 int CMyTree::FetchAndExpand(QTreeWidgetItem* item) {
@@ -364,8 +383,10 @@ void CMyTree::LogoutAll(QTreeWidgetItem* item) {
         return;
     }
     QTreeWidgetItem* level = item != nullptr ? item : RootLevel();
-    if (CServerConnection* system = ConnectionOf(CTreeNode::RecordOf(level))) {
-        if (system->LoggedIn) {
+    if (CTreeNode::KindOf(level) == kKindSystem) {
+        // A server entry whose record was never made never logged in.
+        CServerConnection* system = ConnectionOf(CTreeNode::NodeOf(level)->madeRecord());
+        if (system != nullptr && system->LoggedIn) {
             system->LogoutSession(nullptr, nullptr);
         }
         return;
@@ -404,9 +425,8 @@ QString CMyTree::GetFullCurl(QTreeWidgetItem* item) const {
 }
 
 QTreeWidgetItem* CMyTree::FindSystemItem(QTreeWidgetItem* item) const {
-    for (item = resolve(item); item != nullptr; item = parentOf(item)) {
-        const CMyItem* record = CTreeNode::RecordOf(item);
-        if (record != nullptr && record->ItemType == kKindSystem) {
+    for (item = resolve(item); item != nullptr; item = item->parent()) {
+        if (CTreeNode::KindOf(item) == kKindSystem) {
             return item;
         }
     }
@@ -429,9 +449,8 @@ QString CMyTree::GetServerURL(QTreeWidgetItem* item, bool withCredentials) const
 }
 
 bool CMyTree::IsUnderKind(QTreeWidgetItem* item, int kind) const {
-    for (item = resolve(item); item != nullptr; item = parentOf(item)) {
-        const CMyItem* record = CTreeNode::RecordOf(item);
-        if (record != nullptr && record->ItemType == kind) {
+    for (item = resolve(item); item != nullptr; item = item->parent()) {
+        if (CTreeNode::KindOf(item) == kind) {
             return true;
         }
     }
@@ -528,9 +547,11 @@ QTreeWidgetItem* CMyTree::FindSystemByHost(const QString& host, int port,
         return nullptr;
     }
     QTreeWidgetItem* level = start != nullptr ? start : RootLevel();
-    const CServerConnection* system = ConnectionOf(CTreeNode::RecordOf(level));
-    if (system != nullptr && system->Host == host && (port == 0 || system->WebPort == port)) {
-        return level;
+    if (CTreeNode::KindOf(level) == kKindSystem) {
+        const ServerAddress address = CTreeNode::NodeOf(level)->address();
+        if (address.host == host && (port == 0 || address.port == port)) {
+            return level;
+        }
     }
     for (int i = 0; i < level->childCount(); ++i) {
         if (QTreeWidgetItem* found = FindSystemByHost(host, port, level->child(i))) {
@@ -565,14 +586,7 @@ QTreeWidgetItem* CMyTree::AddFolderItem(QTreeWidgetItem* parent, const QString& 
 
 QTreeWidgetItem* CMyTree::AddSystemItem(QTreeWidgetItem* parent, const QString& label,
                                         const CServerConnection& session, QTreeWidgetItem* after) {
-    CMyItem item;
-    item.ItemType = kKindSystem;
-    item.ImageIdx = kImageSystem0;
-    item.SetLabel(label);
-    item.PanelParts = kPanelDialog;
-    item.PanelDialog = kDialogLogin;
-    QTreeWidgetItem* inserted =
-        InsertItem(parent, after, std::make_unique<CSystemItem>(item, session));
+    QTreeWidgetItem* inserted = InsertItem(parent, after, NewServerEntry(label, session));
     if (inserted != nullptr) {
         SetModified();
     }
@@ -585,9 +599,12 @@ QTreeWidgetItem* CMyTree::InsertItemCopy(QTreeWidgetItem* parent, QTreeWidgetIte
 }
 
 bool CMyTree::AbsorbFirstComponent(QTreeWidgetItem* parent, const CMyItem& record) {
-    CServerConnection* system = ConnectionOf(CTreeNode::RecordOf(standsFor(parent)));
-    if (record.ItemType != kKindComponent || system == nullptr || parent->childCount() != 0 ||
-        (record.PanelParts & kPanelList) != 0) {
+    if (record.ItemType != kKindComponent || CTreeNode::KindOf(parent) != kKindSystem ||
+        childCountWithPending(parent) != 0 || (record.PanelParts & kPanelList) != 0) {
+        return false;
+    }
+    CServerConnection* system = ConnectionOf(CTreeNode::RecordOf(parent));
+    if (system == nullptr) {
         return false;
     }
     ServerEntryPanel& panel = system->Panel;
@@ -615,16 +632,14 @@ QTreeWidgetItem* CMyTree::InsertItem(QTreeWidgetItem* parent, QTreeWidgetItem* a
     if (m_tree == nullptr) {
         return nullptr;
     }
+    // Items of a read that wait to go in come before this one.
+    flushPending();
     parent = insertionParent(parent);
     if (AbsorbFirstComponent(parent, *record)) {
         return parent;
     }
-    const QTreeWidgetItem* const placed = standsFor(parent);
-    const CMyItem* parentRecord = CTreeNode::RecordOf(placed);
     if (record->ItemType == kKindFolder) {
-        const bool underRoot = placed == RootLevel() || placed == GetRootItem() ||
-                               (parentRecord != nullptr && parentRecord->ItemType == kKindRoot);
-        record->ImageIdx = underRoot ? kImageFolderOpen : kImageFolderClosed;
+        record->ImageIdx = FolderImage(parent);
     }
     const bool expandButton =
         (record->ItemType == kKindComponent || record->ItemType == kKindDirectory) &&
@@ -636,12 +651,8 @@ QTreeWidgetItem* CMyTree::InsertItem(QTreeWidgetItem* parent, QTreeWidgetItem* a
         system->ClientDateTimeInfo =
             !inserted->Attributes.GetValue(QStringLiteral("client-datetime-info"), true).isEmpty();
     }
-    node->setText(0, inserted->ItemType == kKindRoot ? WorldViewText() : inserted->GetLabel());
-    node->setIcon(0, TreeImageIcon(inserted->ImageIdx));
-    node->setFlags(node->flags() | Qt::ItemIsEditable);
-    if (expandButton) {
-        node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    }
+    decorate(node, inserted->ItemType == kKindRoot ? WorldViewText() : inserted->GetLabel(),
+             inserted->ImageIdx, expandButton);
     int position = parent->childCount();
     if (after == RootLevel()) {
         position = 0;
@@ -653,12 +664,61 @@ QTreeWidgetItem* CMyTree::InsertItem(QTreeWidgetItem* parent, QTreeWidgetItem* a
     return node;
 }
 
+QTreeWidgetItem* CMyTree::insertLean(QTreeWidgetItem* parent, CLeanItem item, bool expandButton) {
+    parent = insertionParent(parent);
+    // The first component of a server may be absorbed by it: that needs
+    // its record.
+    if (item.Kind() == kKindComponent && CTreeNode::KindOf(parent) == kKindSystem &&
+        childCountWithPending(parent) == 0) {
+        return InsertItem(parent, nullptr, item.MakeRecord());
+    }
+    if (item.Kind() == kKindFolder) {
+        item.SetImage(FolderImage(parent));
+    }
+    auto* node = new CTreeNode(std::move(item));
+    decorate(node, node->label(), node->image(), expandButton);
+    // A parent in the control takes a turn's items at once, at its end.
+    if (m_build != nullptr && parent->treeWidget() != nullptr) {
+        if (m_build->pendingParent.item != parent) {
+            flushPending();
+            m_build->pendingParent = {parent, CTreeNode::ItemIdOf(parent)};
+        }
+        m_build->pending.append(node);
+    } else {
+        parent->addChild(node);
+    }
+    return node;
+}
+
+int CMyTree::FolderImage(QTreeWidgetItem* parent) const {
+    const bool underRoot =
+        parent == RootLevel() || parent == GetRootItem() || CTreeNode::KindOf(parent) == kKindRoot;
+    return underRoot ? kImageFolderOpen : kImageFolderClosed;
+}
+
+void CMyTree::decorate(QTreeWidgetItem* node, const QString& text, int image, bool expandButton) {
+    node->setText(0, text);
+    node->setIcon(0, TreeImageIcon(image));
+    node->setFlags(node->flags() | Qt::ItemIsEditable);
+    if (expandButton) {
+        node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
+}
+
 void CMyTree::ApplyExpansion(QTreeWidgetItem* item) {
-    const CMyItem* record = CTreeNode::RecordOf(item);
-    if (record != nullptr &&
-        (record->ItemType == kKindRoot ||
-         (record->ItemType == kKindFolder && record->ImageIdx == kImageFolderOpen))) {
+    const CTreeNode* node = CTreeNode::NodeOf(item);
+    if (node != nullptr && (node->kind() == kKindRoot ||
+                            (node->kind() == kKindFolder && node->image() == kImageFolderOpen))) {
         item->setExpanded(true);
+    }
+}
+
+// Only items in the control can be expanded: a read's items are once they
+// go in.
+void CMyTree::applyExpansionBelow(QTreeWidgetItem* item) {
+    ApplyExpansion(item);
+    for (int i = 0; i < item->childCount(); ++i) {
+        applyExpansionBelow(item->child(i));
     }
 }
 
@@ -692,14 +752,6 @@ int CMyTree::DeleteChildren(QTreeWidgetItem* item) {
     return static_cast<int>(children.size());
 }
 
-QTreeWidgetItem* CMyTree::standsFor(QTreeWidgetItem* item) const {
-    return item != nullptr && item == m_scratch.get() ? m_scratchFor : item;
-}
-
-QTreeWidgetItem* CMyTree::parentOf(QTreeWidgetItem* item) const {
-    return item == m_scratch.get() ? m_scratchFor : item->parent();
-}
-
 QList<QTreeWidgetItem*> CMyTree::detachChildren(QTreeWidgetItem* item) {
     if (item != RootLevel()) {
         item->setExpanded(false);
@@ -714,22 +766,23 @@ void CMyTree::CollapseItem(QTreeWidgetItem* item) {
         return;
     }
     item->setExpanded(false);
-    const CMyItem* record = CTreeNode::RecordOf(item);
-    if (record != nullptr && record->ImageIdx == kImageFolderOpen) {
+    const CTreeNode* node = CTreeNode::NodeOf(item);
+    if (node != nullptr && node->image() == kImageFolderOpen) {
         SetItemImage(item, kImageFolderClosed);
     }
 }
 
 int CMyTree::DeleteEmptyFolders(QTreeWidgetItem* item) {
-    const CMyItem* record = CTreeNode::RecordOf(item);
-    if (m_tree == nullptr || item == nullptr || item == RootLevel() || record == nullptr) {
+    const CTreeNode* node = CTreeNode::NodeOf(item);
+    if (m_tree == nullptr || item == nullptr || item == RootLevel() || node == nullptr) {
         return 0;
     }
-    const bool server = record->ItemType == kKindSystem;
-    if (!server && record->HasContent()) {
+    const bool server = node->kind() == kKindSystem;
+    if (!server && node->hasContent()) {
         return 0;
     }
-    kDebugLog(u"CHECKING: %s\n", record->GetLabel());
+    const QString label = node->label();
+    kDebugLog(u"CHECKING: %s\n", label);
     // A removed child leaves its next sibling at the same index.
     for (int i = 0; i < item->childCount();) {
         i += DeleteEmptyFolders(item->child(i)) != 0 ? 0 : 1;
@@ -737,7 +790,7 @@ int CMyTree::DeleteEmptyFolders(QTreeWidgetItem* item) {
     if (item->childCount() > 0 || server) {
         return 0;
     }
-    kDebugLog(u"DELETE EMPTY FOLDER: %s\n", record->GetLabel());
+    kDebugLog(u"DELETE EMPTY FOLDER: %s\n", label);
     RemoveItem(item);
     return 1;
 }

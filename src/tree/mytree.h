@@ -12,7 +12,9 @@
 // RootLevel() both mean the root level.
 
 #include "net/expatmywire.h"
+#include "tree/leanitem.h"
 #include "tree/myitem.h"
+#include "tree/treeread.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -161,26 +163,41 @@ public:
     int GetDropCount() const { return m_dropCount; }
 
     // Replaces the parent's children with the items of a tree XML text; 0
-    // while another text is being read, or when the text was refused.
+    // while another text is being read, or when the text was refused. The
+    // parent's children are set aside until the text is read whole: a text
+    // cut short or malformed leaves them as they were.
     int AddItemsFromXML(const QString& xml, QTreeWidgetItem* parent);
-    // The same for a reply that may be large, on the UI thread: the text is
-    // read into a scratch item standing in for the parent, and only a text
-    // read whole takes the place of the parent's children. It is read in
-    // pieces of kPieceCharacters characters and moved in slices of
-    // kSliceItems items, as many as fit in a turn of the event loop of
+    // The same for a text that may be large, on the UI thread: it is parsed
+    // in pieces of kPieceCharacters characters and its items read in slices
+    // of kSliceItems items, as many as fit in a turn of the event loop of
     // kTurnTime (at least one piece or slice), so that the window runs
-    // meanwhile however busy the machine is. `done` is told the parent
-    // (null when it went away meanwhile) and whether the text was read; a
-    // reply of one piece and one slice is in place, and `done` told, before
-    // this returns. 0 when refused.
+    // meanwhile however busy the machine is. Each turn's items are shown
+    // at its end. `done` is told the parent (null when it went away
+    // meanwhile) and whether the text was read whole; a text that fits in
+    // one turn is in place, and `done` told, before this returns. 0 when
+    // refused.
     static constexpr qsizetype kPieceCharacters = 16384;
     static constexpr int kSliceItems = 500;
     static constexpr std::chrono::milliseconds kTurnTime{10};
-    using SlicesDone = std::function<void(QTreeWidgetItem* parent, bool added)>;
+    using SlicesDone = CTreeRead::Done;
     int AddItemsFromXMLInSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone done);
     // The length of a turn instead of kTurnTime; zero makes every piece
     // and slice a turn of its own.
     void SetTurnTime(std::chrono::milliseconds time) { m_turnTime = time; }
+
+    // A tree reply that arrives as events (net/treeevents.h) while its
+    // bytes come in, read into the parent in turns as AddItemsFromXMLInSlices
+    // reads a text, its items shown as they come: `shown` is told the parent
+    // after each turn that put items in. A reply that does not end whole
+    // (cut, malformed, dropped) leaves the parent's children as they were.
+    // One reply at a time: a new one drops the one before. 0 when refused.
+    int BeginReply(QTreeWidgetItem* parent, SlicesDone done, CTreeRead::Shown shown);
+    void AddReplyBlocks(std::vector<QByteArray>& blocks);
+    // The reply's writer closed its end.
+    void EndReply();
+    // Drops the reply being read: its items go, the children it would
+    // have replaced come back, and `done` is not told.
+    void DropReply();
     // Fills the parent's children from a local file, or from the server: at
     // once when called off the UI thread, else through a tree request.
     int AddItemsFromURL(const QString& url, QTreeWidgetItem* parent, bool quiet);
@@ -192,11 +209,6 @@ public:
 
     quint16& RequesterId() { return m_requesterId; }
 
-    int XMLHandleStartTag(const QString& name, const KPROPS& attributes, const QString& parent,
-                          const XmlElementStack& stack) override;
-    int XMLHandleEndTag(const QString& name, const QString& text, const KPROPS& attributes,
-                        const QString& parent, const XmlElementStack& stack) override;
-
 private:
     // The item an argument names: null = selected, RootLevel() = first root item.
     QTreeWidgetItem* resolve(QTreeWidgetItem* item) const;
@@ -204,35 +216,18 @@ private:
     QTreeWidgetItem* insertionParent(QTreeWidgetItem* parent) const;
     QTreeWidgetItem* InsertItem(QTreeWidgetItem* parent, QTreeWidgetItem* after,
                                 std::unique_ptr<CMyItem> record);
+    // Inserts an item read lean at the end of the parent's children.
+    QTreeWidgetItem* insertLean(QTreeWidgetItem* parent, CLeanItem item, bool expandButton);
+    // The image of a folder placed under the parent: open under the root.
+    int FolderImage(QTreeWidgetItem* parent) const;
+    // Gives a new node its text, image, flags and expand button.
+    void decorate(QTreeWidgetItem* node, const QString& text, int image, bool expandButton);
     bool AbsorbFirstComponent(QTreeWidgetItem* parent, const CMyItem& record);
     // Collapses the item and takes its children out of the control.
     QList<QTreeWidgetItem*> detachChildren(QTreeWidgetItem* item);
     void ApplyExpansion(QTreeWidgetItem* item);
-    // Reads the text with `target` as the current parent; true when whole.
-    bool parseInto(const QString& xml, QTreeWidgetItem* target);
-    // The same a piece at a time: beginParse starts it (false when it was
-    // refused), the pieces are read with ReadPiece, and endParse ends it
-    // with the last piece's outcome, true when the text was read whole.
-    bool beginParse(const QString& xml, QTreeWidgetItem* target);
-    bool endParse(Pieces read);
-    // While a reply is read into a scratch item: the parent the scratch
-    // stands in for, where the item is the scratch; else the item itself.
-    QTreeWidgetItem* standsFor(QTreeWidgetItem* item) const;
-    QTreeWidgetItem* parentOf(QTreeWidgetItem* item) const;
-    // One turn of a reply read in slices: the next pieces of its text, or,
-    // once it is read, the next slices of its items (all that is left when
-    // `atOnce`); tells `done` after the last.
-    void nextTurn(bool atOnce);
-    // Reads the next pieces into the scratch item; true once the text is
-    // read whole and its items wait for their slices.
-    bool readNextPieces(const QElapsedTimer& turn, bool atOnce);
-    // Whether the turn begun at `turn` has time for more work.
-    bool turnGoesOn(const QElapsedTimer& turn) const;
-    void endSlices(QTreeWidgetItem* parent, bool added);
     void applyExpansionBelow(QTreeWidgetItem* item);
-    // Reads the rest of a reply being read in slices and moves every item
-    // still waiting for its slice in at once.
-    void finishSlices();
+    QTreeWidgetItem* findIdBelow(QTreeWidgetItem* top, quint32 itemId) const;
     // The drop being carried out fetches the selected item's children.
     int fetchForDrop(QTreeWidgetItem* item);
     // The selected server's login turned out expired.
@@ -242,9 +237,49 @@ private:
     QTreeWidgetItem* findByName(const QString& name, QTreeWidgetItem* start) const;
     bool onUiThread() const;
 
-    void OpenSystem(const KPROPS& attributes);
-    void OpenItem(const QString& name, const KPROPS& attributes);
-    QTreeWidgetItem* OpenDirectoryEntry(std::unique_ptr<CMyItem> record);
+    // Reading a text or reply (mytreeread.cpp).
+    // Sets the parent's children aside and opens the read; false when it
+    // may not start (the reader was told why).
+    bool beginRead(CTreeRead& read, QTreeWidgetItem* parent);
+    // Reads the read's events for as long as a turn lasts (all of them when
+    // `atOnce`); ends the read when they are read or it was refused.
+    void runTurn(CTreeRead& read, bool atOnce);
+    // Whether the turn begun at `turn` has time for more work.
+    bool turnGoesOn(const QElapsedTimer& turn) const;
+    // Ends the read: the items stay when it was read whole, else the
+    // children it set aside come back. Tells `done` unless it was dropped.
+    void endRead(CTreeRead& read, bool whole);
+    void scheduleTurn(CTreeRead& read);
+    // Finds the nodes the read holds again after a deletion; false when
+    // one of them is gone.
+    bool findHeldAgain(CTreeRead& read);
+    QTreeWidgetItem* readParent(const CTreeRead& read) const;
+    // Reads the rest of the text being read in slices at once.
+    void finishSlices();
+    // Starts reading the text in slices, as AddItemsFromXMLInSlices does,
+    // but leaves its first turn to the caller. With `preparedAside`, the
+    // text is prepared for the parser on a thread of its own while the
+    // window's events run.
+    int startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone done,
+                    bool preparedAside = false);
+    // Moves the scratch control's first top-level item, and all below it,
+    // to the end of the top level, in slices.
+    void moveInFromScratch(QTreeWidget& scratch);
+    // One element event of the read whose build is current.
+    void readStart(const CTreeEvent& event, const QByteArray& block);
+    void readEnd(const CTreeEvent& event);
+    // The items waiting for a parent in the control go in.
+    void flushPending();
+    void setCurrentParent(QTreeWidgetItem* item);
+    QTreeWidgetItem* currentParent() const { return m_build->currentParent.item; }
+    // The number of children, those waiting to go in included.
+    int childCountWithPending(QTreeWidgetItem* item) const;
+
+    void OpenSystem(const CSharedTreeAttributes& attributes);
+    void OpenItem(const QString& name, const CSharedTreeAttributes& attributes);
+    void openEagerItem(std::unique_ptr<CMyItem> record);
+    void OpenDirectoryEntry(CLeanItem item, const LeanItemFacts& facts);
+    void CloseElement(const QString& name);
 
     QPointer<QTreeWidget> m_tree;
     CTreeHost* m_host = nullptr;
@@ -256,30 +291,15 @@ private:
     quint16 m_requesterId = 0;
     quint32 m_countItemId = 0;
     quint32 m_lastSelectionId = 0;
-    // While XML is read: the item under which the next element goes, and for
-    // each open element whether it moved that item and where from, so that
-    // its end moves back exactly as far.
-    struct OpenElement {
-        bool moved = false;
-        QTreeWidgetItem* previousParent = nullptr;
-    };
-    QTreeWidgetItem* m_currentParent = nullptr;
-    std::vector<OpenElement> m_openElements;
-    std::unique_ptr<CMyItem> m_baseAttributes;
 
-    // The reply being read into a scratch item and the parent it stands for.
-    std::unique_ptr<QTreeWidgetItem> m_scratch;
-    QTreeWidgetItem* m_scratchFor = nullptr;
-    bool m_readingPiece = false;
-    // The items of a reply read whole and waiting for their slice, and the
-    // parent, found again by its id at each turn (the user may delete it).
-    struct Slices {
-        QList<QTreeWidgetItem*> items;
-        qsizetype next = 0;
-        quint32 parentId = 0;
-        SlicesDone done;
-    };
-    Slices m_slices;
-    std::unique_ptr<QTimer> m_sliceTimer;
+    // The build of the read whose events are being read, null between them.
+    CTreeRead::Build* m_build = nullptr;
+    // The reads under way, among them the text read in slices and the
+    // reply, with the timers that start their turns.
+    std::vector<std::unique_ptr<CTreeRead>> m_reads;
+    CTreeRead* m_sliced = nullptr;
+    CTreeRead* m_reply = nullptr;
+    std::unique_ptr<QTimer> m_slicedTurns;
+    std::unique_ptr<QTimer> m_replyTurns;
     std::chrono::milliseconds m_turnTime = kTurnTime;
 };

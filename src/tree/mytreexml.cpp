@@ -13,6 +13,7 @@
 #include "tree/treenode.h"
 #include "tree/xmlnumbers.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopedValueRollback>
 #include <QTreeWidget>
@@ -52,10 +53,10 @@ QString AttributeText(const QString& text) {
     return escaped;
 }
 
-// The element an item is written as; empty for what servers supplied,
-// which is never written.
-QString WrittenElement(const CMyItem* record) {
-    switch (record != nullptr ? record->ItemType : 0) {
+// The element an item of the kind is written as; empty for what servers
+// supplied, which is never written.
+QString WrittenElement(int kind) {
+    switch (kind) {
         case kKindRoot:
             return QStringLiteral("root");
         case kKindFolder:
@@ -86,334 +87,175 @@ bool OnUiThread(const std::function<void()>& work) {
 
 }  // namespace
 
-int CMyTree::XMLHandleStartTag(const QString& name, const KPROPS& attributes, const QString& parent,
-                               const XmlElementStack& stack) {
-    const int handled = CExpatMyWire::XMLHandleStartTag(name, attributes, parent, stack);
-    if (handled != 0 || progressCancelled()) {
-        return handled;
+void CMyTree::readStart(const CTreeEvent& event, const QByteArray& block) {
+    CTreeRead::Build& build = *m_build;
+    const KnownName known = knownName(event.name);
+    const QString parent = build.names.empty() ? QString() : build.names.back();
+    build.names.push_back(known.asWritten);
+    build.latest = CSharedTreeAttributes(block, event.attributes);
+    // The reader's own elements need their attributes as a list; no item does.
+    if (HandlesElement(known.lower) &&
+        CWireXmlReader::XMLHandleStartTag(known.lower, AttributeList(build.latest.List()), parent,
+                                          build.names) != 0) {
+        return;
     }
+    if (progressCancelled()) {
+        return;
+    }
+    const QString& name = known.lower;
     if (!m_dropID.isEmpty() && name == u"item") {
         ++m_dropCount;
     }
-    // A reply read into a scratch item lets nothing run meanwhile: the
-    // parent it stands for must stay as it is until the reply is in.
-    if (m_mainTree && m_scratch == nullptr) {
+    if (build.pumps) {
         WireServices().PumpMessages();
     }
-    QTreeWidgetItem* const previousParent = m_currentParent;
+    const CTreeRead::Held previousParent = build.currentParent;
     if (name == u"root") {
-        const QString label = Attribute(attributes, QStringLiteral("label"));
+        const QStringView label = build.latest.List().Value(u"label");
         if (!label.isEmpty()) {
-            m_currentParent = AddRootItem(label);
+            setCurrentParent(AddRootItem(label.toString()));
         }
     } else if (name == u"system") {
-        OpenSystem(attributes);
+        OpenSystem(build.latest);
     } else if (name == u"baseattributes") {
         const bool underServer =
-            m_currentParent != RootLevel() && IsUnderKind(m_currentParent, kKindSystem);
-        m_baseAttributes = ParseItemAttributes(name, attributes, underServer);
+            currentParent() != RootLevel() && IsUnderKind(currentParent(), kKindSystem);
+        build.baseAttributes =
+            ParseItemAttributes(name, AttributeList(build.latest.List()), underServer);
     } else if (IsItemElement(name)) {
-        OpenItem(name, attributes);
+        OpenItem(name, build.latest);
     }
     if (IsNestingElement(name)) {
-        m_openElements.push_back({m_currentParent != previousParent, previousParent});
+        build.openElements.push_back(
+            {build.currentParent.item != previousParent.item, previousParent});
     }
-    return 1;
 }
 
-void CMyTree::OpenSystem(const KPROPS& attributes) {
-    const QString label = Attribute(attributes, QStringLiteral("label"));
+void CMyTree::OpenSystem(const CSharedTreeAttributes& attributes) {
+    const QStringView label = attributes.List().Value(u"label");
     if (label.isEmpty()) {
         ShowMissingLabel(QStringLiteral("system"));
         return;
     }
-    CServerConnection session;
-    const QString type = Attribute(attributes, QStringLiteral("server-type"));
-    session.ServerType = type.isEmpty() ? QChar(0) : type.front();
-    session.Host = Attribute(attributes, QStringLiteral("hostname"));
-    if (session.Host.isEmpty()) {
-        session.Host = label;
-    }
-    const int port = XmlDecimal(Attribute(attributes, QStringLiteral("web-port")));
-    session.WebPort = port >= 1 && port <= 65535 ? port : CServerConnection::kDefaultWebPort;
-    session.User = Attribute(attributes, QStringLiteral("username"));
-    session.Password = Attribute(attributes, QStringLiteral("password"));
-    session.Protocol = Attribute(attributes, QStringLiteral("protocol"));
-    if (session.Protocol.isEmpty()) {
-        session.Protocol = QStringLiteral("http");
-    }
-    QTreeWidgetItem* item = AddSystemItem(m_currentParent, label, session, nullptr);
-    if (CMyItem* record = CTreeNode::RecordOf(item)) {
-        record->SetDragType(QStringLiteral("system"));
-        m_currentParent = item;
-    }
+    QTreeWidgetItem* item =
+        insertLean(currentParent(), CLeanItem::System(attributes, label.toString()), false);
+    SetModified();
+    setCurrentParent(item);
 }
 
-void CMyTree::OpenItem(const QString& name, const KPROPS& attributes) {
-    if (Attribute(attributes, QStringLiteral("label")).isEmpty()) {
+void CMyTree::OpenItem(const QString& name, const CSharedTreeAttributes& attributes) {
+    if (attributes.List().Value(u"label").isEmpty()) {
         ShowMissingLabel(name);
         return;
     }
     const bool underServer =
-        m_currentParent != RootLevel() && IsUnderKind(m_currentParent, kKindSystem);
-    std::unique_ptr<CMyItem> record = ParseItemAttributes(name, attributes, underServer);
-    if (m_baseAttributes != nullptr) {
-        record = MergeBaseAttributes(*m_baseAttributes, *record);
+        currentParent() != RootLevel() && IsUnderKind(currentParent(), kKindSystem);
+    if (m_build->baseAttributes != nullptr) {
+        const std::unique_ptr<CMyItem> parsed =
+            ParseItemAttributes(name, AttributeList(attributes.List()), underServer);
+        openEagerItem(MergeBaseAttributes(*m_build->baseAttributes, *parsed));
+        return;
     }
-    QTreeWidgetItem* const oldParent = m_currentParent;
+    const LeanItemFacts facts = ReadLeanItem(name, attributes.List(), underServer);
+    // SmartTree items and server entries are made whole: they place or
+    // carry more than their node.
+    if (facts.smart || facts.kind == kKindSystem) {
+        openEagerItem(ParseItemAttributes(name, AttributeList(attributes.List()), underServer,
+                                          ItemFaults::Quiet));
+        return;
+    }
+    const CLeanItem::Element element = name == u"folder"      ? CLeanItem::Element::Folder
+                                       : name == u"component" ? CLeanItem::Element::Component
+                                                              : CLeanItem::Element::Item;
+    CLeanItem item = CLeanItem::Item(element, attributes, underServer, facts);
+    if (facts.kind == kKindDirectory) {
+        OpenDirectoryEntry(std::move(item), facts);
+        return;
+    }
+    const bool expandButton = facts.kind == kKindComponent && facts.treeUrl && facts.count != 0;
+    setCurrentParent(insertLean(currentParent(), std::move(item), expandButton));
+}
+
+void CMyTree::openEagerItem(std::unique_ptr<CMyItem> record) {
+    QTreeWidgetItem* const oldParent = currentParent();
     if (!record->SmartDelim.isEmpty()) {
-        m_currentParent = AddSmartTreeItem(oldParent, *record);
+        flushPending();
+        setCurrentParent(AddSmartTreeItem(oldParent, *record));
         // Items grouped by a list keep their own order of folders.
-        const CMyItem* oldRecord = CTreeNode::RecordOf(standsFor(oldParent));
+        const CMyItem* oldRecord = CTreeNode::RecordOf(oldParent);
         if (oldParent != nullptr && oldParent->childCount() > 0 &&
             (oldRecord == nullptr || oldRecord->ID != u"ByGroupList")) {
-            m_currentParent = oldParent->child(0);
+            setCurrentParent(oldParent->child(0));
         }
     } else if (record->ItemType == kKindDirectory) {
-        m_currentParent = OpenDirectoryEntry(std::move(record));
+        // Only directories are shown in the tree; files are listed by the grid.
+        if ((record->File.Mode & FileEntry::kDirectoryMode) == 0) {
+            return;
+        }
+        record->PanelParts = kPanelGrid;
+        flushPending();
+        if (FindChildByLabel(record->GetLabel(), oldParent) == nullptr) {
+            setCurrentParent(InsertItem(oldParent, nullptr, std::move(record)));
+        }
     } else {
-        m_currentParent = InsertItem(oldParent, nullptr, std::move(record));
+        setCurrentParent(InsertItem(oldParent, nullptr, std::move(record)));
     }
 }
 
-QTreeWidgetItem* CMyTree::OpenDirectoryEntry(std::unique_ptr<CMyItem> record) {
+void CMyTree::OpenDirectoryEntry(CLeanItem item, const LeanItemFacts& facts) {
     // Only directories are shown in the tree; files are listed by the grid.
-    if ((record->File.Mode & FileEntry::kDirectoryMode) == 0) {
-        return m_currentParent;
+    if ((facts.mode & FileEntry::kDirectoryMode) == 0) {
+        return;
     }
-    record->PanelParts = kPanelGrid;
-    if (FindChildByLabel(record->GetLabel(), m_currentParent) != nullptr) {
-        return m_currentParent;
+    item.ShowsGrid();
+    flushPending();
+    if (FindChildByLabel(facts.label, currentParent()) != nullptr) {
+        return;
     }
-    return InsertItem(m_currentParent, nullptr, std::move(record));
+    const bool expandButton = facts.treeUrl && facts.count != 0;
+    setCurrentParent(insertLean(currentParent(), std::move(item), expandButton));
 }
 
-int CMyTree::XMLHandleEndTag(const QString& name, const QString& text, const KPROPS& attributes,
-                             const QString& parent, const XmlElementStack& stack) {
-    const int handled = CExpatMyWire::XMLHandleEndTag(name, text, attributes, parent, stack);
-    if (name == u"tree") {
-        m_baseAttributes.reset();
+void CMyTree::readEnd(const CTreeEvent& event) {
+    CTreeRead::Build& build = *m_build;
+    if (build.names.empty()) {
+        return;
     }
-    if (handled != 0 || !IsNestingElement(name) || m_openElements.empty()) {
-        return handled;
+    build.names.pop_back();
+    const KnownName known = knownName(event.name);
+    const QString parent = build.names.empty() ? QString() : build.names.back();
+    const int handled = HandlesElement(known.lower)
+                            ? CWireXmlReader::XMLHandleEndTag(known.lower, event.text.toString(),
+                                                              AttributeList(build.latest.List()),
+                                                              parent, build.names)
+                            : 0;
+    if (known.lower == u"tree") {
+        build.baseAttributes.reset();
     }
-    const OpenElement opened = m_openElements.back();
-    m_openElements.pop_back();
+    if (handled == 0) {
+        CloseElement(known.lower);
+    }
+}
+
+void CMyTree::CloseElement(const QString& name) {
+    CTreeRead::Build& build = *m_build;
+    if (!IsNestingElement(name) || build.openElements.empty()) {
+        return;
+    }
+    const CTreeRead::OpenElement opened = build.openElements.back();
+    build.openElements.pop_back();
     if (progressCancelled()) {
         kDebugLog(u"XmlCloseTag(): pbar cancelled, ignoring: </%s>\n", name);
-        return 0;
+        return;
     }
     if (!opened.moved) {
-        return 1;
-    }
-    const CMyItem* closed = CTreeNode::RecordOf(m_currentParent);
-    m_currentParent = opened.previousParent;
-    if (closed != nullptr && XmlDecimal(closed->Attributes.GetValue(QStringLiteral("sort"))) != 0) {
-        SortChildren(m_currentParent);
-    }
-    return 1;
-}
-
-bool CMyTree::beginParse(const QString& xml, QTreeWidgetItem* target) {
-    m_currentParent = target;
-    m_openElements.clear();
-    const QString text = xml.trimmed();
-    const CMyItem* parentRecord = CTreeNode::RecordOf(standsFor(target));
-    const quint32 address = parentRecord != nullptr ? parentRecord->GetItemId() : 0;
-    if (kDebugLevel(0) > 1) {
-        constexpr int kShownLines = 20;
-        kDebugLog(u"Before calling ProcessXML() for tree at address: 0x%08x (show %d lines)",
-                  address, kShownLines);
-        kDebugLog(u"%s", text.section(u'\n', 0, kShownLines - 1));
-        kDebugLog(u"About to ProcessXML() for tree at address: 0x%08x", address);
-    }
-    if (BeginPieces(text)) {
-        return true;
-    }
-    endParse(Pieces::Rejected);
-    return false;
-}
-
-bool CMyTree::endParse(Pieces read) {
-    if (kDebugLevel(0) > 1) {
-        kDebugLog(u"We're back from ProcessXML()");
-    }
-    m_baseAttributes.reset();
-    m_openElements.clear();
-    m_currentParent = nullptr;
-    return read == Pieces::Read;
-}
-
-bool CMyTree::parseInto(const QString& xml, QTreeWidgetItem* target) {
-    return beginParse(xml, target) && endParse(ReadRest());
-}
-
-int CMyTree::AddItemsFromXML(const QString& xml, QTreeWidgetItem* parent) {
-    finishSlices();
-    if (m_building) {
-        kDebugLog(u"CMyTree::AddItemsFromXML(): tree is already being built.\n");
-        return 0;
-    }
-    if (m_tree == nullptr) {
-        return 0;
-    }
-    m_building = true;
-    kDebugLog(u"Tree: adding items from XML...\n");
-    parent = parent != nullptr ? parent : RootLevel();
-    // The children stay aside until the text is read whole: a cut or
-    // malformed reply puts them back instead of what it brought.
-    const QList<QTreeWidgetItem*> previousChildren = detachChildren(parent);
-    const bool parsed = parseInto(xml, parent);
-    if (parsed) {
-        qDeleteAll(previousChildren);
-        DeleteEmptyFolders(parent);
-    } else {
-        qDeleteAll(parent->takeChildren());
-        parent->addChildren(previousChildren);
-    }
-    m_building = false;
-    return parsed ? 1 : 0;
-}
-
-int CMyTree::AddItemsFromXMLInSlices(const QString& xml, QTreeWidgetItem* parent,
-                                     SlicesDone done) {
-    finishSlices();
-    parent = parent != nullptr ? parent : RootLevel();
-    const CMyItem* parentRecord = CTreeNode::RecordOf(parent);
-    if (m_building || m_tree == nullptr || parentRecord == nullptr) {
-        // The root level has no id to find it by between turns: read at once.
-        const int added = AddItemsFromXML(xml, parent);
-        if (done) {
-            done(parent, added != 0);
-        }
-        return added;
-    }
-    m_building = true;
-    kDebugLog(u"Tree: adding items from XML...\n");
-    // The parent keeps its children until the text is read whole, so a cut
-    // or malformed reply leaves them as they were.
-    m_scratch = std::make_unique<QTreeWidgetItem>();
-    m_scratchFor = parent;
-    m_slices.parentId = parentRecord->GetItemId();
-    m_slices.done = std::move(done);
-    if (m_sliceTimer == nullptr) {
-        m_sliceTimer = std::make_unique<QTimer>();
-        m_sliceTimer->setSingleShot(true);
-        m_sliceTimer->setInterval(0);
-        QObject::connect(m_sliceTimer.get(), &QTimer::timeout, [this] { nextTurn(false); });
-    }
-    if (!beginParse(xml, m_scratch.get())) {
-        endSlices(parent, false);
-        return 0;
-    }
-    nextTurn(false);
-    return 1;
-}
-
-void CMyTree::nextTurn(bool atOnce) {
-    // A message box in the reply runs events: a reply that comes meanwhile
-    // waits for this one instead of reading on from inside its piece.
-    if (m_readingPiece) {
         return;
     }
-    QElapsedTimer turn;
-    turn.start();
-    if (m_scratch != nullptr && !readNextPieces(turn, atOnce)) {
-        return;
-    }
-    QTreeWidgetItem* parent = FindItemById(m_slices.parentId);
-    const qsizetype count = m_slices.items.size();
-    do {
-        const qsizetype end = parent == nullptr || atOnce
-                                  ? count
-                                  : std::min<qsizetype>(m_slices.next + kSliceItems, count);
-        const QList<QTreeWidgetItem*> slice =
-            m_slices.items.sliced(m_slices.next, end - m_slices.next);
-        m_slices.next = end;
-        if (parent == nullptr) {
-            qDeleteAll(slice);
-        } else {
-            parent->addChildren(slice);
-            for (QTreeWidgetItem* item : slice) {
-                applyExpansionBelow(item);
-            }
-        }
-    } while (m_slices.next < count && turnGoesOn(turn));
-    if (m_slices.next < count) {
-        m_sliceTimer->start();
-        return;
-    }
-    if (parent != nullptr && DeleteEmptyFolders(parent) != 0) {
-        parent = nullptr;
-    }
-    endSlices(parent, true);
-}
-
-bool CMyTree::turnGoesOn(const QElapsedTimer& turn) const {
-    return turn.nsecsElapsed() < std::chrono::nanoseconds(m_turnTime).count();
-}
-
-bool CMyTree::readNextPieces(const QElapsedTimer& turn, bool atOnce) {
-    Pieces read = Pieces::Rejected;
-    QTreeWidgetItem* parent = nullptr;
-    do {
-        // What the reply makes depends on the parent it stands for, which
-        // the user may have deleted since the last piece: a message box in
-        // a piece runs events.
-        parent = FindItemById(m_slices.parentId);
-        m_scratchFor = parent;
-        if (parent == nullptr) {
-            read = Pieces::Rejected;
-            break;
-        }
-        const QScopedValueRollback reading(m_readingPiece, true);
-        read = atOnce ? ReadRest() : ReadPiece(kPieceCharacters);
-    } while (read == Pieces::Reading && turnGoesOn(turn));
-    if (read == Pieces::Reading) {
-        m_sliceTimer->start();
-        return false;
-    }
-    if (IsReadingPieces()) {
-        AbandonPieces();
-    }
-    endParse(read);
-    const std::unique_ptr<QTreeWidgetItem> scratch = std::move(m_scratch);
-    m_scratchFor = nullptr;
-    parent = FindItemById(m_slices.parentId);
-    if (read != Pieces::Read || parent == nullptr) {
-        endSlices(parent, false);
-        return false;
-    }
-    qDeleteAll(detachChildren(parent));
-    m_slices.items = scratch->takeChildren();
-    m_slices.next = 0;
-    return true;
-}
-
-void CMyTree::endSlices(QTreeWidgetItem* parent, bool added) {
-    m_sliceTimer->stop();
-    m_scratch.reset();
-    m_scratchFor = nullptr;
-    SlicesDone done = std::move(m_slices.done);
-    m_slices = {};
-    m_building = false;
-    if (done) {
-        done(parent, added);
-    }
-}
-
-// Only items in the control can be expanded: a reply's items are once their
-// slice is in.
-void CMyTree::applyExpansionBelow(QTreeWidgetItem* item) {
-    ApplyExpansion(item);
-    for (int i = 0; i < item->childCount(); ++i) {
-        applyExpansionBelow(item->child(i));
-    }
-}
-
-void CMyTree::finishSlices() {
-    if (m_scratch != nullptr || m_slices.next < m_slices.items.size()) {
-        nextTurn(true);
+    const CTreeNode* closed = CTreeNode::NodeOf(currentParent());
+    build.currentParent = opened.previousParent;
+    if (closed != nullptr && XmlDecimal(closed->attribute(QStringLiteral("sort"))) != 0) {
+        flushPending();
+        SortChildren(currentParent());
     }
 }
 
@@ -428,8 +270,7 @@ int CMyTree::AddItemsFromURL(const QString& url, QTreeWidgetItem* parent, bool q
             attached = m_tree != nullptr;
             const CServerConnection* system = parent != nullptr ? GetSystem(parent) : nullptr;
             session = system != nullptr ? system->Clone() : nullptr;
-            const CMyItem* record = CTreeNode::RecordOf(parent);
-            parentId = record != nullptr ? record->GetItemId() : 0;
+            parentId = CTreeNode::ItemIdOf(parent);
         }) ||
         !attached) {
         return 0;
@@ -517,24 +358,41 @@ int CMyTree::ReplaceFromXML(const QString& xml) {
     QTreeWidget scratchControl;
     CMyTree scratch;
     scratch.AttachTreeCtrl(&scratchControl);
-    // The program's own tree lets events run while a large World View is
-    // read; meanwhile it counts as being built, so no other text is read
+    // Meanwhile the tree counts as being built, so no other text is read
     // into it.
-    scratch.SetMainTree(m_mainTree);
     m_building = true;
-    const int read = scratch.AddItemsFromXML(xml, scratch.RootLevel());
+    bool finished = false;
+    bool read = false;
+    scratch.SetTurnTime(m_turnTime);
+    scratch.startSlices(
+        xml, scratch.RootLevel(),
+        [&](QTreeWidgetItem*, bool whole) {
+            finished = true;
+            read = whole;
+        },
+        m_mainTree);
+    while (!finished) {
+        // The program's own tree lets the window's events run before each
+        // turn, however large the World View.
+        if (m_mainTree) {
+            WireServices().PumpMessagesNow();
+        }
+        if (scratch.m_sliced != nullptr) {
+            scratch.runTurn(*scratch.m_sliced, false);
+        }
+    }
     m_building = false;
-    if (read == 0) {
+    if (!read) {
         m_parseError = scratch.GetParseError();
         kWarningLog(u"World View not read: %s", m_parseError);
         return 0;
     }
     // Saving writes back the whole top level, so it may hold only what is written.
     for (int i = 0; i < scratchControl.topLevelItemCount(); ++i) {
-        const CMyItem* record = CTreeNode::RecordOf(scratchControl.topLevelItem(i));
-        if (WrittenElement(record).isEmpty()) {
+        const CTreeNode* top = CTreeNode::NodeOf(scratchControl.topLevelItem(i));
+        if (top == nullptr || WrittenElement(top->kind()).isEmpty()) {
             m_parseError = kFormat(u"\"%s\" at the top of the tree is not a root, folder or server",
-                                   record != nullptr ? record->GetLabel() : QString());
+                                   top != nullptr ? top->label() : QString());
             kWarningLog(u"World View not read: %s", m_parseError);
             return 0;
         }
@@ -542,14 +400,61 @@ int CMyTree::ReplaceFromXML(const QString& xml) {
     m_tree->clear();
     m_lastSelectionId = 0;
     m_countItemId = 0;
+    // Still being built: no other text is read in while the items move.
+    const QScopedValueRollback building(m_building, true);
     while (scratchControl.topLevelItemCount() > 0) {
-        m_tree->addTopLevelItem(scratchControl.takeTopLevelItem(0));
-    }
-    for (QTreeWidgetItemIterator it(m_tree); *it != nullptr; ++it) {
-        ApplyExpansion(*it);
+        moveInFromScratch(scratchControl);
     }
     ClearModified();
     return 1;
+}
+
+void CMyTree::moveInFromScratch(QTreeWidget& scratch) {
+    QElapsedTimer turn;
+    turn.start();
+    // The program's own tree lets the window's events run between slices.
+    const auto endOfSlice = [this, &turn] {
+        if (m_mainTree && !turnGoesOn(turn)) {
+            WireServices().PumpMessagesNow();
+            turn.restart();
+        }
+    };
+    // An item leaves a control or joins one with a walk through everything
+    // below it: for a World View of many servers the top item would hold
+    // the window for long, so its children move a slice at a time. They
+    // leave from the last, so that none moves up in its list.
+    QTreeWidgetItem* from = scratch.topLevelItem(0);
+    QList<QTreeWidgetItem*> reversed;
+    reversed.reserve(from->childCount());
+    while (from->childCount() > 0) {
+        reversed.push_back(from->takeChild(from->childCount() - 1));
+        endOfSlice();
+    }
+    QTreeWidgetItem* top = scratch.takeTopLevelItem(0);
+    m_tree->addTopLevelItem(top);
+    ApplyExpansion(top);
+    QList<QTreeWidgetItem*> slice;
+    int sliceItems = 0;
+    while (!reversed.isEmpty()) {
+        slice.push_back(reversed.takeLast());
+        sliceItems += 1 + slice.back()->childCount();
+        if (sliceItems < kSliceItems && !reversed.isEmpty()) {
+            continue;
+        }
+        // The window's events may have deleted the top item meanwhile.
+        if (m_tree->indexOfTopLevelItem(top) < 0) {
+            qDeleteAll(slice);
+            qDeleteAll(reversed);
+            return;
+        }
+        top->addChildren(slice);
+        for (QTreeWidgetItem* item : std::as_const(slice)) {
+            applyExpansionBelow(item);
+        }
+        slice.clear();
+        sliceItems = 0;
+        endOfSlice();
+    }
 }
 
 void CMyTree::WriteXML(QString& out, int depth, QTreeWidgetItem* item) const {
@@ -565,11 +470,11 @@ void CMyTree::WriteXML(QString& out, int depth, QTreeWidgetItem* item) const {
         out += u"</tree>\n";
         return;
     }
-    const CMyItem* record = CTreeNode::RecordOf(item);
-    const QString element = WrittenElement(record);
+    const QString element = WrittenElement(CTreeNode::KindOf(item));
     if (element.isEmpty()) {
         return;
     }
+    const CMyItem* record = CTreeNode::RecordOf(item);
     const int width = 2 * depth;
     kDebugLog(u"%*.*s[-] %s\n", width, width, u"", record->GetLabel());
     const QString indent(width, u' ');

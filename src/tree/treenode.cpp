@@ -2,6 +2,9 @@
 
 namespace {
 
+// Nodes are made and deleted on the UI thread only.
+quint64 deletedNodes = 0;
+
 // A record of kind 'S' always carries a connection; one that came without
 // (an item element of item-type "system") gets one named after its label.
 std::unique_ptr<CMyItem> AsServerEntry(std::unique_ptr<CMyItem> record) {
@@ -16,12 +19,62 @@ std::unique_ptr<CMyItem> AsServerEntry(std::unique_ptr<CMyItem> record) {
 }  // namespace
 
 CTreeNode::CTreeNode(std::unique_ptr<CMyItem> record)
-    : QTreeWidgetItem(kType), m_record(AsServerEntry(std::move(record))) {}
+    : QTreeWidgetItem(kType),
+      m_record(AsServerEntry(std::move(record))),
+      m_itemId(m_record->GetItemId()) {}
 
-CTreeNode::~CTreeNode() = default;
+CTreeNode::CTreeNode(CLeanItem item)
+    : QTreeWidgetItem(kType), m_lean(std::move(item)), m_itemId(CMyItem::NewItemId()) {}
+
+CTreeNode::~CTreeNode() {
+    ++deletedNodes;
+}
+
+quint64 CTreeNode::DeletedCount() {
+    return deletedNodes;
+}
+
+CMyItem* CTreeNode::record() const {
+    if (m_record == nullptr) {
+        m_record = m_lean->MakeRecord();
+        m_record->m_itemId = m_itemId;
+        m_lean.reset();
+    }
+    return m_record.get();
+}
+
+QString CTreeNode::label() const {
+    return m_record != nullptr ? m_record->GetLabel() : m_lean->Label();
+}
+
+int CTreeNode::kind() const {
+    return m_record != nullptr ? m_record->ItemType : m_lean->Kind();
+}
+
+int CTreeNode::image() const {
+    return m_record != nullptr ? m_record->ImageIdx : m_lean->Image();
+}
+
+bool CTreeNode::hasContent() const {
+    return m_record != nullptr ? m_record->HasContent() : m_lean->HasContent();
+}
+
+QString CTreeNode::attribute(const QString& name) const {
+    return m_record != nullptr ? m_record->Attributes.GetValue(name)
+                               : m_lean->Attribute(name).toString();
+}
+
+ServerAddress CTreeNode::address() const {
+    if (m_record == nullptr) {
+        return m_lean->Kind() == kKindSystem ? m_lean->Address() : ServerAddress{};
+    }
+    const CServerConnection* connection = ConnectionOf(m_record.get());
+    return connection != nullptr ? ServerAddress{connection->Host, connection->WebPort}
+                                 : ServerAddress{};
+}
 
 QTreeWidgetItem* CTreeNode::clone() const {
-    auto* copy = new CTreeNode(m_record->Clone());
+    auto* copy = new CTreeNode(record()->Clone());
     copy->setText(0, text(0));
     copy->setIcon(0, icon(0));
     copy->setToolTip(0, toolTip(0));
@@ -65,9 +118,24 @@ void CTreeNode::setData(int column, int role, const QVariant& value) {
     emitDataChanged();
 }
 
-CMyItem* CTreeNode::RecordOf(const QTreeWidgetItem* item) {
+const CTreeNode* CTreeNode::NodeOf(const QTreeWidgetItem* item) {
     if (item == nullptr || item->type() != kType) {
         return nullptr;
     }
-    return static_cast<const CTreeNode*>(item)->record();
+    return static_cast<const CTreeNode*>(item);
+}
+
+CMyItem* CTreeNode::RecordOf(const QTreeWidgetItem* item) {
+    const CTreeNode* node = NodeOf(item);
+    return node != nullptr ? node->record() : nullptr;
+}
+
+quint32 CTreeNode::ItemIdOf(const QTreeWidgetItem* item) {
+    const CTreeNode* node = NodeOf(item);
+    return node != nullptr ? node->itemId() : 0;
+}
+
+int CTreeNode::KindOf(const QTreeWidgetItem* item) {
+    const CTreeNode* node = NodeOf(item);
+    return node != nullptr ? node->kind() : 0;
 }

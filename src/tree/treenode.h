@@ -1,14 +1,19 @@
 #pragma once
 
 // A node of the World View tree control. It owns its item record, so a node
-// and its record are always created, copied and deleted together.
+// and its record are always created, copied and deleted together. A node
+// read from tree XML may hold its item lean (CLeanItem) and make the record
+// when it is first asked for; what the tree asks of every node (its id,
+// kind, image, whether it has content) is answered without making it.
 
+#include "tree/leanitem.h"
 #include "tree/myitem.h"
 
 #include <QTreeWidgetItem>
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 class CTreeNode : public QTreeWidgetItem {
 public:
@@ -16,19 +21,44 @@ public:
 
     // A record of kind 'S' without a connection is given one.
     explicit CTreeNode(std::unique_ptr<CMyItem> record);
+    explicit CTreeNode(CLeanItem item);
     ~CTreeNode() override;
 
     // A copy with copies of every record below it (the control copies nodes
     // this way, for example when it moves them).
     QTreeWidgetItem* clone() const override;
 
-    CMyItem* record() const { return m_record.get(); }
+    // The record, made now if it was not yet.
+    CMyItem* record() const;
+    // The record only when it was made already.
+    CMyItem* madeRecord() const { return m_record.get(); }
+    quint32 itemId() const { return m_itemId; }
+    // The record's label.
+    QString label() const;
+    int kind() const;
+    int image() const;
+    bool hasContent() const;
+    // The value of the record's attribute of exactly that name.
+    QString attribute(const QString& name) const;
+    // A server entry's host and port; empty for any other node.
+    ServerAddress address() const;
 
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant& value) override;
 
-    // The record of a tree control item, or null for an item that is not a node.
+    // The node of a tree control item, or null for an item that is not one.
+    static const CTreeNode* NodeOf(const QTreeWidgetItem* item);
+    // The record of a tree control item (made now if need be), or null for
+    // an item that is not a node.
     static CMyItem* RecordOf(const QTreeWidgetItem* item);
+    // Without making the record: 0 for an item that is not a node.
+    static quint32 ItemIdOf(const QTreeWidgetItem* item);
+    static int KindOf(const QTreeWidgetItem* item);
+
+    // How many nodes were deleted since the program started: whoever keeps
+    // nodes between two turns of the event loop looks at it to learn
+    // whether the nodes may be gone.
+    static quint64 DeletedCount();
 
 private:
     // The label and image of the one column the tree shows are kept here
@@ -37,7 +67,10 @@ private:
     static bool isLabel(int column, int role);
     static bool isImage(int column, int role);
 
-    std::unique_ptr<CMyItem> m_record;
+    mutable std::unique_ptr<CMyItem> m_record;
+    // While the record is not made.
+    mutable std::optional<CLeanItem> m_lean;
+    quint32 m_itemId;
     QVariant m_label;
     QVariant m_image;
 };

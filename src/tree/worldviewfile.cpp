@@ -9,6 +9,7 @@
 #include "settings/preferences.h"
 #include "settings/urltext.h"
 #include "settings/wholefile.h"
+#include "tree/asidework.h"
 #include "tree/mytree.h"
 #include "tree/treetexts.h"
 
@@ -26,7 +27,9 @@ constexpr unsigned kBrowseEntryString = 411;
 const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
 
 bool IsWorldViewText(const QString& text) {
-    return text.contains(u"<tree>") && text.contains(u"</tree>");
+    // A World View ends with its tree: the end tag is looked for from the
+    // end, not after the whole text.
+    return text.contains(u"<tree>") && text.lastIndexOf(u"</tree>") >= 0;
 }
 
 QString LocalPathOf(const QString& address) {
@@ -69,7 +72,8 @@ QString CWorldViewFile::AddressOf(const QString& stored) {
 bool CWorldViewFile::readAddress(const QString& address, QString& content) {
     if (IsLocalAddress(address)) {
         const QString path = LocalPathOf(address);
-        if (ReadEntireUTF8File(path, content) == 0) {
+        if (RunAsideWhilePumping([&path, &content] { return ReadEntireUTF8File(path, content); }) ==
+            0) {
             m_errorText = kFormat(u"Could not read file: %s", path);
             return false;
         }

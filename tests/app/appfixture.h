@@ -67,6 +67,20 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
     }
 
+    // Starts the program on the World View of writeLabWorldView, its window
+    // active, and logs in to "Alpha", whose item `alpha` then holds the
+    // server's tree.
+    void startLoggedInToAlpha() {
+        startProgram();
+        if (HasFatalFailure()) {
+            return;
+        }
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        alpha = logInToAlpha();
+        ASSERT_NE(alpha, nullptr);
+    }
+
     void TearDown() override {
         app.reset();
         ProgramTest::TearDown();
@@ -97,6 +111,7 @@ protected:
     std::unique_ptr<CTheApp> app;
     CMainFrame* frame = nullptr;
     QStringList boxes;
+    QTreeWidgetItem* alpha = nullptr;
 };
 
 class AppFixture : public TempHomeTest {

@@ -8,7 +8,6 @@
 #include "frame/mainframe.h"
 #include "frame/menubar.h"
 #include "grid/mygrid.h"
-#include "server/mysystem.h"
 #include "support/fakeloginreplies.h"
 #include "support/gridreplies.h"
 #include "support/xinput.h"
@@ -62,16 +61,11 @@ protected:
         server.Script(FakeVelnixServer::kServicesPath, "Action=Dropped", Reply::Xml("<cmi/>"));
         writeLabWorldView(server.Port());
 
-        startProgram();
+        startLoggedInToAlpha();
         if (HasFatalFailure()) {
             return;
         }
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-
-        QTreeWidgetItem* server = logInToAlpha();
-        ASSERT_NE(server, nullptr);
-        gridItem = app->Tree().FindItemByName(QStringLiteral("Grid"), server);
+        gridItem = app->Tree().FindItemByName(QStringLiteral("Grid"), alpha);
         ASSERT_NE(gridItem, nullptr);
     }
 

@@ -59,14 +59,7 @@ protected:
         server.Script(FakeVelnixServer::kServicesPath, "Action=KillJob", Reply::Xml({}));
         writeLabWorldView(server.Port());
 
-        startProgram();
-        if (HasFatalFailure()) {
-            return;
-        }
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-        serverItem = logInToAlpha();
-        ASSERT_NE(serverItem, nullptr);
+        startLoggedInToAlpha();
     }
 
     void TearDown() override {
@@ -75,7 +68,6 @@ protected:
     }
 
     FakeVelnixServer server;
-    QTreeWidgetItem* serverItem = nullptr;
 };
 
 TEST_F(TricklingGridProgramTest, TheRowsAndTheJobSentSoFarShowAndStopEndsTheJob) {
@@ -85,7 +77,7 @@ TEST_F(TricklingGridProgramTest, TheRowsAndTheJobSentSoFarShowAndStopEndsTheJob)
     CMyGrid* grid = frame->GetGrid();
     const auto rowsShown = [grid] { return grid->GetRowCount() - grid->GetFixedRowCount(); };
     const auto barShown = [&] { return frame->StatusPanes().ProgressControl() != nullptr; };
-    QTreeWidgetItem* item = app->Tree().FindItemByName(QStringLiteral("Job"), serverItem);
+    QTreeWidgetItem* item = app->Tree().FindItemByName(QStringLiteral("Job"), alpha);
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(clickAt(centreOfItem(item)));
     ASSERT_TRUE(

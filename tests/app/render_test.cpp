@@ -14,7 +14,7 @@
 #include "frame/tabs.h"
 #include "framework/kformat.h"
 #include "grid/mygrid.h"
-#include "net/treechunkwriter.h"
+#include "net/treereplywriter.h"
 #include "server/mysystem.h"
 #include "server/mysystemsite.h"
 #include "support/fakeloginreplies.h"
@@ -893,14 +893,15 @@ TEST_F(RenderTest, ATreeReplyGoesUnderItsItemUnlessTheTargetChanged) {
     CMyTree& tree = app->Tree();
     const QString reply = QStringLiteral("<tree><item label='Ab\u00e9' tree-url='/x'/></tree>");
     const auto deliver = [&] {
-        CTreeChunkWriter writer;
+        CTreeReplyWriter writer;
         EXPECT_TRUE(writer.Open());
         frame->ReadTreeReply(writer.TakeClientEnd());
         const QByteArray bytes = reply.toUtf8();
         // Cut inside the two-byte character.
         const qsizetype cut = bytes.indexOf('\xc3') + 1;
-        EXPECT_TRUE(writer.WriteChunk(bytes.data(), cut));
-        EXPECT_TRUE(writer.WriteChunk(bytes.data() + cut, bytes.size() - cut));
+        EXPECT_TRUE(writer.Write(bytes.data(), cut));
+        EXPECT_TRUE(writer.Write(bytes.data() + cut, bytes.size() - cut));
+        writer.Finish();
         writer.Close();
     };
     quint16 requester = 0;

@@ -5,11 +5,12 @@
 #include "tree/mytree.h"
 
 #include <QTest>
-#include <QTime>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -151,18 +152,24 @@ QByteArray largeWorldView(int servers) {
 // How a large World View comes into the pane.
 enum class LargeLoad { AtStartUp, ByFileOpen };
 
+constexpr int kLargeServers = 20000;
+// Its items: the root, a folder a hundred servers and the servers.
+constexpr int kLargeItems = 1 + kLargeServers / 100 + kLargeServers;
+
 // A World View of 20,000 servers, and a turn of the event loop counted
-// whenever it comes while the pane's tree is being read.
+// whenever it comes while the pane's tree is being read, and while its
+// items move into the pane.
 class LargeWorldViewTest : public WorldViewStartupTest {
 protected:
     void SetUp() override {
         WorldViewStartupTest::SetUp();
-        large = writeFile(QStringLiteral("views/large.zwv"), largeWorldView(20000));
+        large = writeFile(QStringLiteral("views/large.zwv"), largeWorldView(kLargeServers));
         turn.setInterval(0);
         QObject::connect(&turn, &QTimer::timeout, [this] {
             if (app->Tree().IsBuilding()) {
                 ++turnsWhileLoading;
                 shownWhileLoading = shownWhileLoading || app->MainFrame()->isVisible();
+                turnsWhileMovingIn += partlyInThePane() ? 1 : 0;
                 if (closeWhileLoading) {
                     app->MainFrame()->close();
                 }
@@ -170,24 +177,22 @@ protected:
         });
     }
 
-    // Events run at most once a second, when the clock's second has changed
-    // since they last ran: a load that starts late in a second crosses into
-    // the next one however fast the machine reads.
-    static void waitUntilLateInASecond() {
-        constexpr int kLateMs = 900;
-        while (QTime::currentTime().msec() < kLateMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, kLateMs);
-        }
-    }
-
     // Start-up restores the large World View.
     void rememberLarge() {
         writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.ini"), "ZWV=" + large.toUtf8() + '\n');
     }
 
+    // Whether the pane holds some of the large World View's folders, not all.
+    bool partlyInThePane() const {
+        const QTreeWidgetItem* top = app->MainFrame()->GetLeftView()->topLevelItem(0);
+        const int folders = top != nullptr ? top->childCount() : 0;
+        return folders > 0 && folders < kLargeServers / 100 && top->child(0)->text(0) == u"Site 0";
+    }
+
     QString large;
     QTimer turn;
     int turnsWhileLoading = 0;
+    int turnsWhileMovingIn = 0;
     bool shownWhileLoading = false;
     bool closeWhileLoading = false;
 };
@@ -196,21 +201,24 @@ class LargeWorldViewLoadTest : public LargeWorldViewTest,
                                public testing::WithParamInterface<LargeLoad> {};
 
 // Reading a large World View takes seconds; the window shows and its events
-// run meanwhile.
+// run after every slice of the read, at start-up as for a file opened later,
+// not now and then.
 TEST_P(LargeWorldViewLoadTest, TheWindowRunsWhileItLoads) {
+    // Every slice a turn of its own: the events must run between each two.
+    app->Tree().SetTurnTime(std::chrono::milliseconds(0));
     if (GetParam() == LargeLoad::AtStartUp) {
         rememberLarge();
         turn.start();
-        waitUntilLateInASecond();
         ASSERT_TRUE(app->InitInstance({}));
     } else {
         ASSERT_TRUE(app->InitInstance({}));
         turn.start();
-        waitUntilLateInASecond();
         ASSERT_EQ(app->WorldViewFile().OpenWorldView(large), 1);
     }
     turn.stop();
-    EXPECT_GT(turnsWhileLoading, 0);
+    EXPECT_GE(turnsWhileLoading, kLargeItems / CMyTree::kSliceItems);
+    // The read items go into the pane in slices too.
+    EXPECT_GT(turnsWhileMovingIn, 0);
     EXPECT_TRUE(shownWhileLoading);
     EXPECT_EQ(app->MainFrame()->GetLeftView()->topLevelItem(0)->childCount(), 200);
 }
@@ -228,7 +236,6 @@ TEST_F(LargeWorldViewTest, ACloseWhileStartUpLoadsItEndsStartUp) {
     rememberLarge();
     closeWhileLoading = true;
     turn.start();
-    waitUntilLateInASecond();
     EXPECT_FALSE(app->InitInstance({}));
     turn.stop();
     EXPECT_FALSE(app->IsUp());

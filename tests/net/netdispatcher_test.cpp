@@ -1,5 +1,6 @@
 #include "net/netdispatcher.h"
 #include "framework/kformat.h"
+#include "net/netthread.h"
 #include "platform/httpshare.h"
 #include "support/fakevelnixserver.h"
 #include "support/recordingnetreceiver.h"
@@ -93,7 +94,7 @@ protected:
         quint16 requesterId = 0;
         EXPECT_TRUE(send(kNetRequestTree, requesterId, "Action=Tree"));
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return !receiver.replies.empty() && !receiver.replies[0]->treeChunks.empty(); },
+            [&] { return !receiver.replies.empty() && !receiver.replies[0]->treeBlocks.empty(); },
             kPatienceMs))
             << "the first chunk was handed over";
         return requesterId;
@@ -343,7 +344,10 @@ TEST_F(NetDispatcherTest, StopDuringASlowReplyEndsQuietly) {
     EXPECT_FALSE(dispatcher.CancelRequest(CNetDispatcher::kAllRequesters));
     ASSERT_TRUE(waitUntilIdle(requesterId));
     ASSERT_TRUE(receiver.WaitForReplies(1));
-    EXPECT_EQ(receiver.replies[0]->treeText, u"<tree>"_qs) << "nothing after the stop";
+    // Nothing past the tree's start came, and the reply did not complete.
+    EXPECT_THAT(receiver.replies[0]->treeEvents(),
+                ::testing::AnyOf(IsEmpty(), ElementsAre(u"<tree>"_qs)));
+    EXPECT_FALSE(receiver.replies[0]->intact);
     EXPECT_THAT(receiver.errorBoxes, IsEmpty());
     server.ReleaseChunks(1);
 }
@@ -390,7 +394,9 @@ TEST_F(NetDispatcherTest, AServerThatDropsTheConnectionIsReportedOnce) {
     EXPECT_EQ(receiver.errorBoxes[0].text, u"Unable to connect to the Server"_qs);
     EXPECT_EQ(receiver.errorBoxes[0].caption, u"Quillet Error Connection"_qs);
     EXPECT_THAT(services.popups(), IsEmpty()) << "no box from the worker itself";
-    EXPECT_EQ(receiver.replies[0]->treeText.size(), 15000) << "what arrived is handed over";
+    EXPECT_THAT(receiver.replies[0]->treeEvents(), ElementsAre(u"<tree>"_qs))
+        << "what arrived is handed over";
+    EXPECT_FALSE(receiver.replies[0]->intact);
 }
 
 // An empty grid reply is no table: its reader learns that it could not be
@@ -408,32 +414,28 @@ TEST_F(NetDispatcherTest, AnEmptyGridReplyEndsInAFailureAndNoBox) {
     EXPECT_THAT(receiver.errorBoxes, IsEmpty());
 }
 
-// The body goes on in chunks of at most 10240 bytes, cut wherever the
-// network cut it: a character whose bytes the server sent apart still
-// decodes once the reader joins them.
-TEST_F(NetDispatcherTest, ATreeReplyArrivesInChunksAndDecodesIntact) {
-    QByteArray body = "<tree>" + QByteArray(10240 - 6 - 1, 'a');
+// A tree reply is read into events as its pieces arrive; a character whose
+// bytes the server sent apart reads whole.
+TEST_F(NetDispatcherTest, ATreeReplyArrivesAsEventsAndReadsIntact) {
+    const QByteArray head = "<tree><item label='";
+    QByteArray body = head + QByteArray(CNetThread::kTreeChunkBytes - head.size() - 1, 'a');
     const qsizetype cut = body.size() + 1;
     body += QString(u"\u20ac"_qs).toUtf8();
-    body += QByteArray(25000 - body.size() - 7, 'b') + "</tree>";
-    ASSERT_EQ(body.size(), 25000);
+    body += "' tree-url='/x'>text</item></tree>";
     scriptHeld("Action=Tree", {body.left(cut), body.mid(cut)});
     quint16 requesterId = 0;
     ASSERT_TRUE(send(kNetRequestTree, requesterId, "Action=Tree"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !receiver.replies.empty() && !receiver.replies[0]->treeChunks.empty(); },
+        [&] { return !receiver.replies.empty() && !receiver.replies[0]->treeBlocks.empty(); },
         kPatienceMs));
     server.ReleaseChunks(1);
     ASSERT_TRUE(receiver.WaitForReplies(1));
 
     const RecordedReply& reply = *receiver.replies[0];
-    QByteArray joined;
-    for (const QByteArray& chunk : reply.treeChunks) {
-        EXPECT_LE(chunk.size(), 10240);
-        joined += chunk;
-    }
-    EXPECT_EQ(joined, body);
-    EXPECT_EQ(reply.treeText, QString::fromUtf8(body));
+    const QString label = QString(CNetThread::kTreeChunkBytes - head.size() - 1, u'a') + u'\u20ac';
+    EXPECT_THAT(reply.treeEvents(),
+                ElementsAre(u"<tree>"_qs, u"<item label="_qs + label + u" tree-url=/x>"_qs,
+                            u"</item>text"_qs, u"</tree>"_qs, u"complete"_qs));
     EXPECT_TRUE(reply.intact);
 }
 
@@ -444,7 +446,7 @@ struct TricklingReply {
     const char* name;
     NetRequestKind kind;
     std::vector<QByteArray> pieces;
-    // What the reader has seen after each piece: the joined bytes of a tree
+    // What the reader has seen after each piece: the joined events of a tree
     // reply, the "n" of each row of a grid reply.
     std::vector<QString> seen;
 };
@@ -458,8 +460,8 @@ class NetDispatcherTrickleTest : public NetDispatcherTest,
 protected:
     static QString seenOf(const RecordedReply& reply) {
         QString seen;
-        for (const QByteArray& chunk : reply.treeChunks) {
-            seen += QString::fromUtf8(chunk);
+        for (const QString& event : reply.treeEvents()) {
+            seen += event;
         }
         for (const RecordedGridEvent& event : reply.gridEvents) {
             if (event.kind == CGridEvent::kEnd && event.name == u"row") {
@@ -501,7 +503,8 @@ INSTANTIATE_TEST_SUITE_P(
         TricklingReply{"Tree",
                        kNetRequestTree,
                        {"<tree><a/>", "<b/>", "</tree>"},
-                       {u"<tree><a/>"_qs, u"<tree><a/><b/>"_qs, u"<tree><a/><b/></tree>"_qs}}),
+                       {u"<tree><a></a>"_qs, u"<tree><a></a><b></b>"_qs,
+                        u"<tree><a></a><b></b></tree>complete"_qs}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NetDispatcherTest, SessionsAreKeyedBySchemeHostPortAndUser) {
@@ -621,7 +624,8 @@ TEST(NetDispatcherHttps, TheProbeUsesTheSessionsScheme) {
                                        server.BaseUrl() + u"/cmi/Services?Action=Tree"_qs,
                                        u"alice"_qs, u"secret"_qs, {}));
     ASSERT_TRUE(receiver.WaitForReplies(1));
-    EXPECT_EQ(receiver.replies[0]->treeText, u"<tree/>"_qs);
+    EXPECT_THAT(receiver.replies[0]->treeEvents(),
+                ElementsAre(u"<tree>"_qs, u"</tree>"_qs, u"complete"_qs));
     const auto requests = server.Requests();
     EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), isProbe))
         << "the HTTPS server heard the probes";

@@ -20,12 +20,46 @@ void PrintTo(const RecordedGridEvent& event, std::ostream* out) {
     *out << " }";
 }
 
+QString DescribeTreeEvent(const CTreeEvent& event) {
+    switch (event.kind) {
+        case treeevents::kStart: {
+            QString text = u'<' + event.name.toString();
+            for (const CTreeAttributeList::Attribute attribute : event.attributes) {
+                text += u' ' + attribute.name.toString() + u'=' + attribute.value.toString();
+            }
+            return text + u'>';
+        }
+        case treeevents::kEnd:
+            return QStringLiteral("</%1>%2").arg(event.name, event.text);
+        case treeevents::kComplete:
+            return QStringLiteral("complete");
+        case treeevents::kFailure:
+            return QStringLiteral("failure: ") + event.name.toString();
+    }
+    return QStringLiteral("?");
+}
+
+std::vector<QString> DescribeTreeEvents(const std::vector<QByteArray>& blocks) {
+    std::vector<QString> events;
+    for (const QByteArray& block : blocks) {
+        CTreeEventCursor cursor(block);
+        CTreeEvent event;
+        while (cursor.Next(event)) {
+            events.push_back(DescribeTreeEvent(event));
+        }
+        if (cursor.Damaged()) {
+            events.push_back(QStringLiteral("damaged"));
+        }
+    }
+    return events;
+}
+
 bool RecordingGridSink::WaitForEnd() {
     return QTest::qWaitFor([this] { return ends > 0; }, 10000);
 }
 
 // Reads one reply into its record.
-class RecordingNetReceiver::Reader : public IGridEventSink, public ITreeChunkSink {
+class RecordingNetReceiver::Reader : public IGridEventSink, public ITreeEventSink {
 public:
     explicit Reader(RecordedReply& reply) : m_reply(reply), m_grid(*this), m_tree(*this) {}
 
@@ -36,12 +70,15 @@ public:
         m_reply.gridEvents.push_back(RecordedGridEvent::From(event));
     }
     void OnGridStreamEnd(bool intact) override { end(intact); }
-    void OnTreeChunk(QByteArrayView bytes) override {
-        m_reply.treeChunks.push_back(bytes.toByteArray());
+    void OnTreeBlocks(std::vector<QByteArray>& blocks) override {
+        for (QByteArray& block : blocks) {
+            m_reply.treeBlocks.push_back(std::move(block));
+        }
+        blocks.clear();
     }
-    void OnTreeStreamEnd(const QString& text, bool intact) override {
-        m_reply.treeText = text;
-        end(intact);
+    void OnTreeStreamEnd() override {
+        const std::vector<QString> events = m_reply.treeEvents();
+        end(!events.empty() && events.back() == u"complete");
     }
 
 private:
@@ -52,7 +89,7 @@ private:
 
     RecordedReply& m_reply;
     CGridEventReader m_grid;
-    CTreeChunkReader m_tree;
+    CTreeEventReader m_tree;
 };
 
 RecordingNetReceiver::RecordingNetReceiver(CNetUiBridge& bridge) : m_bridge(bridge) {

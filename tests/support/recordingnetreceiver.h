@@ -8,7 +8,8 @@
 
 #include "net/grideventreader.h"
 #include "net/netuibridge.h"
-#include "net/treechunkreader.h"
+#include "net/treeeventreader.h"
+#include "net/treeevents.h"
 
 #include <QString>
 
@@ -48,14 +49,22 @@ public:
     bool intact = false;
 };
 
+// A tree event written out: "<name a=v ...>", "</name>text", "complete" or
+// "failure: why".
+QString DescribeTreeEvent(const CTreeEvent& event);
+// Every event of the blocks, written out.
+std::vector<QString> DescribeTreeEvents(const std::vector<QByteArray>& blocks);
+
 // One reply as its reader saw it.
 struct RecordedReply {
     quint16 requesterId = 0;
     std::vector<RecordedGridEvent> gridEvents;  // grid replies
-    std::vector<QByteArray> treeChunks;         // tree replies
-    QString treeText;
+    std::vector<QByteArray> treeBlocks;         // tree replies
     bool ended = false;
+    // A grid reply's reader found it intact; a tree reply ended with its
+    // complete event.
     bool intact = false;
+    std::vector<QString> treeEvents() const { return DescribeTreeEvents(treeBlocks); }
 };
 
 class RecordingNetReceiver : public INetUiReceiver, public INetLogout {

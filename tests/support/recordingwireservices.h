@@ -60,6 +60,7 @@ public:
             onPump();
         }
     }
+    void PumpMessagesNow() override { PumpMessages(); }
     void BeginBusy() override { ++busyDepth; }
     void EndBusy() override { --busyDepth; }
     void RecordUrlTrail(const QString& entry) override;

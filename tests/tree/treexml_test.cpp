@@ -302,8 +302,9 @@ protected:
         return reply + u"</tree>"_qs;
     }
 
-    const QString kWorld = u"<tree><root label='W'><system label='s'/>"
-                           u"<folder label='user'/></root></tree>"_qs;
+    const QString kWorld =
+        u"<tree><root label='W'><system label='s'/>"
+        u"<folder label='user'/></root></tree>"_qs;
 };
 
 // The reply read into a scratch item stands in for its parent: what depends
@@ -316,23 +317,28 @@ TEST_F(SlicedTreeXmlTest, ASlicedReplyMakesTheSameItemsAsAWholeOne) {
         std::initializer_list<int> parent;
         const char16_t* reply;
     } cases[] = {
-        {"first component absorbed", {0},
+        {"first component absorbed",
+         {0},
          u"<tree><component label='Home' icon='graph' panel-type='grid' main-grid-url='/g'/>"
          u"<item label='next' tree-url='/n' count='3'/></tree>"},
-        {"folders under a server and their pruning", {0},
+        {"folders under a server and their pruning",
+         {0},
          u"<tree><item label='panel' panel-type='list'/><folder label='empty'/>"
          u"<folder label='kept' sort='1'><item label='z' tree-url='/z'/>"
          u"<item label='a' tree-url='/a'/></folder></tree>"},
-        {"directories", {0},
+        {"directories",
+         {0},
          u"<tree><item label='panel' panel-type='list'/><item label='files' tree-url='/f'>"
          u"<item item-type='dirlist' label='etc' mode='16877'/>"
          u"<item item-type='dirlist' label='etc' mode='16877'/>"
          u"<item item-type='dirlist' label='f' mode='33188'/></item></tree>"},
-        {"smart folders", {0},
+        {"smart folders",
+         {0},
          u"<tree><item label='panel' panel-type='list'/>"
          u"<item label='A/B/C' smart-delim='/' tree-url='/c'/>"
          u"<item label='A/B/D' smart-delim='/' tree-url='/d'/></tree>"},
-        {"folders under the root", {},
+        {"folders under the root",
+         {},
          u"<tree><folder label='open'><folder label='closed'>"
          u"<system label='t'/></folder></folder></tree>"},
     };
@@ -374,9 +380,9 @@ TEST_F(SlicedTreeXmlTest, ACharacterSplitBetweenTwoPiecesReadsWhole) {
     EXPECT_EQ(Shape(at({0}), connection(at({0}))), whole);
 }
 
-// A large reply is read a piece per turn of the event loop and goes in a
-// slice per turn; a cut or malformed one leaves the children as they were,
-// never half replaced, however far it was read.
+// A large reply is read a piece per turn of the event loop, each turn's
+// items going in at its end; a cut or malformed one leaves the children as
+// they were, never half replaced, however far it was read.
 TEST_F(SlicedTreeXmlTest, ALargeReplyGoesInBetweenEventsAndABadOneChangesNothing) {
     constexpr int kItems = 3 * CMyTree::kSliceItems + 1;
     const QString reply = numberedItems(kItems);
@@ -412,7 +418,7 @@ TEST_F(SlicedTreeXmlTest, ALargeReplyGoesInBetweenEventsAndABadOneChangesNothing
     int turns = 0;
     EXPECT_EQ(loadInSlices(reply, server, &added, &turns), server);
     EXPECT_TRUE(added);
-    EXPECT_GE(turns, 5);
+    EXPECT_GE(turns, reply.size() / CMyTree::kPieceCharacters);
     const QStringList children = childTexts(server);
     ASSERT_EQ(children.size(), kItems);
     EXPECT_EQ(children.front(), u"n0");
@@ -422,9 +428,10 @@ TEST_F(SlicedTreeXmlTest, ALargeReplyGoesInBetweenEventsAndABadOneChangesNothing
     // A text read at once meanwhile first finishes the reply, which then
     // stands as whatever the text puts in its place.
     bool told = false;
-    ASSERT_EQ(tree.AddItemsFromXMLInSlices(reply, server, [&](QTreeWidgetItem* item, bool whole) {
-        told = item == server && whole;
-    }), 1);
+    ASSERT_EQ(tree.AddItemsFromXMLInSlices(
+                  reply, server,
+                  [&](QTreeWidgetItem* item, bool whole) { told = item == server && whole; }),
+              1);
     EXPECT_TRUE(tree.IsBuilding());
     EXPECT_EQ(tree.AddItemsFromXML(u"<tree><item label='panel' panel-type='list'/>"
                                    u"<item label='old' tree-url='/o'/></tree>"_qs,
@@ -439,9 +446,9 @@ TEST_F(SlicedTreeXmlTest, ALargeReplyGoesInBetweenEventsAndABadOneChangesNothing
         SCOPED_TRACE(turnsBefore);
         ASSERT_EQ(load(kWorld), 1);
         server = at({0});
-        ASSERT_EQ(tree.AddItemsFromXMLInSlices(reply, server, [&](QTreeWidgetItem* item, bool) {
-            added = item != nullptr;
-        }), 1);
+        ASSERT_EQ(tree.AddItemsFromXMLInSlices(
+                      reply, server, [&](QTreeWidgetItem* item, bool) { added = item != nullptr; }),
+                  1);
         for (int turn = 0; turn < turnsBefore; ++turn) {
             QCoreApplication::processEvents();
         }

@@ -1,0 +1,165 @@
+#include "net/treeevents.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr quint32 kUnitsOfLength = 2;
+
+quint32 lengthAt(const char16_t* at) {
+    return static_cast<quint32>(at[0]) | (static_cast<quint32>(at[1]) << 16);
+}
+
+void appendUnits(QByteArray& block, const char16_t* units, qsizetype count) {
+    block.append(reinterpret_cast<const char*>(units),
+                 count * static_cast<qsizetype>(sizeof(char16_t)));
+}
+
+void appendText(QByteArray& block, QStringView text) {
+    const auto length = static_cast<quint32>(text.size());
+    const char16_t units[kUnitsOfLength] = {static_cast<char16_t>(length & 0xFFFF),
+                                            static_cast<char16_t>(length >> 16)};
+    appendUnits(block, units, kUnitsOfLength);
+    appendUnits(block, text.utf16(), text.size());
+}
+
+}  // namespace
+
+CTreeAttributeList::Attribute CTreeAttributeList::Iterator::operator*() const {
+    const quint32 nameLength = lengthAt(m_at);
+    const char16_t* value = m_at + kUnitsOfLength + nameLength;
+    return {QStringView(m_at + kUnitsOfLength, nameLength),
+            QStringView(value + kUnitsOfLength, lengthAt(value))};
+}
+
+CTreeAttributeList::Iterator& CTreeAttributeList::Iterator::operator++() {
+    const char16_t* value = m_at + kUnitsOfLength + lengthAt(m_at);
+    m_at = value + kUnitsOfLength + lengthAt(value);
+    --m_left;
+    return *this;
+}
+
+QStringView CTreeAttributeList::Value(QStringView name) const {
+    for (const Attribute attribute : *this) {
+        if (attribute.name == name) {
+            return attribute.value;
+        }
+    }
+    return {};
+}
+
+CTreeEventCursor::CTreeEventCursor(const QByteArray& block)
+    : m_at(reinterpret_cast<const char16_t*>(block.constData())),
+      m_end(m_at + block.size() / qsizetype{sizeof(char16_t)}) {}
+
+bool CTreeEventCursor::count(quint32& count) {
+    if (m_end - m_at < kUnitsOfLength) {
+        return false;
+    }
+    count = lengthAt(m_at);
+    m_at += kUnitsOfLength;
+    return true;
+}
+
+bool CTreeEventCursor::text(QStringView& text) {
+    quint32 length = 0;
+    if (!count(length) || static_cast<quint64>(m_end - m_at) < length) {
+        return false;
+    }
+    text = QStringView(m_at, length);
+    m_at += length;
+    return true;
+}
+
+bool CTreeEventCursor::Next(CTreeEvent& event) {
+    if (m_at >= m_end || m_damaged) {
+        return false;
+    }
+    event = {};
+    const char16_t kind = *m_at++;
+    bool read = false;
+    switch (kind) {
+        case treeevents::kStart: {
+            quint32 attributes = 0;
+            read = text(event.name) && count(attributes);
+            const char16_t* first = m_at;
+            QStringView skipped;
+            for (quint32 i = 0; read && i < 2 * attributes; ++i) {
+                read = text(skipped);
+            }
+            event.attributes = CTreeAttributeList(first, attributes);
+            break;
+        }
+        case treeevents::kEnd:
+            read = text(event.name) && text(event.text);
+            break;
+        case treeevents::kComplete:
+            read = true;
+            break;
+        case treeevents::kFailure:
+            read = text(event.name);
+            break;
+        default:
+            break;
+    }
+    if (!read) {
+        m_damaged = true;
+        return false;
+    }
+    event.kind = static_cast<treeevents::Kind>(kind);
+    return true;
+}
+
+void CTreeEventWriter::unit(char16_t unit) {
+    if (m_block.isEmpty()) {
+        m_block.reserve(kBlockBytes + kBlockBytes / 8);
+    }
+    appendUnits(m_block, &unit, 1);
+}
+
+void CTreeEventWriter::text(QStringView text) {
+    appendText(m_block, text);
+}
+
+void CTreeEventWriter::Start(QStringView name, quint32 count) {
+    unit(treeevents::kStart);
+    text(name);
+    const char16_t units[kUnitsOfLength] = {static_cast<char16_t>(count & 0xFFFF),
+                                            static_cast<char16_t>(count >> 16)};
+    appendUnits(m_block, units, kUnitsOfLength);
+}
+
+void CTreeEventWriter::Attribute(QStringView name, QStringView value) {
+    text(name);
+    text(value);
+}
+
+bool CTreeEventWriter::End(QStringView name, QStringView text) {
+    unit(treeevents::kEnd);
+    this->text(name);
+    this->text(text);
+    return eventWritten();
+}
+
+bool CTreeEventWriter::Complete() {
+    unit(treeevents::kComplete);
+    return Flush();
+}
+
+bool CTreeEventWriter::Failure(QStringView message) {
+    unit(treeevents::kFailure);
+    text(message);
+    return Flush();
+}
+
+bool CTreeEventWriter::eventWritten() {
+    return m_block.size() < kBlockBytes || Flush();
+}
+
+bool CTreeEventWriter::Flush() {
+    if (m_block.isEmpty() || m_failed) {
+        return !m_failed;
+    }
+    m_failed = !m_sink(std::exchange(m_block, QByteArray()));
+    return !m_failed;
+}

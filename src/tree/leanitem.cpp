@@ -1,0 +1,96 @@
+#include "tree/leanitem.h"
+
+#include "framework/kprops.h"
+#include "tree/treeimages.h"
+#include "tree/xmlnumbers.h"
+
+namespace {
+
+QString ElementName(CLeanItem::Element element) {
+    switch (element) {
+        case CLeanItem::Element::Component:
+            return QStringLiteral("component");
+        case CLeanItem::Element::Folder:
+            return QStringLiteral("folder");
+        case CLeanItem::Element::Item:
+        case CLeanItem::Element::System:
+            break;
+    }
+    return QStringLiteral("item");
+}
+
+}  // namespace
+
+std::unique_ptr<CSystemItem> NewServerEntry(const QString& label,
+                                            const CServerConnection& connection) {
+    CMyItem item;
+    item.ItemType = kKindSystem;
+    item.ImageIdx = kImageSystem0;
+    item.SetLabel(label);
+    item.PanelParts = kPanelDialog;
+    item.PanelDialog = kDialogLogin;
+    return std::make_unique<CSystemItem>(item, connection);
+}
+
+CLeanItem CLeanItem::Item(Element element, CSharedTreeAttributes attributes, bool underServer,
+                          const LeanItemFacts& facts) {
+    CLeanItem item;
+    item.m_attributes = std::move(attributes);
+    item.m_label = facts.label;
+    item.m_kind = facts.kind;
+    item.m_image = facts.image;
+    item.m_element = element;
+    item.m_underServer = underServer;
+    item.m_hasContent = facts.hasContent;
+    return item;
+}
+
+CLeanItem CLeanItem::System(CSharedTreeAttributes attributes, QString label) {
+    CLeanItem item;
+    item.m_attributes = std::move(attributes);
+    item.m_label = label.left(CMyItem::kMaxLabel);
+    item.m_kind = kKindSystem;
+    item.m_image = kImageSystem0;
+    item.m_element = Element::System;
+    return item;
+}
+
+ServerAddress CLeanItem::Address() const {
+    ServerAddress address;
+    const QStringView host = Attribute(u"hostname");
+    address.host = (host.isEmpty() ? Attribute(u"label") : host).toString();
+    const int port = XmlDecimal(Attribute(u"web-port"));
+    if (port >= 1 && port <= 65535) {
+        address.port = port;
+    }
+    return address;
+}
+
+std::unique_ptr<CMyItem> CLeanItem::MakeRecord() const {
+    if (m_element == Element::System) {
+        CServerConnection connection;
+        const QStringView type = Attribute(u"server-type");
+        connection.ServerType = type.isEmpty() ? QChar(0) : type.front();
+        const ServerAddress address = Address();
+        connection.Host = address.host;
+        connection.WebPort = address.port;
+        connection.User = Attribute(u"username").toString();
+        connection.Password = Attribute(u"password").toString();
+        connection.Protocol = Attribute(u"protocol").toString();
+        if (connection.Protocol.isEmpty()) {
+            connection.Protocol = QStringLiteral("http");
+        }
+        std::unique_ptr<CSystemItem> entry = NewServerEntry(m_label, connection);
+        entry->SetDragType(QStringLiteral("system"));
+        return entry;
+    }
+    std::unique_ptr<CMyItem> record =
+        ParseItemAttributes(ElementName(m_element), AttributeList(m_attributes.List()),
+                            m_underServer, ItemFaults::Quiet);
+    record->SetLabel(m_label);
+    record->ImageIdx = m_image;
+    if (m_showsGrid) {
+        record->PanelParts = kPanelGrid;
+    }
+    return record;
+}

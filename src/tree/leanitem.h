@@ -1,0 +1,69 @@
+#pragma once
+
+// An item read from tree XML as its node keeps it until its full record is
+// first asked for: what the tree shows of it and needs to place what
+// follows, and the element it was read from, its attributes left where the
+// reply put them. A large reply makes thousands of items that nobody opens;
+// each costs its node and no record.
+
+#include "net/treeevents.h"
+#include "tree/itemattributes.h"
+#include "tree/myitem.h"
+
+#include <QString>
+
+#include <memory>
+
+// Where a server entry's connection points.
+struct ServerAddress {
+    QString host;
+    int port = CServerConnection::kDefaultWebPort;
+};
+
+// A server entry's record: the World View's own entries and those a reply
+// names are made alike.
+std::unique_ptr<CSystemItem> NewServerEntry(const QString& label,
+                                            const CServerConnection& connection);
+
+class CLeanItem {
+public:
+    enum class Element : quint8 { Item, Component, Folder, System };
+
+    // An "item", "component" or "folder" element read without a template,
+    // outside SmartTree and not a server entry. `underServer` and `facts`
+    // as ParseItemAttributes and ReadLeanItem had them.
+    static CLeanItem Item(Element element, CSharedTreeAttributes attributes, bool underServer,
+                          const LeanItemFacts& facts);
+    // A "system" element (its label checked by the caller).
+    static CLeanItem System(CSharedTreeAttributes attributes, QString label);
+
+    // The record as reading the element at once would have made it: the
+    // same record, field for field, but for its item id.
+    std::unique_ptr<CMyItem> MakeRecord() const;
+
+    const QString& Label() const { return m_label; }
+    int Kind() const { return m_kind; }
+    int Image() const { return m_image; }
+    bool HasContent() const { return m_hasContent; }
+    // The value of the attribute of exactly that name; empty when none.
+    QStringView Attribute(QStringView name) const { return m_attributes.List().Value(name); }
+    // A server entry's host and port, as its connection will have them.
+    ServerAddress Address() const;
+
+    // What the tree decided when it placed the item: a folder's image, and
+    // a directory entry's panel, which shows its files in the grid.
+    void SetImage(int image) { m_image = image; }
+    void ShowsGrid() { m_showsGrid = true; }
+
+private:
+    CLeanItem() = default;
+
+    CSharedTreeAttributes m_attributes;
+    QString m_label;
+    int m_kind = kKindUnclassified;
+    int m_image = 0;
+    Element m_element = Element::Item;
+    bool m_underServer = false;
+    bool m_hasContent = false;
+    bool m_showsGrid = false;
+};

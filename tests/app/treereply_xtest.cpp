@@ -1,0 +1,110 @@
+// A tree reply in the running program, opened with the real pointer: a
+// server that sends its items a few at a time has them shown as they come,
+// not once the reply ends.
+
+#include "app/appfixture.h"
+#include "frame/mainframe.h"
+#include "support/fakeloginreplies.h"
+#include "support/xinput.h"
+#include "tree/leftview.h"
+#include "tree/mytree.h"
+
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Reply = FakeVelnixServer::Reply;
+
+// The program on a World View whose server is the fake server, logged in;
+// its item "Nodes" is filled by a reply the server sends in held pieces.
+class TreeReplyProgramTest : public RunningProgramTest {
+protected:
+    void SetUp() override {
+        RunningProgramTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        fakelogin::ScriptCmiLogAndCancel(server);
+        FakeLoginReply login;
+        login.tree = "<item label='Home'/><item label='Nodes' tree-url='/n'/>";
+        fakelogin::ScriptLogin(server, login);
+        Reply trickle = Reply::Xml({});
+        trickle.chunks = {"<tree><item label='First' tree-url='/1'/>",
+                          "<item label='Second' tree-url='/2'/>", "</tree>"};
+        trickle.holdChunks = true;
+        server.Script("/n", trickle);
+        // The probe of the path is answered at once.
+        server.Script("/n", "checkconnection=1", Reply::Xml({}));
+        writeLabWorldView(server.Port());
+
+        startLoggedInToAlpha();
+        if (HasFatalFailure()) {
+            return;
+        }
+        nodes = app->Tree().FindChildByLabel(QStringLiteral("Nodes"), alpha);
+        ASSERT_NE(nodes, nullptr);
+    }
+
+    // The point of the item's expand button on the screen.
+    QPoint expandButton(QTreeWidgetItem* item) const {
+        CLeftView* pane = frame->GetLeftView();
+        pane->scrollToItem(item);
+        const QRect text = pane->ItemTextRect(item);
+        return pane->viewport()->mapToGlobal(
+            QPoint(text.left() - pane->indentation() / 2, text.center().y()));
+    }
+
+    // Whether the pane shows the item's label: its row differs from the
+    // same row with the label blanked.
+    bool labelDrawn(QTreeWidgetItem* item) const {
+        CLeftView* pane = frame->GetLeftView();
+        const QRect cell = pane->visualItemRect(item);
+        if (!cell.isValid()) {
+            return false;
+        }
+        const QRect row(0, cell.top(), pane->viewport()->width(), cell.height());
+        const QImage labelled = pane->viewport()->grab(row).toImage();
+        const QString text = item->text(0);
+        item->setText(0, QString());
+        const QImage blank = pane->viewport()->grab(row).toImage();
+        item->setText(0, text);
+        return labelled != blank;
+    }
+
+    QStringList childLabels(QTreeWidgetItem* item) const {
+        QStringList labels;
+        for (int i = 0; i < item->childCount(); ++i) {
+            labels << item->child(i)->text(0);
+        }
+        return labels;
+    }
+
+    FakeVelnixServer server;
+    QTreeWidgetItem* nodes = nullptr;
+};
+
+TEST_F(TreeReplyProgramTest, ATricklingReplyShowsItsItemsAsTheyCome) {
+    ASSERT_TRUE(clickAt(expandButton(nodes)));
+    // The server holds the rest of the reply: what shows came on its own.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nodes->childCount() == 1; }, 20000))
+        << "the first piece's item is in before the rest is sent";
+    QTreeWidgetItem* first = nodes->child(0);
+    EXPECT_EQ(first->text(0), u"First");
+    EXPECT_TRUE(nodes->isExpanded());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return labelDrawn(first); }, 5000)) << "the pane shows it";
+    EXPECT_TRUE(frame->IsTreeReplyAwaited());
+
+    server.ReleaseChunks(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nodes->childCount() == 2; }, 20000));
+    EXPECT_TRUE(frame->IsTreeReplyAwaited()) << "the reply has not ended yet";
+    server.ReleaseChunks(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->IsTreeReplyAwaited(); }, 20000));
+    EXPECT_EQ(childLabels(nodes), (QStringList{u"First"_qs, u"Second"_qs}));
+    EXPECT_TRUE(nodes->isExpanded());
+    EXPECT_TRUE(labelDrawn(nodes->child(1)));
+}
+
+}  // namespace
