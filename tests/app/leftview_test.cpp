@@ -133,18 +133,24 @@ TEST_F(LeftViewTest, AnItemSelectedWhileAReplysItemsGoInIsShownOnceTheyAreIn) {
         items += "<item label='I" + QByteArray::number(i) + "'/>";
     }
     server.Script("/n", FakeVelnixServer::Reply::Xml("<tree>" + items + "</tree>"));
+    // A slice a turn, however fast the machine reads.
+    tree().SetTurnTime(std::chrono::milliseconds(0));
     bool selected = false;
     QTimer everyTurn;
     everyTurn.setInterval(0);
+    const auto itemsGoingIn = [&] {
+        const int count = tree().GetChildCount(nodes);
+        return tree().IsBuilding() || (count > 0 && count < kItems);
+    };
     QObject::connect(&everyTurn, &QTimer::timeout, [&] {
-        if (!selected && tree().IsBuilding()) {
+        if (!selected && itemsGoingIn()) {
             selected = true;
             tree().SelectItem(other, false);
         }
     });
     everyTurn.start();
     ASSERT_NE(tree().SelectItem(nodes, true), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return selected && !tree().IsBuilding(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selected && !itemsGoingIn(); }));
     EXPECT_EQ(tree().GetChildCount(nodes), kItems);
     EXPECT_EQ(tree().GetSelectedItem(), other);
     EXPECT_EQ(app->Prefs().GetString(u"CurrentCurl"_qs), tree().GetFullCurl(other))
