@@ -228,22 +228,31 @@ TEST_F(LeftViewOnDesktopTest, AClickWhileAReplysItemsGoInIsShownOnceTheyAreIn) {
         items += "<item label='I" + QByteArray::number(i) + "'/>";
     }
     server.Script("/n", FakeVelnixServer::Reply::Xml("<tree>" + items + "</tree>"));
+    // A slice a turn, however fast the machine reads.
+    tree().SetTurnTime(std::chrono::milliseconds(0));
+    const auto itemsGoingIn = [&] {
+        const int count = tree().GetChildCount(nodes);
+        return tree().IsBuilding() || (count > 0 && count < kItems);
+    };
+    // The server's own item, above the one the items go under: their rows
+    // move what lies below while the pointer travels.
+    QTreeWidgetItem* target = serverItem;
     bool clicked = false;
     QTimer everyTurn;
     everyTurn.setInterval(0);
     QObject::connect(&everyTurn, &QTimer::timeout, [&] {
-        if (!clicked && tree().IsBuilding()) {
+        if (!clicked && itemsGoingIn()) {
             clicked = true;
-            EXPECT_TRUE(clickAt(globalLabelPoint(other)));
+            EXPECT_TRUE(clickAt(globalLabelPoint(target)));
         }
     });
     everyTurn.start();
     ASSERT_NE(tree().SelectItem(nodes, true), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked && !tree().IsBuilding(); }, 30000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tree().GetSelectedItem() == other; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked && !itemsGoingIn(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree().GetSelectedItem() == target; }, 5000))
         << "the click went to " << label(tree().GetSelectedItem()).toStdString();
     EXPECT_EQ(tree().GetChildCount(nodes), kItems);
-    EXPECT_EQ(app->Prefs().GetString(u"CurrentCurl"_qs), tree().GetFullCurl(other));
+    EXPECT_EQ(app->Prefs().GetString(u"CurrentCurl"_qs), tree().GetFullCurl(target));
 }
 
 TEST_F(LeftViewOnDesktopTest, F2AndThePopupOpenTheLabelEditorThatRenames) {
