@@ -198,9 +198,9 @@ TEST_F(ProgramSignalTest, TwoInstancesEachKeepTheSettingsTheyChanged) {
               "ZWV=" + worldView.toUtf8() + "\nShared=before\nUntouched=yes\n");
     // Runs the settings changes in an instance, then `after`; true once the
     // changes ran.
-    const auto changeSettings = [this](const QByteArray& name, const QByteArray& commands,
-                                       const std::function<bool(const QString&)>& run,
-                                       const QByteArray& after = {}) {
+    const auto changeSettings = [](const QByteArray& name, const QByteArray& commands,
+                                   const std::function<bool(const QString&)>& run,
+                                   const QByteArray& after = {}) {
         const QString ran = root() + u'/' + QString::fromLatin1(name) + QStringLiteral(".ran");
         const QString script = writeFile(QString::fromLatin1(name) + QStringLiteral(".curl"),
                                          commands + "touch=" + ran.toUtf8() + '\n' + after);

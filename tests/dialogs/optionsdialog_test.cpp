@@ -101,7 +101,7 @@ TEST_F(OptionsDialogTest, ApplyTellsTheOutcomeOnTheStatusBar) {
          },
          QStringLiteral("World View updated, Preferences saved.")},
         {"a World View that cannot be read",
-         [this](COptionsDialog& options) {
+         [](COptionsDialog& options) {
              QComboBox& combo = options.WorldViewPage().AddressCombo();
              combo.lineEdit()->selectAll();
              QTest::keyClicks(combo.lineEdit(), root() + QStringLiteral("/Missing.zwv"));
