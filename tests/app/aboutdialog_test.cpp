@@ -25,8 +25,7 @@ class AppAboutTest : public ActionFixture {
 protected:
     void SetUp() override {
         ActionFixture::SetUp();
-        fakelogin::ScriptCmiLogAndCancel(server);
-        fakelogin::ScriptLogin(server, FakeLoginReply());
+        fakelogin::ScriptLoggingIn(server);
         server.Script(FakeVelnixServer::kServicesPath, "Action=Ping", Reply::Xml("<cmi/>"));
     }
 

@@ -69,10 +69,9 @@ protected:
     // its replies' process ids go to its list.
     CMySystem* addLoggedInCancellingServer(FakeVelnixServer& server,
                                            QTreeWidgetItem** entry = nullptr) {
-        fakelogin::ScriptCmiLogAndCancel(server);
         FakeLoginReply reply;
         reply.serverInfo = "win32";
-        fakelogin::ScriptLogin(server, reply);
+        fakelogin::ScriptLoggingIn(server, reply);
         return addLoggedInServer(server, entry);
     }
 

@@ -28,8 +28,7 @@ protected:
         TempHomeTest::SetUp();
         QUILLEX_SKIP_WITHOUT_DESKTOP(false);
         ASSERT_TRUE(server.IsListening());
-        fakelogin::ScriptCmiLogAndCancel(server);
-        fakelogin::ScriptLogin(server, FakeLoginReply());
+        fakelogin::ScriptLoggingIn(server);
         server.Script(FakeVelnixServer::kServicesPath, "Action=Ping", Reply::Xml("<cmi/>"));
         writeLabWorldView(server.Port());
         actionLog = root() + QStringLiteral("/actions.log");

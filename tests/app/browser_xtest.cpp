@@ -83,7 +83,7 @@ protected:
         QUILLEX_SKIP_WITHOUT_DESKTOP(false);
         fakelogin::ScriptCmiLogAndCancel(server);
         FakeLoginReply login;
-        login.tree = "<item label='Home'/><item label='Page' main-browser-url='/start'/>";
+        login.tree = FakeLoginReply::ServerTree("<item label='Page' main-browser-url='/start'/>");
         server.Script(FakeVelnixServer::kServicesPath, fakelogin::kLoginQuery,
                       Reply::Xml(login.Xml()).header("Set-Cookie", "SID=s3ss10n; Path=/"));
         server.Script("/start", htmlReply("<html><head><title>start</title></head></html>"));

@@ -37,12 +37,11 @@ protected:
         frame->resize(1100, 800);
         frame->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-        fakelogin::ScriptCmiLogAndCancel(server);
         FakeLoginReply login;
         login.additionalFilter =
             "<element_type id='Router' value='r'/><element_type id='Switch' value='s'/>"
             "<nms_state id='Active' value='a'/><protocol id='SNMP' value='snmp'/>";
-        fakelogin::ScriptLogin(server, login);
+        fakelogin::ScriptLoggingIn(server, login);
         QByteArray rows = MakeTextCellGridReply(40);
         rows.replace("<data>", "<unhide_advanced_filters>protocol</unhide_advanced_filters><data>");
         server.Script("/cmi/Services", "Action=GetElements", Reply::Xml(rows));

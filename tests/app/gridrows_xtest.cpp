@@ -45,16 +45,15 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        fakelogin::ScriptCmiLogAndCancel(server);
         FakeLoginReply login;
-        login.tree =
-            "<item label='Home'/><item label='Grid' main-grid-url='/cmi/Services?Action=E'/>"
-            "<item label='Target' id='t 1&amp;2' drag-type='node' main-browser-url='/p'/>";
+        login.tree = FakeLoginReply::ServerTree(
+            "<item label='Grid' main-grid-url='/cmi/Services?Action=E'/>"
+            "<item label='Target' id='t 1&amp;2' drag-type='node' main-browser-url='/p'/>");
         login.dragInfoList =
             "<drag-info drag-type='row'/><drag-info drag-type='node' draggable='0'>"
             "<drop-target drag-type='row' action1='xml:/cmi/Services?Action=Dropped'/>"
             "</drag-info>";
-        fakelogin::ScriptLogin(server, login);
+        fakelogin::ScriptLoggingIn(server, login);
         QByteArray rows = MakeEntityGridReply(kRows);
         server.Script(FakeVelnixServer::kServicesPath, "Action=E",
                       Reply::Xml(rows.replace("<grid ", "<grid drag-type=\"row\" ")));

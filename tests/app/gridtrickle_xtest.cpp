@@ -37,12 +37,10 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        fakelogin::ScriptCmiLogAndCancel(server);
         FakeLoginReply login;
-        login.tree =
-            "<item label='Home'/>"
-            "<item label='Job' main-grid-url='/cmi/Services?Action=J'/>";
-        fakelogin::ScriptLogin(server, login);
+        login.tree = FakeLoginReply::ServerTree(
+            "<item label='Job' main-grid-url='/cmi/Services?Action=J'/>");
+        fakelogin::ScriptLoggingIn(server, login);
         QByteArray reply = MakeTextCellGridReply(kTrickledRows);
         reply.insert(reply.indexOf('>', reply.indexOf("<grid ")) + 1,
                      "<pbar-start title=\"Job\" action=\"Counting\" estimate=\"10\"/>"

@@ -81,9 +81,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        fakelogin::ScriptCmiLogAndCancel(server);
-        // The server entry takes the first item for itself.
-        QByteArray items = "<item label='Home'/>";
+        QByteArray items;
         for (const char* item : {"Elements", "Find Elements", "Bad Tags", "Bad Bytes", "Tall"}) {
             QByteArray action(item);
             action.replace(" ", "");
@@ -91,8 +89,8 @@ protected:
                      "' main-grid-url='/cmi/Services?Action=" + action + "'/>";
         }
         FakeLoginReply login;
-        login.tree = items;
-        fakelogin::ScriptLogin(server, login);
+        login.tree = FakeLoginReply::ServerTree(items);
+        fakelogin::ScriptLoggingIn(server, login);
         const std::vector<std::vector<QByteArray>> elements{
             {"name with spaces in it", "100 Mb/s", "3 days", "router"},
             {"core-router-01.example.net", "1 Gb/s", "12 days", "switch"},

@@ -282,8 +282,7 @@ TEST_F(LeftViewTest, A401WhileOpeningAnItemLogsOutThatItemsServer) {
 }
 
 TEST_F(LeftViewTest, LogOutWithCtrlOrShiftHeldLogsInAgain) {
-    fakelogin::ScriptCmiLogAndCancel(server);
-    fakelogin::ScriptLogin(server, FakeLoginReply());
+    fakelogin::ScriptLoggingIn(server);
     app->Prefs().SetInt(u"SCAuthentication"_qs, 0);
     app->Prefs().SetInt(u"AskStorePass"_qs, 0);
     // The login panel keeps the credentials only when they are stored.

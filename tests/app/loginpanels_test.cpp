@@ -22,8 +22,7 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         ASSERT_TRUE(server.IsListening());
-        fakelogin::ScriptCmiLogAndCancel(server);
-        fakelogin::ScriptLogin(server, FakeLoginReply());
+        fakelogin::ScriptLoggingIn(server);
         useProgramServices();
         ASSERT_TRUE(app->InitInstance({}));
         app->Prefs().SetInt(QStringLiteral("SCAuthentication"), 0);

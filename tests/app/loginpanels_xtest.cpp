@@ -20,8 +20,7 @@ protected:
         AppFixture::SetUp();
         QUILLEX_SKIP_WITHOUT_DESKTOP(true);
         ASSERT_TRUE(server.IsListening());
-        fakelogin::ScriptCmiLogAndCancel(server);
-        fakelogin::ScriptLogin(server, FakeLoginReply());
+        fakelogin::ScriptLoggingIn(server);
         server.RequireBasicAuth("ops", "pw");
         useProgramServices();
         ASSERT_TRUE(app->InitInstance({}));

@@ -426,10 +426,9 @@ TEST_F(RenderTest, StopBesideAGridAtRestKeepsItsRowsAndCounts) {
 // reports while an action script loads the grid (its progress display runs
 // through the whole load, and the failure's box cancels it).
 TEST_F(HeldGridTest, AServerJobGetsOneCancelRequest) {
-    fakelogin::ScriptCmiLogAndCancel(server);
     FakeLoginReply login;
     login.serverInfo = "win32";
-    fakelogin::ScriptLogin(server, login);
+    fakelogin::ScriptLoggingIn(server, login);
     auto* system = dynamic_cast<CMySystem*>(app->Tree().GetSystem(serverItem));
     ASSERT_NE(system, nullptr);
     QString error;

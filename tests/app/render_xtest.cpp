@@ -41,11 +41,8 @@ protected:
     void SetUp() override {
         TempHomeTest::SetUp();
         QUILLEX_SKIP_WITHOUT_DESKTOP(false);
-        fakelogin::ScriptCmiLogAndCancel(server);
         FakeLoginReply login;
-        login.tree =
-            // The server entry takes the first item for itself.
-            "<item label='Home'/>"
+        login.tree = FakeLoginReply::ServerTree(
             "<item label='Grid' main-grid-url='/cmi/Services?Action=G'/>"
             "<item label='Page' main-browser-url='/p'/>"
             "<item label='Tabs' tab1-curl='grid:/cmi/Services?Action=G' tab1-label='Rows' "
@@ -53,8 +50,8 @@ protected:
             "<folder label='Folder'><item label='Inner' main-grid-url='/cmi/Services?Action=G'/>"
             "</folder>"
             "<item label='Bad' tab1-curl='foo:bar'/>"
-            "<item label='Inventory of every element' main-grid-url='/cmi/Services?Action=G'/>";
-        fakelogin::ScriptLogin(server, login);
+            "<item label='Inventory of every element' main-grid-url='/cmi/Services?Action=G'/>");
+        fakelogin::ScriptLoggingIn(server, login);
         server.Script(FakeVelnixServer::kServicesPath, "Action=G",
                       Reply::Xml(MakeTextCellGridReply(3)));
         Reply page;

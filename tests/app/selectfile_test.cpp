@@ -42,8 +42,7 @@ protected:
     void SetUp() override {
         ActionFixture::SetUp();
         ASSERT_TRUE(server.IsListening());
-        fakelogin::ScriptCmiLogAndCancel(server);
-        fakelogin::ScriptLogin(server, FakeLoginReply());
+        fakelogin::ScriptLoggingIn(server);
         scriptListing("$KJ_HOME",
                       directoryItem("sub", "$KJ_HOME/sub/") + fileItem("a.dcr", "$KJ_HOME/a.dcr") +
                           fileItem("b.arf", "$KJ_HOME/b.arf") +

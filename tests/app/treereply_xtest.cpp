@@ -27,10 +27,9 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        fakelogin::ScriptCmiLogAndCancel(server);
         FakeLoginReply login;
-        login.tree = "<item label='Home'/><item label='Nodes' tree-url='/n'/>";
-        fakelogin::ScriptLogin(server, login);
+        login.tree = FakeLoginReply::ServerTree("<item label='Nodes' tree-url='/n'/>");
+        fakelogin::ScriptLoggingIn(server, login);
         Reply trickle = Reply::Xml({});
         trickle.chunks = {"<tree><item label='First' tree-url='/1'/>",
                           "<item label='Second' tree-url='/2'/>", "</tree>"};

@@ -264,8 +264,7 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         ASSERT_TRUE(server.IsListening());
-        fakelogin::ScriptCmiLogAndCancel(server);
-        fakelogin::ScriptLogin(server, FakeLoginReply());
+        fakelogin::ScriptLoggingIn(server);
         useProgramServices();
         const QByteArray port = QByteArray::number(server.Port());
         const QString worldView =

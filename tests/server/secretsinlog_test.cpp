@@ -37,8 +37,7 @@ protected:
         systemSite.prefs = &prefs;
         systemSite.tree = &tree;
         ASSERT_TRUE(server.IsListening());
-        fakelogin::ScriptCmiLogAndCancel(server);
-        fakelogin::ScriptLogin(server, FakeLoginReply());
+        fakelogin::ScriptLoggingIn(server);
         // Login to all takes only servers on the standard ports.
         HttpSetConnectTo({QStringLiteral("alpha:80:127.0.0.1:%1").arg(server.Port())});
         tree.AttachTreeCtrl(&control);
@@ -125,8 +124,7 @@ TEST_F(SecretsInLogTest, SmartCardLoginLogoutAndReloginLogNoPin) {
     g_SmartCardLogin.first = pin;
 
     FakeVelnixServer cardServer(token.caPem);
-    fakelogin::ScriptCmiLogAndCancel(cardServer);
-    fakelogin::ScriptLogin(cardServer, FakeLoginReply());
+    fakelogin::ScriptLoggingIn(cardServer);
     CMySystem card;
     card.Host = QStringLiteral("127.0.0.1");
     card.Protocol = QStringLiteral("https");

@@ -31,6 +31,10 @@ QByteArray FakeLoginReply::Xml() const {
     return xml + "</cmi>\n";
 }
 
+QByteArray FakeLoginReply::ServerTree(const QByteArray& items) {
+    return "<item label='Home'/>" + items;
+}
+
 namespace fakelogin {
 
 void ScriptLogin(FakeVelnixServer& server, const FakeLoginReply& reply) {
@@ -53,6 +57,11 @@ void ScriptCmiLogAndCancel(FakeVelnixServer& server) {
     const auto empty = FakeVelnixServer::Reply::Xml("<cmi/>");
     server.Script(FakeVelnixServer::kServicesPath, kCmiLogQuery, empty);
     server.Script(FakeVelnixServer::kServicesPath, kCancelQuery, empty);
+}
+
+void ScriptLoggingIn(FakeVelnixServer& server, const FakeLoginReply& reply) {
+    ScriptCmiLogAndCancel(server);
+    ScriptLogin(server, reply);
 }
 
 std::vector<FakeVelnixServer::Request> RequestsOf(const FakeVelnixServer& server,

@@ -37,6 +37,10 @@ struct FakeLoginReply {
 
     // The reply document, wrapped in a "cmi" element.
     QByteArray Xml() const;
+
+    // A tree whose items show under the server's entry: the entry takes the
+    // tree's first item for itself, so "Home" goes in front of them.
+    static QByteArray ServerTree(const QByteArray& items);
 };
 
 namespace fakelogin {
@@ -51,6 +55,9 @@ void ScriptLogin(FakeVelnixServer& server, const FakeLoginReply& reply);
 void ScriptLoginStatus(FakeVelnixServer& server, int status);
 // Answers the server log action and request cancels with an empty reply.
 void ScriptCmiLogAndCancel(FakeVelnixServer& server);
+// Answers all a login asks of the server: the login with the reply, the
+// server log action and request cancels.
+void ScriptLoggingIn(FakeVelnixServer& server, const FakeLoginReply& reply = {});
 
 // The requests of one kind ("Action=..." at the start of the query or, for
 // a POST, of the body), in the order received.
