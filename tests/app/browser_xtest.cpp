@@ -543,8 +543,10 @@ TEST_F(BrowserProgramTest, HtmlControlRunsAppWordsAndShowsItsPage) {
     }
     EXPECT_EQ(shown, QStringLiteral("Unexpected Command|foo"));
 
-    const QImage screenshot = control->grab().toImage();
-    EXPECT_EQ(screenshot.pixelColor(150, 180), QColor(0xcc, 0x00, 0x33))
+    // The page's title comes before its first frame is composited into the pane.
+    EXPECT_TRUE(waitInEventLoop(
+        [&] { return control->grab().toImage().pixelColor(150, 180) == QColor(0xcc, 0x00, 0x33); },
+        30000))
         << "the page is painted in the pane";
 
     click(*control, linkCentre(1));
