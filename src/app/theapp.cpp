@@ -360,12 +360,6 @@ void CTheApp::closeOnSignal(int signalNumber) {
     // Nobody is there to answer: the exit sequence must not wait on a
     // question, and no open box may keep its own loop, and the program, going.
     m_popups.DismissAll();
-    // A script the program runs (one of its command line above all, whose
-    // end ends the program) stops where it waits, or its sleep outlasts the
-    // signal's wait.
-    if (m_actions != nullptr) {
-        m_actions->Abort();
-    }
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* dialog = qobject_cast<QDialog*>(window);
             dialog != nullptr && dialog->isVisible()) {
