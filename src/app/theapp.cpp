@@ -467,7 +467,8 @@ void CTheApp::PumpMessages(bool force) {
     if (!force && m_lastPump != 0 && now <= m_lastPump) {
         return;
     }
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(m_userInputHolds > 0 ? QEventLoop::ExcludeUserInputEvents
+                                                         : QEventLoop::AllEvents);
     m_lastPump = now;
     if (m_restoringAtStartup && m_mainFrame->HasExited()) {
         // Closed while its World View was read: the rest of the file is not

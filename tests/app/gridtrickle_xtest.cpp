@@ -2,7 +2,7 @@
 // real pointer: the rows sent so far and the job's bar show while the rest
 // is still to come, and Stop, clicked, ends the load and the bar and tells
 // the server once to stop the work behind the reply, whichever way the
-// reply named that work; a load started right after shows all its rows.
+// reply named that work; a load started at once shows all its rows.
 
 #include "app/appfixture.h"
 #include "dialogs/progressbar.h"
@@ -90,7 +90,9 @@ protected:
         held.holdChunks = true;
         held.header("Content-Type", "text/xml");
         server.Script(FakeVelnixServer::kServicesPath, "Action=J", held);
-        server.Script(FakeVelnixServer::kServicesPath, "Action=J&again=1", Reply::Xml(reply));
+        // A request of its own, which the server hears of as its reply ends.
+        server.Script(FakeVelnixServer::kServicesPath, "Action=J&again=1",
+                      Reply::Xml(QByteArray(reply).replace("pid=\"4711\"", "pid=\"4712\"")));
         server.Script(FakeVelnixServer::kServicesPath, "Action=J&checkconnection=1",
                       Reply::Xml({}));
         server.Script(FakeVelnixServer::kServicesPath, "Action=KillJob", Reply::Xml({}));
@@ -104,11 +106,14 @@ protected:
         RunningProgramTest::TearDown();
     }
 
-    // The requests that would stop the reply's work on the server.
+    // The requests that would stop the work of the item "Job" on the server.
     std::vector<FakeVelnixServer::Request> stopRequests() const {
         auto found = fakelogin::RequestsOf(server, "Action=KillJob");
-        const auto cancels = fakelogin::RequestsOf(server, fakelogin::kCancelQuery);
-        found.insert(found.end(), cancels.begin(), cancels.end());
+        for (const auto& cancel : fakelogin::RequestsOf(server, fakelogin::kCancelQuery)) {
+            if ((cancel.query + cancel.body).contains("RequestID=4711")) {
+                found.push_back(cancel);
+            }
+        }
         return found;
     }
 
@@ -139,25 +144,14 @@ TEST_P(TricklingGridProgramTest, TheRowsSentSoFarShowAndStopEndsTheLoadAndTheSer
     ASSERT_TRUE(QTest::qWaitFor([stop] { return stop->isEnabled(); }, 5000));
     QWidget* button = frame->NavigationBar().widgetForAction(stop);
     ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(clickAt(button->mapToGlobal(button->rect().center())));
-
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return !grid->IsLoadRunning() && !grid->IsReading() && !frame->RowCounterRunning(); },
-        10000));
-    app->ProgressBar()->WaitForKill();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !stopRequests().empty(); }, 10000))
-        << "Stop left the server's work running";
-    const auto stops = stopRequests();
-    ASSERT_EQ(stops.size(), 1U);
-    const FakeVelnixServer::Request& sent = stops[0];
-    EXPECT_EQ(sent.query.isEmpty() ? sent.body : sent.query, reply.stopRequest);
-    EXPECT_FALSE(barShown()) << "the stopped job's bar stays up";
-    EXPECT_LT(rowsShown(), kTrickledRows);
-
-    // The next load, started at once, owes nothing to the stopped one.
     QTreeWidgetItem* again = app->Tree().FindItemByName(QStringLiteral("Again"), alpha);
     ASSERT_NE(again, nullptr);
-    ASSERT_TRUE(clickAt(centreOfItem(again)));
+    const QPoint againAt = centreOfItem(again);
+    // The next item is clicked at once, while Stop still works: its load
+    // owes nothing to the stopped one.
+    ASSERT_TRUE(clickAt(button->mapToGlobal(button->rect().center())));
+    ASSERT_TRUE(clickAt(againAt));
+
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return app->Tree().GetSelectedItem() == again && !grid->IsLoadRunning() &&
@@ -166,6 +160,14 @@ TEST_P(TricklingGridProgramTest, TheRowsSentSoFarShowAndStopEndsTheLoadAndTheSer
         },
         30000))
         << "the load after a stopped one shows " << rowsShown() << " rows";
+    app->ProgressBar()->WaitForKill();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stopRequests().empty(); }, 10000))
+        << "Stop left the server's work running";
+    const auto stops = stopRequests();
+    ASSERT_EQ(stops.size(), 1U);
+    const FakeVelnixServer::Request& sent = stops[0];
+    EXPECT_EQ(sent.query.isEmpty() ? sent.body : sent.query, reply.stopRequest);
+    EXPECT_FALSE(barShown()) << "a job's bar stays up";
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, TricklingGridProgramTest, ::testing::ValuesIn(kStoppedReplies),
