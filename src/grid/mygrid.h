@@ -449,7 +449,8 @@ private:
     bool m_fSynchRowCountWithTreeItem = false;
     quint32 m_iServerPid = 0;
     // The reply's request is to be cancelled by the grid itself if its load
-    // is stopped: neither a job bar nor the server's process list has it.
+    // ends before the reply: neither a job bar nor the server's process
+    // list has it.
     bool m_fRequestCancelOwed = false;
     QString m_strMenuName;
     QString m_strDragType;

@@ -164,10 +164,10 @@ int CMyGrid::EndLoad() {
     if (!WireServices().IsAbortedThread()) {
         if (m_system != nullptr) {
             m_system->GetServerProcesses().CancelAll();
-            // A load stopped before its reply ended leaves the server's
-            // request running unless told: no bar, and no list of the
-            // server's, was there to tell it.
-            if (std::exchange(m_fRequestCancelOwed, false) && WireServices().CancelFlag() != 0) {
+            // A load that ends before its reply did (stopped, or left for
+            // another item) leaves the server's request running unless
+            // told: no bar, and no list of the server's, was there to tell it.
+            if (std::exchange(m_fRequestCancelOwed, false)) {
                 m_system->GetServerProcesses().CancelPid(m_iServerPid);
             }
         }
@@ -337,6 +337,8 @@ void CMyGrid::addServerPid(quint32 pid) {
 }
 
 void CMyGrid::removeServerPid(quint32 pid) {
+    // The reply ended: the server's request ended with it.
+    m_fRequestCancelOwed = false;
     if (m_system != nullptr) {
         m_system->GetServerProcesses().RemovePid(static_cast<CGridCtrl*>(this), pid);
     } else {
