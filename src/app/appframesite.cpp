@@ -70,6 +70,10 @@ void CAppFrameSite::PumpMessages(bool force) {
     m_app.PumpMessages(force);
 }
 
+void CAppFrameSite::HoldUserInput(bool held) {
+    m_app.HoldUserInput(held);
+}
+
 void CAppFrameSite::AddHistory(const QString& fullCurl) {
     m_app.History().AddCURL(fullCurl);
 }

@@ -29,6 +29,7 @@ public:
     void ClearCancelFlag() override;
     void RaiseCancelFlag() override;
     void PumpMessages(bool force) override;
+    void HoldUserInput(bool held) override;
     void AddHistory(const QString& fullCurl) override;
     int HistoryPosition() override;
     int HistoryCount() override;

@@ -360,12 +360,6 @@ void CTheApp::closeOnSignal(int signalNumber) {
     // Nobody is there to answer: the exit sequence must not wait on a
     // question, and no open box may keep its own loop, and the program, going.
     m_popups.DismissAll();
-    // A script the program runs (one of its command line above all, whose
-    // end ends the program) stops where it waits, or its sleep outlasts the
-    // signal's wait.
-    if (m_actions != nullptr) {
-        m_actions->Abort();
-    }
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* dialog = qobject_cast<QDialog*>(window);
             dialog != nullptr && dialog->isVisible()) {
@@ -473,7 +467,8 @@ void CTheApp::PumpMessages(bool force) {
     if (!force && m_lastPump != 0 && now <= m_lastPump) {
         return;
     }
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(m_userInputHolds > 0 ? QEventLoop::ExcludeUserInputEvents
+                                                         : QEventLoop::AllEvents);
     m_lastPump = now;
     if (m_restoringAtStartup && m_mainFrame->HasExited()) {
         // Closed while its World View was read: the rest of the file is not

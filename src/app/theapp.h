@@ -160,6 +160,9 @@ public:
     // while the app is not up, except while start-up restores the World View
     // into the shown window.
     void PumpMessages(bool force = false);
+    // While held (the holds nest), PumpMessages leaves the user's input
+    // queued.
+    void HoldUserInput(bool held) { m_userInputHolds += held ? 1 : -1; }
     // Sets the text of the status pane of an indicator id (0 is the message
     // pane); other ids do nothing.
     void SetStatusText(const QString& text, int indicatorId = 0) override;
@@ -333,6 +336,7 @@ private:
     bool m_contextHelpMode = false;
     int m_boxesWaiting = 0;  // UI thread only
     std::time_t m_lastPump = 0;
+    int m_userInputHolds = 0;
     // While start-up reads the World View into the shown window; UI thread only.
     bool m_restoringAtStartup = false;
 };

@@ -46,6 +46,9 @@ public:
     virtual void ClearCancelFlag() = 0;
     virtual void RaiseCancelFlag() = 0;
     virtual void PumpMessages(bool force) = 0;
+    // While held (the holds nest), the pumps leave the user's clicks and
+    // keys queued for after the work that pumps.
+    virtual void HoldUserInput(bool held) = 0;
 
     // The back/forward history: a new entry, the position (1-based) and
     // count, and one step back or forward with its entry run.

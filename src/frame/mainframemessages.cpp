@@ -25,6 +25,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTreeWidgetItem>
 
 #include <utility>
@@ -168,6 +169,11 @@ void CMainFrame::onRowCounterTimer() {
 }
 
 void CMainFrame::OnStop() {
+    // Stop lets the window's events run while it waits: a click meant for
+    // after it (another item, whose load starts) would run inside it and
+    // be stopped with the rest, its grid left empty. It waits its turn.
+    m_site.HoldUserInput(true);
+    const auto release = qScopeGuard([this] { m_site.HoldUserInput(false); });
     CBrowserView* browser = GetBrowserView();
     const auto browserNavigating = [browser] {
         return browser != nullptr && browser->IsNavigating();
@@ -207,7 +213,7 @@ void CMainFrame::OnStop() {
         }
         QEventLoop pause;
         QTimer::singleShot(kStopRetryMs, &pause, &QEventLoop::quit);
-        pause.exec();
+        pause.exec(QEventLoop::ExcludeUserInputEvents);
         busy = loading() || browserNavigating();
     }
     StopThrobber();

@@ -340,6 +340,12 @@ protected:
     // The ids go to the server the grid loads from.
     void addServerPid(quint32 pid) override;
     void removeServerPid(quint32 pid) override;
+    int handleProgressCommand(const QString& name, const KPROPS& attributes, const QString& parent,
+                              const XmlElementStack& stack) override;
+    // Gives the progress display the cancel request of the server's request
+    // this reply comes from, unless the server's process list holds it;
+    // true when it did.
+    bool offerRequestCancel();
 
 private:
     struct LoadTurn;
@@ -442,6 +448,10 @@ private:
     QString m_strFilter;  // lower-cased
     bool m_fSynchRowCountWithTreeItem = false;
     quint32 m_iServerPid = 0;
+    // The reply's request is to be cancelled by the grid itself if its load
+    // ends before the reply: neither a job bar nor the server's process
+    // list has it.
+    bool m_fRequestCancelOwed = false;
     QString m_strMenuName;
     QString m_strDragType;
     QString m_strPrefKeyBase;

@@ -50,6 +50,7 @@ int CMyGrid::BeginLoad() {
     m_fDirlist = false;
     m_iXmlColDirlistName = 1;
     m_iServerPid = 0;
+    m_fRequestCancelOwed = false;
     m_iXmlRow = 0;
     m_iXmlCol = 0;
     m_fNoRows = false;
@@ -163,6 +164,12 @@ int CMyGrid::EndLoad() {
     if (!WireServices().IsAbortedThread()) {
         if (m_system != nullptr) {
             m_system->GetServerProcesses().CancelAll();
+            // A load that ends before its reply did (stopped, or left for
+            // another item) leaves the server's request running unless
+            // told: no bar, and no list of the server's, was there to tell it.
+            if (std::exchange(m_fRequestCancelOwed, false)) {
+                m_system->GetServerProcesses().CancelPid(m_iServerPid);
+            }
         }
         SetRedraw(true, true);
         if (!m_fHoldHidden) {
@@ -330,6 +337,8 @@ void CMyGrid::addServerPid(quint32 pid) {
 }
 
 void CMyGrid::removeServerPid(quint32 pid) {
+    // The reply ended: the server's request ended with it.
+    m_fRequestCancelOwed = false;
     if (m_system != nullptr) {
         m_system->GetServerProcesses().RemovePid(static_cast<CGridCtrl*>(this), pid);
     } else {

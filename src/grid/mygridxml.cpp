@@ -165,16 +165,36 @@ void CMyGrid::startGrid(const Event& event) {
     if (!dragType.isEmpty()) {
         SetDragType(dragType.toString());
     }
+    m_fRequestCancelOwed = offerRequestCancel();
+}
+
+bool CMyGrid::offerRequestCancel() {
     // A job that the server's process list holds is cancelled through it;
     // the progress display would send the same cancel request a second time.
     const bool heldByServer =
         m_system != nullptr && m_system->GetServerProcesses().Registrant(m_iServerPid) != nullptr;
-    if (m_iServerPid != 0 && !heldByServer) {
-        const QString cancelUrl =
-            kFormat(u"/cmi/Services?Action=CancelRequest&RequestID=%u", m_iServerPid);
-        kDebugLog(u"Setting CancelURL to: %s\n", cancelUrl);
-        m_site->Progress().SetCancelURL(cancelUrl);
+    if (m_iServerPid == 0 || heldByServer) {
+        return false;
     }
+    const QString cancelUrl =
+        kFormat(u"/cmi/Services?Action=CancelRequest&RequestID=%u", m_iServerPid);
+    kDebugLog(u"Setting CancelURL to: %s\n", cancelUrl);
+    m_site->Progress().SetCancelURL(cancelUrl);
+    return true;
+}
+
+// The bar a reply starts inside its grid forgets every cancel request it
+// was given before: the grid's own request goes on to the job that starts,
+// and a "pbar-cancel-info" of the job's own may still come after it.
+int CMyGrid::handleProgressCommand(const QString& name, const KPROPS& attributes,
+                                   const QString& parent, const XmlElementStack& stack) {
+    const int state = CMyWire::handleProgressCommand(name, attributes, parent, stack);
+    if (name == u"pbar-start") {
+        // The job's bar sends the cancel request when the user stops it.
+        m_fRequestCancelOwed = false;
+        offerRequestCancel();
+    }
+    return state;
 }
 
 void CMyGrid::feedStart(QStringView name, QStringView parent) {

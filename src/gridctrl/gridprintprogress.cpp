@@ -10,7 +10,8 @@ constexpr int kShowAfterMs = 500;
 
 }  // namespace
 
-CGridPrintProgress::CGridPrintProgress(QWidget* parent) : m_dialog(parent) {
+CGridPrintProgress::CGridPrintProgress(QWidget* parent)
+    : m_window(parent), m_windowShown(parent != nullptr && parent->isVisible()), m_dialog(parent) {
     m_dialog.setWindowTitle(QStringLiteral("Print"));
     m_dialog.setWindowModality(Qt::WindowModal);
     m_dialog.setMinimumDuration(kShowAfterMs);
@@ -31,5 +32,12 @@ bool CGridPrintProgress::PagePrinted(int page, int pageCount) {
     // and is left for later.
     QCoreApplication::processEvents(m_dialog.isVisible() ? QEventLoop::AllEvents
                                                          : QEventLoop::ExcludeUserInputEvents);
+    if (!m_dialog.wasCanceled() && windowClosed()) {
+        m_dialog.cancel();
+    }
     return !m_dialog.wasCanceled();
+}
+
+bool CGridPrintProgress::windowClosed() const {
+    return m_windowShown && (m_window == nullptr || !m_window->isVisible());
 }

@@ -200,7 +200,7 @@ int CWireXmlReader::XMLHandleStartTag(const QString& name, const KPROPS& attribu
         return 1;  // acted on at the end tag, when the text is complete
     }
     if (isProgressCommand(name)) {
-        return WireServices().HandlePbarTag(name, attributes, parent, stack);
+        return handleProgressCommand(name, attributes, parent, stack);
     }
     if (isServerJob(name)) {
         bool valid = false;
@@ -244,6 +244,11 @@ void CWireXmlReader::addServerPid(quint32 pid) {
 
 void CWireXmlReader::removeServerPid(quint32 pid) {
     WireServices().RemoveServerPid(this, pid);
+}
+
+int CWireXmlReader::handleProgressCommand(const QString& name, const KPROPS& attributes,
+                                          const QString& parent, const XmlElementStack& stack) {
+    return WireServices().HandlePbarTag(name, attributes, parent, stack);
 }
 
 int CWireXmlReader::XMLHandleCharacterData(const QString&, const QString&, const KPROPS&,

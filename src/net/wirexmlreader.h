@@ -80,6 +80,10 @@ protected:
     // its own server registers it there.
     virtual void addServerPid(quint32 pid);
     virtual void removeServerPid(quint32 pid);
+    // A "pbar-" start tag, handed to the application's progress display;
+    // its result is the display's state.
+    virtual int handleProgressCommand(const QString& name, const KPROPS& attributes,
+                                      const QString& parent, const XmlElementStack& stack);
 
     QString m_className;
     QString m_errorText;

@@ -1,11 +1,13 @@
 // The first page of a wide grid printed at screen scale, rendered by
 // pdftoppm and kept beside the test for a look: it has ink on it and the
-// page's proportions. A long job watched and cancelled with the pointer.
+// page's proportions. A long job watched and cancelled with the pointer,
+// and one whose window closes before its progress shows.
 
 #include "gridprintfixture.h"
 #include "support/xinput.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -70,6 +72,32 @@ TEST_F(GridPrintTest, ALongJobShowsItsPagesAndCancelEndsIt) {
         QRegularExpression(kFormat(u"^Printed page \\d+ of %d$", pages)).match(shown).hasMatch())
         << shown.toStdString();
     EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// The window closed while the first pages print (its close box before the
+// progress shows and holds its input, or a termination signal): the job
+// ends at the next page, and the file named keeps what it held.
+TEST_F(GridPrintTest, AWindowClosedWhileItsGridPrintsEndsTheJobAndKeepsTheFile) {
+    QUILLEX_SKIP_WITHOUT_DESKTOP(false);
+    makeLabelled(20000, 3);
+    const QString file = m_dir.filePath(u"long.pdf"_qs);
+    {
+        QFile before(file);
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+        before.write("the document before");
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    QPrintDialog dialog(&printer);
+    QWidget* window = grid->window();
+    ASSERT_TRUE(window->isVisible());
+    QTimer::singleShot(0, window, [window] { window->close(); });
+    EXPECT_FALSE(grid->Print(&dialog));
+    EXPECT_LT(grid->GetPrintPage().currentPage, grid->GetPrintMetrics().pageCount);
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), "the document before");
 }
 
 }  // namespace
