@@ -156,6 +156,8 @@ public:
     void ClearModified();
     bool IsModified() const { return m_modified; }
     bool IsBuilding() const { return m_building; }
+    // Whether a text or a reply is being read into the tree.
+    bool IsReading() const { return m_building || m_reply != nullptr; }
 
     // A drop being carried out counts the "item" elements it brings.
     void SetDropID(const QString& id);
