@@ -267,11 +267,13 @@ private:
     // Reads the rest of the text being read in slices at once.
     void finishSlices();
     // Starts reading the text in slices, as AddItemsFromXMLInSlices does,
-    // but leaves its first turn to the caller. With `preparedAside`, the
-    // text is prepared for the parser on a thread of its own while the
-    // window's events run.
-    int startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone done,
-                    bool preparedAside = false);
+    // but leaves its first turn to the caller.
+    int startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone done);
+    // Reads a whole text into the root level, prepared and parsed on
+    // threads of their own while its items are read in turns; with
+    // `pumps`, the window's events run before each turn. True when it was
+    // read whole.
+    bool readParsedAside(const QString& xml, bool pumps);
     // Moves the scratch control's first top-level item, and all below it,
     // to the end of the top level, in slices.
     void moveInFromScratch(QTreeWidget& scratch);

@@ -4,6 +4,7 @@
 
 #include "framework/klog.h"
 #include "net/xmltext.h"
+#include "tree/asidetreeparse.h"
 #include "tree/asidework.h"
 #include "tree/mytree.h"
 #include "tree/treenode.h"
@@ -68,8 +69,7 @@ int CMyTree::AddItemsFromXMLInSlices(const QString& xml, QTreeWidgetItem* parent
     return started;
 }
 
-int CMyTree::startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone done,
-                         bool preparedAside) {
+int CMyTree::startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone done) {
     finishSlices();
     parent = parent != nullptr ? parent : RootLevel();
     if (m_building || m_tree == nullptr ||
@@ -81,8 +81,7 @@ int CMyTree::startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone
         return added;
     }
     kDebugLog(u"Tree: adding items from XML...\n");
-    const QString text = preparedAside ? RunAsideWhilePumping([&xml] { return PreparedText(xml); })
-                                       : PreparedText(xml);
+    const QString text = PreparedText(xml);
     LogTextToRead(text, CTreeNode::ItemIdOf(parent));
     auto owned = std::make_unique<CTreeRead>(text);
     CTreeRead& read = *owned;
@@ -97,6 +96,42 @@ int CMyTree::startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone
     m_reads.push_back(std::move(owned));
     m_sliced = &read;
     return 1;
+}
+
+bool CMyTree::readParsedAside(const QString& xml, bool pumps) {
+    bool finished = false;
+    bool whole = false;
+    const auto done = [&](QTreeWidgetItem*, bool read) {
+        finished = true;
+        whole = read;
+    };
+    const QString text =
+        pumps ? RunAsideWhilePumping([&xml] { return PreparedText(xml); }) : PreparedText(xml);
+    LogTextToRead(text, 0);
+    if (BeginReply(RootLevel(), done, {}) == 0) {
+        return false;
+    }
+    // Its events are read as a reply's are, as they come.
+    CAsideTreeParse parse(text);
+    bool parsed = false;
+    while (!finished) {
+        if (pumps) {
+            WireServices().PumpMessagesNow();
+        }
+        if (!parsed && m_reply != nullptr) {
+            // Not long: the window's events wait meanwhile.
+            constexpr std::chrono::milliseconds kWaitForEvents{5};
+            std::vector<QByteArray> blocks = parse.Take(kWaitForEvents, parsed);
+            m_reply->Push(blocks);
+            if (parsed) {
+                m_reply->EndOfReply();
+            }
+        }
+        if (m_reply != nullptr) {
+            runTurn(*m_reply, false);
+        }
+    }
+    return whole;
 }
 
 int CMyTree::BeginReply(QTreeWidgetItem* parent, SlicesDone done, CTreeRead::Shown shown) {
