@@ -525,8 +525,8 @@ TEST_F(SlicedTreeXmlTest, AReplysItemsShowAsTheyComeAndWhenItEnds) {
     QString first = u"<tree>"_qs;
     QString second;
     for (int i = 0; i < 10; ++i) {
-        first += QStringLiteral("<item label='a%1'/>").arg(i);
-        second += QStringLiteral("<item label='b%1'/>").arg(i);
+        first += QStringLiteral("<item label='a%1' tree-url='/n'/>").arg(i);
+        second += QStringLiteral("<item label='b%1' tree-url='/n'/>").arg(i);
     }
     std::vector<std::vector<QByteArray>> events =
         replyEvents({first, second, second + u"</tree>"_qs});
