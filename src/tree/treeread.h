@@ -10,7 +10,6 @@
 #include "net/treestreamparser.h"
 #include "net/wireservices.h"
 
-#include <QElapsedTimer>
 #include <QList>
 
 #include <deque>
@@ -74,8 +73,6 @@ public:
     bool dropped = false;
     // Deleted nodes counted when the read last looked (CTreeNode::DeletedCount).
     quint64 deletionsSeen = 0;
-    // When items of the read last went into the control.
-    QElapsedTimer shownAt;
 
     // What reading the events builds on. Nodes are held with their item ids
     // (0 for the root level), so that they can be found again once a node
