@@ -181,6 +181,11 @@ public:
     static constexpr qsizetype kPieceCharacters = 16384;
     static constexpr int kSliceItems = 500;
     static constexpr std::chrono::milliseconds kTurnTime{10};
+    // A reply's items go into the control at most this often, its first
+    // and last at once: each time, the view lays out every row below the
+    // parent and paints, which after every turn of a reply of thousands of
+    // items took longer than reading them.
+    static constexpr std::chrono::milliseconds kShowEvery{100};
     using SlicesDone = CTreeRead::Done;
     int AddItemsFromXMLInSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone done);
     // The length of a turn instead of kTurnTime; zero makes every piece
@@ -251,7 +256,10 @@ private:
     // Ends the read: the items stay when it was read whole, else the
     // children it set aside come back. Tells `done` unless it was dropped.
     void endRead(CTreeRead& read, bool whole);
-    void scheduleTurn(CTreeRead& read);
+    // The read's next turn, after `delay`, or sooner when one was due sooner.
+    void scheduleTurn(CTreeRead& read, std::chrono::milliseconds delay = {});
+    // Whether the read's items waiting for the control go in now.
+    static bool showsNow(const CTreeRead& read);
     // Finds the nodes the read holds again after a deletion; false when
     // one of them is gone.
     bool findHeldAgain(CTreeRead& read);

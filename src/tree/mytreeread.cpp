@@ -188,7 +188,7 @@ void CMyTree::finishSlices() {
     }
 }
 
-void CMyTree::scheduleTurn(CTreeRead& read) {
+void CMyTree::scheduleTurn(CTreeRead& read, std::chrono::milliseconds delay) {
     std::unique_ptr<QTimer>& timer = &read == m_reply ? m_replyTurns : m_slicedTurns;
     if (timer == nullptr) {
         // Every turn starts from a zero timer: it takes its place among the
@@ -203,9 +203,14 @@ void CMyTree::scheduleTurn(CTreeRead& read) {
             }
         });
     }
-    if (!timer->isActive()) {
-        timer->start();
+    if (!timer->isActive() || timer->remainingTimeAsDuration() > delay) {
+        timer->start(delay);
     }
+}
+
+bool CMyTree::showsNow(const CTreeRead& read) {
+    return !read.IsReply() || !read.shownAt.isValid() ||
+           std::chrono::milliseconds(read.shownAt.elapsed()) >= kShowEvery;
 }
 
 bool CMyTree::beginRead(CTreeRead& read, QTreeWidgetItem* parent) {
@@ -293,7 +298,7 @@ void CMyTree::runTurn(CTreeRead& read, bool atOnce) {
                 }
             }
         }
-        if (end != End::Gone) {
+        if (end != End::Gone && (end != End::None || read.dropped || showsNow(read))) {
             flushPending();
         }
         read.deletionsSeen = CTreeNode::DeletedCount();
@@ -302,10 +307,18 @@ void CMyTree::runTurn(CTreeRead& read, bool atOnce) {
         endRead(read, end == End::Whole && !read.dropped);
         return;
     }
+    const bool wentIn = std::exchange(read.build.itemsWentIn, false);
+    if (wentIn) {
+        read.shownAt.start();
+    }
     if (more || std::exchange(read.wokenDuringTurn, false)) {
         scheduleTurn(read);
+    } else if (!read.build.pending.isEmpty()) {
+        // Items that wait go in in time even when nothing more comes soon.
+        const std::chrono::milliseconds waited(read.shownAt.elapsed());
+        scheduleTurn(read, std::max(kShowEvery - waited, std::chrono::milliseconds(1)));
     }
-    if (std::exchange(read.build.itemsWentIn, false) && read.shown) {
+    if (wentIn && read.shown) {
         read.shown(readParent(read));
     }
 }
