@@ -239,6 +239,14 @@ void CMainFrame::FitWorldViewPane() {
         pane->StopFitting();
         return;
     }
+    // Labels are measured once the items are in: while a large reply or
+    // World View is read, measuring its rows between the turns that read
+    // it held up the moment the items show.
+    if (m_site.Tree().IsReading()) {
+        constexpr int kLookAgainMs = 50;
+        m_fitPaneTimer.start(kLookAgainMs);
+        return;
+    }
     const int current = m_outerSplitter->GetColumnInfo(0).current;
     const int wanted = qMin(pane->FittingWidth(), width() / 3);
     if (wanted > current) {

@@ -156,6 +156,8 @@ public:
     void ClearModified();
     bool IsModified() const { return m_modified; }
     bool IsBuilding() const { return m_building; }
+    // Whether a text or a reply is being read into the tree.
+    bool IsReading() const { return m_building || m_reply != nullptr; }
 
     // A drop being carried out counts the "item" elements it brings.
     void SetDropID(const QString& id);
@@ -179,6 +181,11 @@ public:
     static constexpr qsizetype kPieceCharacters = 16384;
     static constexpr int kSliceItems = 500;
     static constexpr std::chrono::milliseconds kTurnTime{10};
+    // A reply's items go into the control at most this often, its first
+    // and last at once: each time, the view lays out every row below the
+    // parent and paints, which after every turn of a reply of thousands of
+    // items took longer than reading them.
+    static constexpr std::chrono::milliseconds kShowEvery{100};
     using SlicesDone = CTreeRead::Done;
     int AddItemsFromXMLInSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone done);
     // The length of a turn instead of kTurnTime; zero makes every piece
@@ -249,7 +256,10 @@ private:
     // Ends the read: the items stay when it was read whole, else the
     // children it set aside come back. Tells `done` unless it was dropped.
     void endRead(CTreeRead& read, bool whole);
-    void scheduleTurn(CTreeRead& read);
+    // The read's next turn, after `delay`, or sooner when one was due sooner.
+    void scheduleTurn(CTreeRead& read, std::chrono::milliseconds delay = {});
+    // Whether the read's items waiting for the control go in now.
+    static bool showsNow(const CTreeRead& read);
     // Finds the nodes the read holds again after a deletion; false when
     // one of them is gone.
     bool findHeldAgain(CTreeRead& read);
@@ -257,11 +267,13 @@ private:
     // Reads the rest of the text being read in slices at once.
     void finishSlices();
     // Starts reading the text in slices, as AddItemsFromXMLInSlices does,
-    // but leaves its first turn to the caller. With `preparedAside`, the
-    // text is prepared for the parser on a thread of its own while the
-    // window's events run.
-    int startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone done,
-                    bool preparedAside = false);
+    // but leaves its first turn to the caller.
+    int startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone done);
+    // Reads a whole text into the root level, prepared and parsed on
+    // threads of their own while its items are read in turns; with
+    // `pumps`, the window's events run before each turn. True when it was
+    // read whole.
+    bool readParsedAside(const QString& xml, bool pumps);
     // Moves the scratch control's first top-level item, and all below it,
     // to the end of the top level, in slices.
     void moveInFromScratch(QTreeWidget& scratch);

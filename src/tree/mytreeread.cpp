@@ -4,6 +4,7 @@
 
 #include "framework/klog.h"
 #include "net/xmltext.h"
+#include "tree/asidetreeparse.h"
 #include "tree/asidework.h"
 #include "tree/mytree.h"
 #include "tree/treenode.h"
@@ -68,8 +69,7 @@ int CMyTree::AddItemsFromXMLInSlices(const QString& xml, QTreeWidgetItem* parent
     return started;
 }
 
-int CMyTree::startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone done,
-                         bool preparedAside) {
+int CMyTree::startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone done) {
     finishSlices();
     parent = parent != nullptr ? parent : RootLevel();
     if (m_building || m_tree == nullptr ||
@@ -81,8 +81,7 @@ int CMyTree::startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone
         return added;
     }
     kDebugLog(u"Tree: adding items from XML...\n");
-    const QString text = preparedAside ? RunAsideWhilePumping([&xml] { return PreparedText(xml); })
-                                       : PreparedText(xml);
+    const QString text = PreparedText(xml);
     LogTextToRead(text, CTreeNode::ItemIdOf(parent));
     auto owned = std::make_unique<CTreeRead>(text);
     CTreeRead& read = *owned;
@@ -97,6 +96,42 @@ int CMyTree::startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone
     m_reads.push_back(std::move(owned));
     m_sliced = &read;
     return 1;
+}
+
+bool CMyTree::readParsedAside(const QString& xml, bool pumps) {
+    bool finished = false;
+    bool whole = false;
+    const auto done = [&](QTreeWidgetItem*, bool read) {
+        finished = true;
+        whole = read;
+    };
+    const QString text =
+        pumps ? RunAsideWhilePumping([&xml] { return PreparedText(xml); }) : PreparedText(xml);
+    LogTextToRead(text, 0);
+    if (BeginReply(RootLevel(), done, {}) == 0) {
+        return false;
+    }
+    // Its events are read as a reply's are, as they come.
+    CAsideTreeParse parse(text);
+    bool parsed = false;
+    while (!finished) {
+        if (pumps) {
+            WireServices().PumpMessagesNow();
+        }
+        if (!parsed && m_reply != nullptr) {
+            // Not long: the window's events wait meanwhile.
+            constexpr std::chrono::milliseconds kWaitForEvents{5};
+            std::vector<QByteArray> blocks = parse.Take(kWaitForEvents, parsed);
+            m_reply->Push(blocks);
+            if (parsed) {
+                m_reply->EndOfReply();
+            }
+        }
+        if (m_reply != nullptr) {
+            runTurn(*m_reply, false);
+        }
+    }
+    return whole;
 }
 
 int CMyTree::BeginReply(QTreeWidgetItem* parent, SlicesDone done, CTreeRead::Shown shown) {
@@ -153,7 +188,7 @@ void CMyTree::finishSlices() {
     }
 }
 
-void CMyTree::scheduleTurn(CTreeRead& read) {
+void CMyTree::scheduleTurn(CTreeRead& read, std::chrono::milliseconds delay) {
     std::unique_ptr<QTimer>& timer = &read == m_reply ? m_replyTurns : m_slicedTurns;
     if (timer == nullptr) {
         // Every turn starts from a zero timer: it takes its place among the
@@ -168,9 +203,14 @@ void CMyTree::scheduleTurn(CTreeRead& read) {
             }
         });
     }
-    if (!timer->isActive()) {
-        timer->start();
+    if (!timer->isActive() || timer->remainingTimeAsDuration() > delay) {
+        timer->start(delay);
     }
+}
+
+bool CMyTree::showsNow(const CTreeRead& read) {
+    return !read.IsReply() || !read.shownAt.isValid() ||
+           std::chrono::milliseconds(read.shownAt.elapsed()) >= kShowEvery;
 }
 
 bool CMyTree::beginRead(CTreeRead& read, QTreeWidgetItem* parent) {
@@ -258,7 +298,7 @@ void CMyTree::runTurn(CTreeRead& read, bool atOnce) {
                 }
             }
         }
-        if (end != End::Gone) {
+        if (end != End::Gone && (end != End::None || read.dropped || showsNow(read))) {
             flushPending();
         }
         read.deletionsSeen = CTreeNode::DeletedCount();
@@ -267,10 +307,18 @@ void CMyTree::runTurn(CTreeRead& read, bool atOnce) {
         endRead(read, end == End::Whole && !read.dropped);
         return;
     }
+    const bool wentIn = std::exchange(read.build.itemsWentIn, false);
+    if (wentIn) {
+        read.shownAt.start();
+    }
     if (more || std::exchange(read.wokenDuringTurn, false)) {
         scheduleTurn(read);
+    } else if (!read.build.pending.isEmpty()) {
+        // Items that wait go in in time even when nothing more comes soon.
+        const std::chrono::milliseconds waited(read.shownAt.elapsed());
+        scheduleTurn(read, std::max(kShowEvery - waited, std::chrono::milliseconds(1)));
     }
-    if (std::exchange(read.build.itemsWentIn, false) && read.shown) {
+    if (wentIn && read.shown) {
         read.shown(readParent(read));
     }
 }

@@ -361,26 +361,8 @@ int CMyTree::ReplaceFromXML(const QString& xml) {
     // Meanwhile the tree counts as being built, so no other text is read
     // into it.
     m_building = true;
-    bool finished = false;
-    bool read = false;
     scratch.SetTurnTime(m_turnTime);
-    scratch.startSlices(
-        xml, scratch.RootLevel(),
-        [&](QTreeWidgetItem*, bool whole) {
-            finished = true;
-            read = whole;
-        },
-        m_mainTree);
-    while (!finished) {
-        // The program's own tree lets the window's events run before each
-        // turn, however large the World View.
-        if (m_mainTree) {
-            WireServices().PumpMessagesNow();
-        }
-        if (scratch.m_sliced != nullptr) {
-            scratch.runTurn(*scratch.m_sliced, false);
-        }
-    }
+    const bool read = scratch.readParsedAside(xml, m_mainTree);
     m_building = false;
     if (!read) {
         m_parseError = scratch.GetParseError();

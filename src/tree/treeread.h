@@ -10,6 +10,7 @@
 #include "net/treestreamparser.h"
 #include "net/wireservices.h"
 
+#include <QElapsedTimer>
 #include <QList>
 
 #include <deque>
@@ -73,6 +74,8 @@ public:
     bool dropped = false;
     // Deleted nodes counted when the read last looked (CTreeNode::DeletedCount).
     quint64 deletionsSeen = 0;
+    // When items of the read last went into the control.
+    QElapsedTimer shownAt;
 
     // What reading the events builds on. Nodes are held with their item ids
     // (0 for the root level), so that they can be found again once a node

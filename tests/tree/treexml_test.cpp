@@ -1,7 +1,9 @@
+#include "net/treestreamparser.h"
 #include "tree/treeimages.h"
 #include "treefixture.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
 namespace {
 
@@ -494,6 +496,65 @@ TEST_F(SlicedTreeXmlTest, ATurnDoesWhatItsTimeAllows) {
         EXPECT_EQ(children.back(), QStringLiteral("n%1").arg(kItems - 1));
         EXPECT_FALSE(tree.IsBuilding());
     }
+}
+
+// The events of a reply's pieces as the download thread hands them on:
+// the blocks of each piece in a list of their own.
+std::vector<std::vector<QByteArray>> replyEvents(const QStringList& pieces) {
+    std::vector<std::vector<QByteArray>> events(1);
+    CTreeEventWriter writer([&events](QByteArray block) {
+        events.back().push_back(std::move(block));
+        return true;
+    });
+    CTreeStreamParser parser(CTreeStreamParser::Input::Utf16Text, writer);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        EXPECT_TRUE(parser.Feed(pieces[i], i + 1 == pieces.size()));
+        writer.Flush();
+        events.emplace_back();
+    }
+    events.pop_back();
+    return events;
+}
+
+// A reply's items show as they come: those of its first turn at once, the
+// later ones together, in time even when nothing more comes for a while,
+// and all of them once it ends.
+TEST_F(SlicedTreeXmlTest, AReplysItemsShowAsTheyComeAndWhenItEnds) {
+    ASSERT_EQ(load(kWorld), 1);
+    QTreeWidgetItem* server = at({0});
+    QString first = u"<tree>"_qs;
+    QString second;
+    for (int i = 0; i < 10; ++i) {
+        first += QStringLiteral("<item label='a%1' tree-url='/n'/>").arg(i);
+        second += QStringLiteral("<item label='b%1' tree-url='/n'/>").arg(i);
+    }
+    std::vector<std::vector<QByteArray>> events =
+        replyEvents({first, second, second + u"</tree>"_qs});
+    ASSERT_EQ(events.size(), 3U);
+    bool told = false;
+    bool whole = false;
+    int shown = 0;
+    ASSERT_EQ(tree.BeginReply(
+                  server,
+                  [&](QTreeWidgetItem* item, bool read) {
+                      told = item == server;
+                      whole = read;
+                  },
+                  [&](QTreeWidgetItem*) { ++shown; }),
+              1);
+    tree.AddReplyBlocks(events[0]);
+    EXPECT_EQ(server->childCount(), 10);
+    EXPECT_EQ(shown, 1);
+    tree.AddReplyBlocks(events[1]);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->childCount() == 20; }, 10000));
+    tree.AddReplyBlocks(events[2]);
+    tree.EndReply();
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(whole);
+    const QStringList children = childTexts(server);
+    ASSERT_EQ(children.size(), 30);
+    EXPECT_EQ(children[10], u"b0");
+    EXPECT_EQ(children.back(), u"b9");
 }
 
 TEST_F(TreeXmlTest, NothingHappensWithoutAControl) {

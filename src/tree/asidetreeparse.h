@@ -1,0 +1,41 @@
+#pragma once
+
+// A World View's whole text parsed into tree events (net/treeevents.h) on a
+// thread of its own, as the download thread parses a reply: the UI thread
+// takes the blocks of events as they are written and reads them into items
+// meanwhile. Parsed between the turns that read its items, a text of
+// 200,000 servers cost the UI thread a third of its reading.
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class CAsideTreeParse {
+public:
+    // Starts parsing `text`, prepared for the parser (XmlPrepareDocument).
+    explicit CAsideTreeParse(QString text);
+    // Stops a parse that goes on and waits for its thread.
+    ~CAsideTreeParse();
+    CAsideTreeParse(const CAsideTreeParse&) = delete;
+    CAsideTreeParse& operator=(const CAsideTreeParse&) = delete;
+
+    // The blocks written since the last call, once one is there or `wait`
+    // has passed; `ended` tells whether the parse has written its last.
+    std::vector<QByteArray> Take(std::chrono::milliseconds wait, bool& ended);
+
+private:
+    void parse(const QString& text);
+
+    std::mutex m_lock;
+    std::condition_variable m_written;
+    std::vector<QByteArray> m_blocks;
+    bool m_ended = false;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
