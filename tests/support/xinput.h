@@ -7,6 +7,8 @@
 #include "support/childprocess.h"
 #include "support/eventloopwait.h"
 
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QList>
 #include <QPoint>
@@ -14,6 +16,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -74,11 +77,34 @@ inline bool clickAt(QPoint global, int count = 1) {
                                       QString::number(count), QStringLiteral("1")});
 }
 
+// Counts the mouse button releases this program's objects are handed, from
+// its creation on. A drag of this program's own ends in its drag loop, which
+// hands the release on once the loop is over and the drag's source has had
+// its answer.
+class ReleaseCounter : public QObject {
+public:
+    ReleaseCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    int Count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            ++m_count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_count = 0;
+};
+
 // Presses the left button at the path's first point, moves through the
-// others with a pause after each and releases at the last; a key named is
-// held from step `keyFrom` of the path until after the release. xdotool runs
-// as a process of its own while this thread handles events: a drag's loop
-// holds the thread until the button is up.
+// others and releases at the last; a key named is held from step `keyFrom`
+// of the path until the program has handled the release. The drag must
+// start in this program: xdotool runs as a process of its own while this
+// thread handles events, since a drag's loop holds the thread until the
+// button is up, and a pause after each move keeps the moves apart (nothing
+// here can wait on a move while that loop runs).
 inline bool pointerDrag(const QList<QPoint>& path, const QString& key = {}, int keyFrom = 0) {
     QStringList arguments;
     for (int step = 0; step < path.size(); ++step) {
@@ -92,15 +118,81 @@ inline bool pointerDrag(const QList<QPoint>& path, const QString& key = {}, int 
             arguments << QStringLiteral("mousedown") << QStringLiteral("1");
         }
     }
-    arguments << QStringLiteral("mouseup") << QStringLiteral("1") << QStringLiteral("sleep")
-              << QStringLiteral("0.3");
-    if (!key.isEmpty()) {
-        arguments << QStringLiteral("keyup") << key;
-    }
+    arguments << QStringLiteral("mouseup") << QStringLiteral("1");
+    const ReleaseCounter releases;
     ChildProcess pointer;
-    return pointer.Start(QStringLiteral("xdotool"), arguments, ChildProcess::Output::Forwarded) &&
-           waitInEventLoop([&] { return !pointer.IsRunning(); }, kXdotoolTimeoutMs) &&
-           pointer.ExitCode() == 0;
+    const bool released =
+        pointer.Start(QStringLiteral("xdotool"), arguments, ChildProcess::Output::Forwarded) &&
+        waitInEventLoop([&] { return !pointer.IsRunning() && releases.Count() > 0; },
+                        kXdotoolTimeoutMs) &&
+        pointer.ExitCode() == 0;
+    const bool keyUp = key.isEmpty() || xdotool({QStringLiteral("keyup"), key});
+    return released && keyUp;
+}
+
+// What a widget of this program is shown of a drag that another program
+// runs: the points of the screen the drag moved over it, and the drops.
+class DragMoveWatch : public QObject {
+public:
+    explicit DragMoveWatch(QWidget* target) : m_target(target) { target->installEventFilter(this); }
+    bool Covers(QPoint global) const {
+        return m_target->rect().contains(m_target->mapFromGlobal(global));
+    }
+    bool SawMoveTo(QPoint global) const { return m_moves.contains(global); }
+    bool SawDrop() const { return m_dropped; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            m_moves.append(
+                m_target->mapToGlobal(static_cast<QDropEvent*>(event)->position().toPoint()));
+        } else if (event->type() == QEvent::Drop) {
+            m_dropped = true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_target;
+    QList<QPoint> m_moves;
+    bool m_dropped = false;
+};
+
+inline constexpr int kDragStepMs = 10000;
+
+// A drag that another program starts and that ends on `target`, a widget of
+// this program (a viewport, where the drag events come). Each move over the
+// target waits until the target has seen the drag there, and so has
+// answered the source: a source slower than the pointer would otherwise
+// see the button go up before it knew where it was. The release waits for
+// the source to move there too; a key named is held from step `keyFrom`
+// until the target has had the drop.
+inline bool pointerDragInto(const QList<QPoint>& path, QWidget* target, const QString& key = {},
+                            int keyFrom = 0) {
+    const DragMoveWatch watch(target);
+    for (int step = 0; step < path.size(); ++step) {
+        QStringList arguments;
+        if (!key.isEmpty() && step == keyFrom) {
+            arguments << QStringLiteral("keydown") << key;
+        }
+        arguments << QStringLiteral("mousemove") << QString::number(path[step].x())
+                  << QString::number(path[step].y());
+        if (step == 0) {
+            arguments << QStringLiteral("mousedown") << QStringLiteral("1");
+        }
+        if (!xdotool(arguments)) {
+            return false;
+        }
+        if (step > 0 && watch.Covers(path[step]) &&
+            !waitInEventLoop([&] { return watch.SawMoveTo(path[step]); }, kDragStepMs)) {
+            ADD_FAILURE() << "the drag never came over the target at step " << step;
+            return false;
+        }
+    }
+    const bool dropped = xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}) &&
+                         waitInEventLoop([&] { return watch.SawDrop(); }, kDragStepMs);
+    const bool keyUp = key.isEmpty() || xdotool({QStringLiteral("keyup"), key});
+    return dropped && keyUp;
 }
 
 // The X windows shown with exactly this title, as xdotool's window ids.
