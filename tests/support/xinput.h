@@ -6,6 +6,7 @@
 
 #include "support/childprocess.h"
 #include "support/eventloopwait.h"
+#include "support/sanitizedbuild.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -158,7 +159,7 @@ private:
     bool m_dropped = false;
 };
 
-inline constexpr int kDragStepMs = 10000;
+inline constexpr int kDragStepMs = 10000 * kSanitizedSlowdown;
 
 // A drag that another program starts and that ends on `target`, a widget of
 // this program (a viewport, where the drag events come). Each move over the
