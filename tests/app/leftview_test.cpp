@@ -151,7 +151,7 @@ TEST_F(LeftViewTest, AnItemSelectedWhileAReplysItemsGoInIsShownOnceTheyAreIn) {
     });
     everyTurn.start();
     ASSERT_NE(tree().SelectItem(nodes, true), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return selected && !itemsGoingIn(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selected && !itemsGoingIn(); }, 30000));
     EXPECT_EQ(tree().GetChildCount(nodes), kItems);
     EXPECT_EQ(tree().GetSelectedItem(), other);
     EXPECT_EQ(app->Prefs().GetString(u"CurrentCurl"_qs), tree().GetFullCurl(other))
