@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 // What a desktop test lacks here: an X server, and xdotool when it moves the
 // real pointer. Empty when it has both.
 inline QString missingDesktop(bool needsPointer) {
@@ -140,6 +142,14 @@ public:
         return m_target->rect().contains(m_target->mapFromGlobal(global));
     }
     bool SawMoveTo(QPoint global) const { return m_moves.contains(global); }
+    // The points it saw, for a failure's message.
+    std::string Moves() const {
+        QStringList points;
+        for (const QPoint point : m_moves) {
+            points << QStringLiteral("%1,%2").arg(point.x()).arg(point.y());
+        }
+        return points.join(u' ').toStdString();
+    }
     bool SawDrop() const { return m_dropped; }
 
 protected:
@@ -186,7 +196,15 @@ inline bool pointerDragInto(const QList<QPoint>& path, QWidget* target, const QS
         }
         if (step > 0 && watch.Covers(path[step]) &&
             !waitInEventLoop([&] { return watch.SawMoveTo(path[step]); }, kDragStepMs)) {
-            ADD_FAILURE() << "the drag never came over the target at step " << step;
+            ADD_FAILURE() << "the drag never came over the target at step " << step << " ("
+                          << path[step].x() << "," << path[step].y()
+                          << "); it saw: " << watch.Moves();
+            // The button and the key go up, so that the tests after this
+            // one get a pointer and a keyboard at rest.
+            xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+            if (!key.isEmpty()) {
+                xdotool({QStringLiteral("keyup"), key});
+            }
             return false;
         }
     }
