@@ -9,6 +9,7 @@
 #include "support/sanitizedbuild.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QList>
@@ -141,7 +142,7 @@ public:
     bool Covers(QPoint global) const {
         return m_target->rect().contains(m_target->mapFromGlobal(global));
     }
-    bool SawMoveTo(QPoint global) const { return m_moves.contains(global); }
+    qsizetype MoveCount() const { return m_moves.size(); }
     // The points it saw, for a failure's message.
     std::string Moves() const {
         QStringList points;
@@ -170,17 +171,35 @@ private:
 };
 
 inline constexpr int kDragStepMs = 10000 * kSanitizedSlowdown;
+// How long a move over the target waits for the target to see it before
+// the pointer moves off by a pixel and back.
+inline constexpr int kDragNudgeMs = 1000;
 
 // A drag that another program starts and that ends on `target`, a widget of
 // this program (a viewport, where the drag events come). Each move over the
-// target waits until the target has seen the drag there, and so has
+// target waits until the target has seen the drag move again, and so has
 // answered the source: a source slower than the pointer would otherwise
-// see the button go up before it knew where it was. The release waits for
-// the source to move there too; a key named is held from step `keyFrom`
-// until the target has had the drop.
+// see the button go up before it knew where it was. A source passes over
+// moves that come while it waits for the target's answer, and may begin its
+// drag only once the pointer is over the target: the pointer moves off by a
+// pixel and back until the target sees a move. A key named is held from
+// step `keyFrom` until the target has had the drop.
 inline bool pointerDragInto(const QList<QPoint>& path, QWidget* target, const QString& key = {},
                             int keyFrom = 0) {
     const DragMoveWatch watch(target);
+    const auto movedAgain = [&](QPoint point, qsizetype movesBefore) {
+        const QDeadlineTimer deadline(kDragStepMs);
+        while (!waitInEventLoop([&] { return watch.MoveCount() > movesBefore; }, kDragNudgeMs)) {
+            const QPoint off = point + QPoint(1, 1);
+            if (deadline.hasExpired() ||
+                !xdotool({QStringLiteral("mousemove"), QString::number(off.x()),
+                          QString::number(off.y()), QStringLiteral("mousemove"),
+                          QString::number(point.x()), QString::number(point.y())})) {
+                return false;
+            }
+        }
+        return true;
+    };
     for (int step = 0; step < path.size(); ++step) {
         QStringList arguments;
         if (!key.isEmpty() && step == keyFrom) {
@@ -191,11 +210,11 @@ inline bool pointerDragInto(const QList<QPoint>& path, QWidget* target, const QS
         if (step == 0) {
             arguments << QStringLiteral("mousedown") << QStringLiteral("1");
         }
+        const qsizetype movesBefore = watch.MoveCount();
         if (!xdotool(arguments)) {
             return false;
         }
-        if (step > 0 && watch.Covers(path[step]) &&
-            !waitInEventLoop([&] { return watch.SawMoveTo(path[step]); }, kDragStepMs)) {
+        if (step > 0 && watch.Covers(path[step]) && !movedAgain(path[step], movesBefore)) {
             ADD_FAILURE() << "the drag never came over the target at step " << step << " ("
                           << path[step].x() << "," << path[step].y()
                           << "); it saw: " << watch.Moves();
