@@ -129,7 +129,7 @@ TEST_F(ActionScriptProgramTest, AGridShownBeforeALongSleepLoadsWhileTheScriptSle
         [&] {
             return logText().contains(QStringLiteral("line:5: sleep=")) || !program.IsRunning();
         },
-        60000))
+        60000 * kSanitizedSlowdown))
         << logText().toStdString();
     ASSERT_TRUE(program.IsRunning());
     EXPECT_TRUE(QTest::qWaitFor(
@@ -138,8 +138,8 @@ TEST_F(ActionScriptProgramTest, AGridShownBeforeALongSleepLoadsWhileTheScriptSle
             return std::any_of(requests.begin(), requests.end(),
                                [](const auto& request) { return request.method == "GET"; });
         },
-        10000))
-        << "no grid request within 10 s of the sleep's start";
+        10000 * kSanitizedSlowdown))
+        << "no grid request within " << 10 * kSanitizedSlowdown << " s of the sleep's start";
     if (kSanitizedBuild) {
         GTEST_SKIP() << "the sanitizer checks each access of the busy animation's repaints "
                         "of the whole window: the resting UI thread costs ten times as much";
@@ -169,7 +169,7 @@ TEST_F(ActionScriptProgramTest, ATerminationSignalDuringASleepEndsTheProgram) {
         [&] {
             return logText().contains(QStringLiteral("line:2: sleep=")) || !program.IsRunning();
         },
-        60000))
+        60000 * kSanitizedSlowdown))
         << logText().toStdString();
     ASSERT_TRUE(program.IsRunning());
     program.Terminate();
@@ -210,7 +210,7 @@ TEST_F(ActionScriptProgramTest, MegabyteLineShowsAPromptBoxThatClosesAtOnce) {
         start("set:actionlog=" + actionLog.toUtf8() + '\n' + c.line + '\n');
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return TopLevelWindowTitles().contains(mainTitle) || !program.IsRunning(); },
-            60000));
+            60000 * kSanitizedSlowdown));
         // Generous bounds: only a freeze of the window misses them.
         QStringList boxes;
         ASSERT_TRUE(QTest::qWaitFor(

@@ -223,16 +223,23 @@ TEST_F(MenuBarKeysTest, DraggingTheNavigationBarRightKeepsEveryButtonShown) {
         path << gripper + QPoint(50 * step, 0);
     }
     ASSERT_TRUE(pointerDrag(path));
-    QTest::qWait(300);
+    const auto hiddenButtons = [&] {
+        QStringList hidden;
+        for (QToolBar* bar : {&navigation, static_cast<QToolBar*>(&frame->FilterBar())}) {
+            for (QAction* action : bar->actions()) {
+                const QWidget* button = bar->widgetForAction(action);
+                if (button == nullptr || !button->isVisible()) {
+                    hidden << bar->objectName() + QStringLiteral(": ") + action->text();
+                }
+            }
+        }
+        return hidden;
+    };
+    // The line's bars are laid out again once the window has handled the drag's end.
+    EXPECT_TRUE(waitInEventLoop([&] { return hiddenButtons().isEmpty(); }))
+        << hiddenButtons().join(u", ").toStdString();
     const QString shot = QCoreApplication::applicationDirPath() + "/bars-after-drag.png";
     EXPECT_TRUE(frame->grab().save(shot)) << shot.toStdString();
-    for (QToolBar* bar : {&navigation, static_cast<QToolBar*>(&frame->FilterBar())}) {
-        for (QAction* action : bar->actions()) {
-            const QWidget* button = bar->widgetForAction(action);
-            EXPECT_TRUE(button != nullptr && button->isVisible())
-                << bar->objectName().toStdString() << ": " << action->text().toStdString();
-        }
-    }
 }
 
 // One screenshot of the whole main window with its bars; each bar shows

@@ -125,9 +125,10 @@ TEST_F(LeftViewTest, AFetchOfAnotherItemGoesUnderThatItem) {
 
 // An item selected while a large reply's items still go into the tree, a
 // slice a turn, is shown once they are in: the pane has moved to it, and
-// the right-hand side must not stay on the item before.
+// the right-hand side must not stay on the item before. The reply has all
+// come by then: a selection while it still comes cancels it.
 TEST_F(LeftViewTest, AnItemSelectedWhileAReplysItemsGoInIsShownOnceTheyAreIn) {
-    constexpr int kItems = 4 * CMyTree::kSliceItems;
+    constexpr int kItems = 20 * CMyTree::kSliceItems;
     QByteArray items;
     for (int i = 0; i < kItems; ++i) {
         items += "<item label='I" + QByteArray::number(i) + "'/>";
@@ -143,14 +144,14 @@ TEST_F(LeftViewTest, AnItemSelectedWhileAReplysItemsGoInIsShownOnceTheyAreIn) {
         return tree().IsBuilding() || (count > 0 && count < kItems);
     };
     QObject::connect(&everyTurn, &QTimer::timeout, [&] {
-        if (!selected && itemsGoingIn()) {
+        if (!selected && itemsGoingIn() && !frame->IsTreeReplyAwaited()) {
             selected = true;
             tree().SelectItem(other, false);
         }
     });
     everyTurn.start();
     ASSERT_NE(tree().SelectItem(nodes, true), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return selected && !itemsGoingIn(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selected && !itemsGoingIn(); }, 30000));
     EXPECT_EQ(tree().GetChildCount(nodes), kItems);
     EXPECT_EQ(tree().GetSelectedItem(), other);
     EXPECT_EQ(app->Prefs().GetString(u"CurrentCurl"_qs), tree().GetFullCurl(other))

@@ -126,9 +126,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
         // A click on the status bar's corner ends whatever an earlier test's
         // pointer left pending, so this window gets the pointer's moves.
+        const ReleaseCounter releases;
         ASSERT_TRUE(parkPointer());
         ASSERT_TRUE(xdotool({u"click"_qs, u"1"_qs}));
-        QTest::qWait(100);
+        ASSERT_TRUE(waitInEventLoop([&] { return releases.Count() > 0; }));
     }
 
     QPoint globalLabelPoint(QTreeWidgetItem* item) const {
@@ -220,7 +221,8 @@ TEST_F(LeftViewOnDesktopTest, AClickAnywhereOnADrawnLabelSelectsItsItemAndBeside
 
 // A click on another item while a large reply's items still go into the
 // tree, a slice a turn, is never lost: once they are in, the right-hand
-// side shows the item clicked.
+// side shows the item clicked. The reply has all come by then: a click
+// while it still comes cancels it.
 TEST_F(LeftViewOnDesktopTest, AClickWhileAReplysItemsGoInIsShownOnceTheyAreIn) {
     constexpr int kItems = 20 * CMyTree::kSliceItems;
     QByteArray items;
@@ -241,7 +243,7 @@ TEST_F(LeftViewOnDesktopTest, AClickWhileAReplysItemsGoInIsShownOnceTheyAreIn) {
     QTimer everyTurn;
     everyTurn.setInterval(0);
     QObject::connect(&everyTurn, &QTimer::timeout, [&] {
-        if (!clicked && itemsGoingIn()) {
+        if (!clicked && itemsGoingIn() && !frame->IsTreeReplyAwaited()) {
             clicked = true;
             EXPECT_TRUE(clickAt(globalLabelPoint(target)));
         }

@@ -5,6 +5,7 @@
 #include "app/appfixture.h"
 #include "resources/shippedfiles.h"
 #include "support/childprocess.h"
+#include "support/sanitizedbuild.h"
 #include "support/xinput.h"
 
 #include <QFile>
@@ -23,6 +24,10 @@
 #include <unistd.h>
 
 namespace {
+
+// A start of the program, with the web engine, up to its window; and its
+// exit.
+constexpr int kStartMs = 60000 * kSanitizedSlowdown;
 
 class ProgramStartTest : public ProgramTest {
 protected:
@@ -52,14 +57,14 @@ protected:
                 windows = visibleWindowsTitled(title);
                 return !windows.isEmpty() || !program.IsRunning();
             },
-            60000);
+            kStartMs);
         return shownOrEnded ? windows : QStringList();
     }
 
     // SIGTERM; true when the program ended with exit status 0.
     bool endsOnSigterm() {
         program.Terminate();
-        return QTest::qWaitFor([&] { return !program.IsRunning(); }, 60000) &&
+        return QTest::qWaitFor([&] { return !program.IsRunning(); }, kStartMs) &&
                program.ExitCode() == 0;
     }
 

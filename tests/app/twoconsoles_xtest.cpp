@@ -28,6 +28,9 @@ namespace {
 // From the end of a drag to the drop in the other console's tree: the two
 // programs trade the record through the X server.
 constexpr int kDropMs = 10000 * kSanitizedSlowdown;
+// From a click and a key of the real keyboard in the second console to its
+// record on the X clipboard.
+constexpr int kCopyMs = 10000 * kSanitizedSlowdown;
 
 constexpr int kWindowWidth = 620;
 constexpr int kWindowHeight = 640;
@@ -159,7 +162,7 @@ protected:
                 xml = reader.ReadText();
                 return true;
             },
-            10000);
+            kCopyMs);
         EXPECT_TRUE(copied && xml.has_value()) << "the second console's World View";
         return copied && xml ? *xml : QString();
     }
@@ -183,14 +186,16 @@ protected:
         return viewport->mapToGlobal(QPoint(viewport->width() / 3, viewport->height() * 2 / 3));
     }
 
-    static bool drag(QPoint from, QPoint to, bool shift) {
+    // A drag from the second console into the first's World View pane.
+    bool drag(QPoint from, QPoint to, bool shift) const {
         QList<QPoint> path{from, from + QPoint(12, 0), from + QPoint(24, 4)};
         for (int step = 1; step <= 4; ++step) {
             path << from + (to - from) * step / 4;
         }
         path << to + QPoint(2, 2) << to;
-        return pointerDrag(path, shift ? QStringLiteral("shift") : QString(),
-                           static_cast<int>(path.size()) - 1);
+        return pointerDragInto(path, frame->GetLeftView()->viewport(),
+                               shift ? QStringLiteral("shift") : QString(),
+                               static_cast<int>(path.size()) - 1);
     }
 
     // A server entry made from another console's record.
@@ -234,7 +239,7 @@ TEST_F(TwoConsolesTest, CtrlCPutsTheServerRecordOnTheDesktopClipboard) {
             data = QGuiApplication::clipboard()->mimeData();
             return data != nullptr && data->hasFormat(QString::fromLatin1(kClipboardItemMime));
         },
-        10000))
+        kCopyMs))
         << (data != nullptr ? data->formats().join(u' ').toStdString() : "");
     EXPECT_TRUE(data->hasText());
     EXPECT_EQ(data->text(), u"Alpha");

@@ -68,8 +68,7 @@ TEST_F(GridDragXTest, CellTextMovesBetweenGridsAndCtrlCopies) {
     grid->SetFocusCell(2, 1);
     grid->SetSelectedRange(2, 1, 2, 1);
     ASSERT_TRUE(drag(centreOf(*grid, 2, 1), centreOf(*other, 3, 1), u"ctrl"_qs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return other->GetItemText(3, 1) == u"copied"; }, 5000));
-    QTest::qWait(100);
+    ASSERT_EQ(other->GetItemText(3, 1), u"copied") << "the drop is in once the drag is over";
     EXPECT_EQ(grid->GetItemText(2, 1), u"copied") << "Ctrl copies";
 }
 

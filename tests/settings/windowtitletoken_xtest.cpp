@@ -1,23 +1,16 @@
 #include "settings/windowtitletoken.h"
+#include "support/eventloopwait.h"
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QTest>
 #include <QWidget>
 
 namespace {
 
-// Polls until the X server lists a title, for at most a few seconds.
+// Until the X server lists a title, for at most a few seconds.
 bool waitForTitle(const QString& title) {
-    QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired()) {
-        if (TopLevelWindowTitles().contains(title)) {
-            return true;
-        }
-        QTest::qWait(20);
-    }
-    return false;
+    return waitInEventLoop([&] { return TopLevelWindowTitles().contains(title); });
 }
 
 TEST(WindowTitleTokenXTest, FindsTheTokenOfAVisibleWindow) {
@@ -33,11 +26,7 @@ TEST(WindowTitleTokenXTest, FindsTheTokenOfAVisibleWindow) {
     EXPECT_EQ(GetWindowTitleToken(), QStringLiteral("chapter \u00e9"));
 
     announcing.hide();
-    QDeadlineTimer deadline(5000);
-    while (!FindWindowTitleToken().isEmpty() && !deadline.hasExpired()) {
-        QTest::qWait(20);
-    }
-    EXPECT_TRUE(FindWindowTitleToken().isEmpty());
+    EXPECT_TRUE(waitInEventLoop([] { return FindWindowTitleToken().isEmpty(); }));
 }
 
 TEST(WindowTitleTokenXTest, OwnedWindowsArePassedOver) {

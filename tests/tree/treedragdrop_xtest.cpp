@@ -58,8 +58,7 @@ TEST_F(TreeDragXTest, AFolderDroppedOnAnotherMovesAndShiftKeepsTheSource) {
 
     control.expandAll();
     ASSERT_TRUE(drag(centreOf(at({1})), centreOf(at({0, 0})), true));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return at({0, 0})->childCount() == 2; }, 5000));
-    QTest::qWait(200);
+    ASSERT_EQ(at({0, 0})->childCount(), 2) << "the drop is in once the drag is over";
     EXPECT_EQ(childTexts(at({})), QStringList({u"B"_qs, u"C"_qs})) << "Shift keeps the source";
     EXPECT_EQ(childTexts(at({0, 0})), QStringList({u"Inner"_qs, u"C"_qs}));
 }
