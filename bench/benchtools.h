@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 // Kilobytes of a "VmRSS"-style line of /proc/self/status; -1 when unknown.
@@ -75,19 +76,28 @@ inline qint64 threadCpuNanoseconds() {
 // ticks: its longest busy turn. On a busy machine the gap also holds the
 // time the thread waited for a core, which no change of the program
 // shortens; the busy turn holds the thread's own work only.
+// A part of the run, such as the end of a load, may be measured apart as
+// well: the turns that end while `inPart` holds.
 class StallMeter : public QObject {
 public:
     StallMeter() {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_longest = std::max(m_longest, m_clock.nsecsElapsed());
+            const qint64 gap = m_clock.nsecsElapsed();
             m_clock.restart();
             const qint64 cpu = threadCpuNanoseconds();
-            m_longestBusy = std::max(m_longestBusy, cpu - m_cpuAtTick);
+            const qint64 busy = cpu - m_cpuAtTick;
             m_cpuAtTick = cpu;
+            m_longest = std::max(m_longest, gap);
+            m_longestBusy = std::max(m_longestBusy, busy);
+            if (m_inPart && m_inPart()) {
+                m_partLongest = std::max(m_partLongest, gap);
+                m_partLongestBusy = std::max(m_partLongestBusy, busy);
+            }
         });
     }
+    void MeasurePart(std::function<bool()> inPart) { m_inPart = std::move(inPart); }
     void Start() {
         m_clock.start();
         m_cpuAtTick = threadCpuNanoseconds();
@@ -96,6 +106,8 @@ public:
     void Stop() { m_timer.stop(); }
     double LongestMs() const { return m_longest / 1e6; }
     double LongestBusyMs() const { return m_longestBusy / 1e6; }
+    double PartLongestMs() const { return m_partLongest / 1e6; }
+    double PartLongestBusyMs() const { return m_partLongestBusy / 1e6; }
 
 private:
     QTimer m_timer;
@@ -103,4 +115,7 @@ private:
     qint64 m_longest = 0;
     qint64 m_cpuAtTick = 0;
     qint64 m_longestBusy = 0;
+    std::function<bool()> m_inPart;
+    qint64 m_partLongest = 0;
+    qint64 m_partLongestBusy = 0;
 };

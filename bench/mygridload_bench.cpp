@@ -1,4 +1,4 @@
-// Server grids of 10,000, 100,000 and 400,000 rows x 20 columns (with key,
+// Server grids of 100,000, 10,000, 400,000 and 1,000,000 rows x 20 columns (with key,
 // address and number columns) loaded the way the user sees them: requested
 // through the dispatcher from the fake server on the loopback, downloaded and
 // parsed on a download thread, replayed into a shown data grid until the
@@ -7,8 +7,12 @@
 // run, fed in the download's piece size. Figures are medians of the runs:
 // the load against the baseline, the longest stall of the UI thread (the
 // largest gap between two ticks of a 1 ms precise timer, and the most CPU
-// time the UI thread used between two ticks), the time from the request to
-// the first frame that paints a row, and the peak memory.
+// time the UI thread used between two ticks), the same for the end of the
+// load alone (from the turn that brings the last row in: the sort and the
+// rows taking their order), the time from the request to the first frame
+// that paints a row, and the peak memory. The first row count is loaded
+// into a fresh process, so that its growth per row holds all the load
+// leaves behind and none of it is memory an earlier load freed.
 // Every load is checked: all rows in, each row's cells with the reply's
 // texts and still together after the sort, the rows in the sort's order,
 // and a row painted.
@@ -184,8 +188,10 @@ struct Phase {
     qsizetype replyBytes = 0;
     double bareSeconds = 0;
     double loadSeconds = 0;
-    double stallMs = 0;  // the longest of the runs'
-    double busyMs = 0;   // the longest of the runs'
+    double stallMs = 0;     // the longest of the runs'
+    double busyMs = 0;      // the longest of the runs'
+    double endStallMs = 0;  // the same for the end of the load
+    double endBusyMs = 0;
     double firstRowMs = 0;
     long peakKilobytes = 0;
     long peakGrowthKilobytes = 0;
@@ -226,6 +232,8 @@ Phase measure(CMyGrid& grid, RecordingMySystemSite& systemSite, int rows) {
         bare.push_back(bareClock.nsecsElapsed() / 1e9);
 
         StallMeter stalls;
+        // A load starts with the grid emptied, and ends once every row is in.
+        stalls.MeasurePart([&grid, rows] { return grid.GetRowCount() == rows + 1; });
         QEventLoop loop;
         QObject::connect(&grid, &CMyGrid::LoadEnded, &loop, &QEventLoop::quit);
         QElapsedTimer load;
@@ -245,6 +253,8 @@ Phase measure(CMyGrid& grid, RecordingMySystemSite& systemSite, int rows) {
         stalls.Stop();
         phase.stallMs = std::max(phase.stallMs, stalls.LongestMs());
         phase.busyMs = std::max(phase.busyMs, stalls.LongestBusyMs());
+        phase.endStallMs = std::max(phase.endStallMs, stalls.PartLongestMs());
+        phase.endBusyMs = std::max(phase.endBusyMs, stalls.PartLongestBusyMs());
         firstRows.push_back(firstRow.Ms() < 0 ? 1e9 : firstRow.Ms());
         phase.ok = checkGrid(grid, rows) && phase.ok;
     }
@@ -270,6 +280,8 @@ int main(int argc, char** argv) {
     grid.SetSavePrefsOnReset(false);
     grid.Create(QRect(0, 0, 1024, 768), &host, 100);
     host.show();
+    // The window is painted before the first load, as a user's is.
+    QCoreApplication::processEvents();
 
     // Row counts may be given on the command line instead.
     std::vector<int> rowCounts;
@@ -277,12 +289,13 @@ int main(int argc, char** argv) {
         rowCounts.push_back(std::max(1, QByteArray(argv[arg]).toInt()));
     }
     if (rowCounts.empty()) {
-        rowCounts = {10000, kGoalRows, 400000};
+        rowCounts = {kGoalRows, 10000, 400000, 1000000};
     }
     std::vector<Phase> phases;
     for (const int rows : rowCounts) {
         phases.push_back(measure(grid, process.SystemSite(), rows));
     }
+    const Phase& fresh = phases.front();
     printMachineLoad();
     std::printf("baseline: a bare 16-bit expat parse of the same reply in %d KiB pieces\n",
                 CNetThread::kGridChunkBytes / 1024);
@@ -301,18 +314,20 @@ int main(int argc, char** argv) {
             "longest UI-thread stall, %d rows: %.1f ms (goal: < 50); its longest busy turn in "
             "thread CPU time: %.1f ms\n",
             phase.rows, phase.stallMs, phase.busyMs);
+        std::printf(
+            "UI turn at the end of the load, %d rows: longest gap %.1f ms, longest busy turn "
+            "%.1f ms (goal: < 25 at any size)\n",
+            phase.rows, phase.endStallMs, phase.endBusyMs);
         std::printf("request to the first painted row, %d rows: %.1f ms (goal: < 100)\n",
                     phase.rows, phase.firstRowMs);
-        if (phase.rows == kGoalRows) {
-            const double perRow = phase.peakGrowthKilobytes * 1024.0 / phase.rows;
-            const double replyPerRow = static_cast<double>(phase.replyBytes) / phase.rows;
-            std::printf("peak memory, %d rows: %ld MB (goal: < 400)\n", phase.rows,
-                        phase.peakKilobytes / 1024);
-            std::printf(
-                "peak memory growth per row: %.0f bytes, %.1fx the reply's %.0f bytes per "
-                "row (aim: <= 2x)\n",
-                perRow, perRow / replyPerRow, replyPerRow);
-        }
+        std::printf("peak memory, %d rows: %ld MB%s\n", phase.rows, phase.peakKilobytes / 1024,
+                    phase.rows == kGoalRows ? " (goal: < 400)" : "");
     }
+    const double perRow = fresh.peakGrowthKilobytes * 1024.0 / fresh.rows;
+    const double replyPerRow = static_cast<double>(fresh.replyBytes) / fresh.rows;
+    std::printf(
+        "peak memory growth per row, %d rows in a fresh process: %.0f bytes, %.2fx the reply's "
+        "%.0f bytes per row (goal: <= 2x)\n",
+        fresh.rows, perRow, perRow / replyPerRow, replyPerRow);
     return ok ? 0 : 1;
 }

@@ -35,6 +35,12 @@ void CMyGrid::sortRows(int col, bool ascending) {
     auto otherEvents = [] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 2);
     };
+    // The turn that brought the last rows in has had its share: the keys
+    // start in a turn of their own.
+    otherEvents();
+    if (GetCellLayoutChanges() != layout) {
+        return;
+    }
     std::vector<GridSortEntry<CellSortKey>> entries;
     entries.reserve(static_cast<size_t>(rows));
     CellSortTexts texts;

@@ -17,7 +17,12 @@
 
 class CPipeBlockQueue {
 public:
-    static constexpr size_t kQueuedBlocks = 32;
+    // The reader, which puts what it reads into widgets, is the slower end:
+    // the queue is full for most of a long stream, and each block waiting
+    // in it, and the spare one it later makes, is memory held beside the
+    // rows already read. Eight blocks are more than a turn of the reader
+    // takes.
+    static constexpr size_t kQueuedBlocks = 8;
     // Blocks that wait before a push wakes the reader, unless the writer
     // asks for it at once: a long stream wakes it a few hundred times, not
     // once per block.
