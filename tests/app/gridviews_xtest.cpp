@@ -10,7 +10,6 @@
 #include "grid/mygrid.h"
 #include "gridctrl/gridcellbase.h"
 #include "gridctrl/gridcellfont.h"
-#include "server/mysystem.h"
 #include "support/fakeloginreplies.h"
 #include "support/xinput.h"
 #include "tree/leftview.h"
@@ -114,19 +113,7 @@ protected:
                                  {{"tall", fortyLines()}, {"short", "one line"}}));
         writeLabWorldView(server.Port());
 
-        startProgram();
-        if (HasFatalFailure()) {
-            return;
-        }
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-        CMyTree& tree = app->Tree();
-        serverItem = tree.FindItemByName(QStringLiteral("Alpha"), nullptr);
-        ASSERT_NE(serverItem, nullptr);
-        auto* system = dynamic_cast<CMySystem*>(tree.GetSystem(serverItem));
-        ASSERT_NE(system, nullptr);
-        QString error;
-        ASSERT_NE(system->Login(error, &tree, serverItem, false), 0) << error.toStdString();
+        startLoggedInToAlpha();
     }
 
     void script(const QByteArray& action, const QByteArray& reply) {
@@ -136,7 +123,7 @@ protected:
     // The item clicked with the pointer, and its grid's load ended with
     // `rows` data rows shown.
     CMyGrid* showGrid(const char* label, int rows) {
-        QTreeWidgetItem* item = app->Tree().FindItemByName(QString::fromLatin1(label), serverItem);
+        QTreeWidgetItem* item = app->Tree().FindItemByName(QString::fromLatin1(label), alpha);
         EXPECT_NE(item, nullptr) << label << " among " << childLabels().join(u", ").toStdString();
         CMyGrid* grid = frame->GetGrid();
         const bool shown = item != nullptr && clickAt(centreOfItem(item)) &&
@@ -154,8 +141,8 @@ protected:
 
     QStringList childLabels() const {
         QStringList labels;
-        for (int i = 0; i < serverItem->childCount(); ++i) {
-            labels << serverItem->child(i)->text(0);
+        for (int i = 0; i < alpha->childCount(); ++i) {
+            labels << alpha->child(i)->text(0);
         }
         return labels;
     }
@@ -193,7 +180,6 @@ protected:
     }
 
     FakeVelnixServer server;
-    QTreeWidgetItem* serverItem = nullptr;
 };
 
 // At the default window size in a fresh home, and again after another
