@@ -40,6 +40,20 @@ protected:
                   "ZWV=" + worldView.toUtf8() + '\n');
         return worldView;
     }
+
+    // The server "Alpha" of the Lab World View in `tree`, logged in; null,
+    // with a failure, when it cannot be.
+    static QTreeWidgetItem* logInToAlpha(CMyTree& tree) {
+        QTreeWidgetItem* server = tree.FindItemByName(QStringLiteral("Alpha"), nullptr);
+        auto* system =
+            server != nullptr ? dynamic_cast<CMySystem*>(tree.GetSystem(server)) : nullptr;
+        QString error;
+        if (system == nullptr || system->Login(error, &tree, server, false) == 0) {
+            ADD_FAILURE() << "no login to Alpha: " << error.toStdString();
+            return nullptr;
+        }
+        return server;
+    }
 };
 
 // The real program run in this process on the X server, for tests that
@@ -77,28 +91,13 @@ protected:
         }
         frame->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-        alpha = logInToAlpha();
+        alpha = logInToAlpha(app->Tree());
         ASSERT_NE(alpha, nullptr);
     }
 
     void TearDown() override {
         app.reset();
         ProgramTest::TearDown();
-    }
-
-    // The server "Alpha" of the Lab World View, logged in; null, with a
-    // failure, when it cannot be.
-    QTreeWidgetItem* logInToAlpha() {
-        CMyTree& tree = app->Tree();
-        QTreeWidgetItem* server = tree.FindItemByName(QStringLiteral("Alpha"), nullptr);
-        auto* system =
-            server != nullptr ? dynamic_cast<CMySystem*>(tree.GetSystem(server)) : nullptr;
-        QString error;
-        if (system == nullptr || system->Login(error, &tree, server, false) == 0) {
-            ADD_FAILURE() << "no login to Alpha: " << error.toStdString();
-            return nullptr;
-        }
-        return server;
     }
 
     // Where the pointer clicks a World View item, scrolled into view.

@@ -305,21 +305,13 @@ bool trigger(QAction* action) {
     return true;
 }
 
-// The folder list's mode a style command shows it in, -1 for other commands.
-int listModeOfStyleCommand(unsigned commandId) {
-    switch (commandId) {
-        case 59408:
-            return CFolderList::kSmallIcon;
-        case 59409:
-            return CFolderList::kIcon;
-        case 59410:
-            return CFolderList::kList;
-        case 59411:
-            return CFolderList::kDetails;
-        default:
-            return -1;
-    }
-}
+// The folder list's mode each style command shows it in.
+const std::map<unsigned, int> kListModeOfStyleCommand = {
+    {59408, CFolderList::kSmallIcon},
+    {59409, CFolderList::kIcon},
+    {59410, CFolderList::kList},
+    {59411, CFolderList::kDetails},
+};
 
 // The command of the same work elsewhere: the Actions menu's New Server and
 // New Folder are File > New's.
@@ -723,9 +715,11 @@ TEST_F(FocusedFrameTest, EveryEnabledEntryReachesItsWork) {
             }
             // A list style chosen shows the list in that style: it starts in
             // another one.
-            if (const int style = listModeOfStyleCommand(entry.commandId); style >= 0) {
-                frame->GetMyView()->ModifyListStyle(
-                    style == CFolderList::kDetails ? CFolderList::kList : CFolderList::kDetails);
+            const auto style = kListModeOfStyleCommand.find(entry.commandId);
+            if (style != kListModeOfStyleCommand.end()) {
+                frame->GetMyView()->ModifyListStyle(style->second == CFolderList::kDetails
+                                                        ? CFolderList::kList
+                                                        : CFolderList::kDetails);
             }
             const WorkWatch::State before = watch.Take();
             if (!entry.choose()) {
@@ -753,6 +747,9 @@ TEST_F(FocusedFrameTest, EveryEnabledEntryReachesItsWork) {
                 << "did " << work << ", names " << expected << "; the World View before:\n"
                 << before.tree.toStdString() << "after:\n"
                 << after.tree.toStdString();
+            if (style != kListModeOfStyleCommand.end()) {
+                EXPECT_EQ(after.listMode, style->second) << "the list's mode";
+            }
             // The Actions menus' entries do what their counterparts do from
             // the same state.
             const bool inActions = entry.where.contains(u"Actions");

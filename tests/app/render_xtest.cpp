@@ -7,7 +7,6 @@
 #include "frame/searchtoolbar.h"
 #include "frame/tabs.h"
 #include "grid/mygrid.h"
-#include "server/mysystem.h"
 #include "support/fakeloginreplies.h"
 #include "support/gridreplies.h"
 #include "support/xinput.h"
@@ -76,13 +75,8 @@ protected:
         frame = app->MainFrame();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
 
-        CMyTree& tree = app->Tree();
-        serverItem = tree.FindItemByName(QStringLiteral("Alpha"), nullptr);
+        serverItem = logInToAlpha(app->Tree());
         ASSERT_NE(serverItem, nullptr);
-        auto* system = dynamic_cast<CMySystem*>(tree.GetSystem(serverItem));
-        ASSERT_NE(system, nullptr);
-        QString error;
-        ASSERT_NE(system->Login(error, &tree, serverItem, false), 0) << error.toStdString();
     }
 
     void TearDown() override {
