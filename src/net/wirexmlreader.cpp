@@ -76,7 +76,8 @@ CWireXmlReader::KnownName CWireXmlReader::knownName(QStringView raw) {
         }
     }
     const QString name = raw.toString();
-    KnownName made{name, name.toLower()};
+    const QString lower = name.toLower();
+    KnownName made{name, lower, HandlesElement(lower)};
     if (m_knownNames.size() < kMaxKnownNames) {
         m_knownNames.push_back(made);
     }

@@ -70,6 +70,8 @@ protected:
     struct KnownName {
         QString asWritten;
         QString lower;
+        // HandlesElement, asked once per name rather than at every element.
+        bool handled = false;
     };
     // The name of an element or attribute as written and in lower case.
     KnownName knownName(const XML_Char* rawName);

@@ -94,7 +94,7 @@ void CMyTree::readStart(const CTreeEvent& event, const QByteArray& block) {
     build.names.push_back(known.asWritten);
     build.latest = CSharedTreeAttributes(block, event.attributes);
     // The reader's own elements need their attributes as a list; no item does.
-    if (HandlesElement(known.lower) &&
+    if (known.handled &&
         CWireXmlReader::XMLHandleStartTag(known.lower, AttributeList(build.latest.List()), parent,
                                           build.names) != 0) {
         return;
@@ -224,11 +224,10 @@ void CMyTree::readEnd(const CTreeEvent& event) {
     build.names.pop_back();
     const KnownName known = knownName(event.name);
     const QString parent = build.names.empty() ? QString() : build.names.back();
-    const int handled = HandlesElement(known.lower)
-                            ? CWireXmlReader::XMLHandleEndTag(known.lower, event.text.toString(),
-                                                              AttributeList(build.latest.List()),
-                                                              parent, build.names)
-                            : 0;
+    const int handled = known.handled ? CWireXmlReader::XMLHandleEndTag(
+                                            known.lower, event.text.toString(),
+                                            AttributeList(build.latest.List()), parent, build.names)
+                                      : 0;
     if (known.lower == u"tree") {
         build.baseAttributes.reset();
     }
