@@ -229,6 +229,8 @@ private:
     int FolderImage(QTreeWidgetItem* parent) const;
     // Gives a new node its text, image, flags and expand button.
     void decorate(QTreeWidgetItem* node, const QString& text, int image, bool expandButton);
+    // Gives a new node its flags and expand button.
+    static void giveFlags(QTreeWidgetItem* node, bool expandButton);
     bool AbsorbFirstComponent(QTreeWidgetItem* parent, const CMyItem& record);
     // Collapses the item and takes its children out of the control.
     QList<QTreeWidgetItem*> detachChildren(QTreeWidgetItem* item);
