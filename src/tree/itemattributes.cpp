@@ -46,17 +46,15 @@ struct PanelFlags {
 
 // The panel flags of a "panel-type"; an unknown one is logged unless quiet.
 PanelFlags PanelTypeFlags(QStringView panelType, bool folderElement, ItemFaults faults) {
-    if (panelType.isEmpty()) {
-        panelType = u"browser";
+    // Most items name none, which is the browser's: asked first.
+    if (panelType.isEmpty() || panelType == u"browser") {
+        return {kPanelBrowser};
     }
     if (panelType == u"grid") {
         return {kPanelGrid};
     }
     if (panelType == u"list") {
         return {kPanelList};
-    }
-    if (panelType == u"browser") {
-        return {kPanelBrowser};
     }
     if (folderElement) {
         return {kPanelList};

@@ -90,7 +90,8 @@ bool OnUiThread(const std::function<void()>& work) {
 void CMyTree::readStart(const CTreeEvent& event, const QByteArray& block) {
     CTreeRead::Build& build = *m_build;
     const KnownName known = knownName(event.name);
-    const QString parent = build.names.empty() ? QString() : build.names.back();
+    // Only the reader's own elements are told their parent's name.
+    const QString parent = known.handled && !build.names.empty() ? build.names.back() : QString();
     build.names.push_back(known.asWritten);
     build.latest = CSharedTreeAttributes(block, event.attributes);
     // The reader's own elements need their attributes as a list; no item does.
@@ -223,11 +224,11 @@ void CMyTree::readEnd(const CTreeEvent& event) {
     }
     build.names.pop_back();
     const KnownName known = knownName(event.name);
-    const QString parent = build.names.empty() ? QString() : build.names.back();
-    const int handled = known.handled ? CWireXmlReader::XMLHandleEndTag(
-                                            known.lower, event.text.toString(),
-                                            AttributeList(build.latest.List()), parent, build.names)
-                                      : 0;
+    const int handled =
+        known.handled ? CWireXmlReader::XMLHandleEndTag(
+                            known.lower, event.text.toString(), AttributeList(build.latest.List()),
+                            build.names.empty() ? QString() : build.names.back(), build.names)
+                      : 0;
     if (known.lower == u"tree") {
         build.baseAttributes.reset();
     }
