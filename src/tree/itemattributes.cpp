@@ -223,7 +223,10 @@ public:
         std::array<bool, kReadNames.size()> found{};
         ForEachAttribute(attributes, [&](const Text& name, const Text& value) {
             for (size_t n = 0; n < kReadNames.size(); ++n) {
-                if (!found[n] && IsReadName(name, kReadNames[n])) {
+                // The lengths first, here: most names are told apart by them
+                // without a call.
+                if (!found[n] && name.size() == kReadNames[n].size() &&
+                    IsReadName(name, kReadNames[n])) {
                     found[n] = true;
                     m_values[n] = value;
                     break;
