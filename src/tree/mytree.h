@@ -293,7 +293,20 @@ private:
     void OpenItem(const QString& name, const CSharedTreeAttributes& attributes);
     void openEagerItem(std::unique_ptr<CMyItem> record);
     void OpenDirectoryEntry(CLeanItem item, const LeanItemFacts& facts);
-    void CloseElement(const QString& name);
+    void CloseElement(const KnownName& element);
+    // The elements the tree reads, told apart once per name.
+    enum TreeElement : int {
+        kOtherElement,
+        kTreeElement,
+        kRootElement,
+        kSystemElement,
+        kBaseAttributesElement,
+        kItemElement,  // "item", "component" or "folder"
+    };
+    int ElementKind(const QString& lower) const override;
+    // Elements whose start may move the current parent and whose end moves
+    // it back.
+    static bool IsNestingElement(int kind);
 
     QPointer<QTreeWidget> m_tree;
     CTreeHost* m_host = nullptr;
