@@ -51,6 +51,10 @@ bool CWireXmlReader::HandlesElement(QStringView name) {
 
 CWireXmlReader::~CWireXmlReader() = default;
 
+int CWireXmlReader::ElementKind(const QString&) const {
+    return 0;
+}
+
 bool CWireXmlReader::cancelled() const {
     if (WireServices().CancelFlag() == 0) {
         return false;
@@ -76,7 +80,8 @@ CWireXmlReader::KnownName CWireXmlReader::knownName(QStringView raw) {
         }
     }
     const QString name = raw.toString();
-    KnownName made{name, name.toLower()};
+    const QString lower = name.toLower();
+    KnownName made{name, lower, HandlesElement(lower), ElementKind(lower)};
     if (m_knownNames.size() < kMaxKnownNames) {
         m_knownNames.push_back(made);
     }

@@ -70,7 +70,15 @@ protected:
     struct KnownName {
         QString asWritten;
         QString lower;
+        // HandlesElement, asked once per name rather than at every element.
+        bool handled = false;
+        // The reader's ElementKind of the name.
+        int kind = 0;
     };
+    // What the reader makes of elements of this name (in lower case), in
+    // numbers of its own: asked once per name rather than at every element
+    // of a large reply. None by default.
+    virtual int ElementKind(const QString& lower) const;
     // The name of an element or attribute as written and in lower case.
     KnownName knownName(const XML_Char* rawName);
     KnownName knownName(QStringView raw);

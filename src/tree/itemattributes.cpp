@@ -46,17 +46,15 @@ struct PanelFlags {
 
 // The panel flags of a "panel-type"; an unknown one is logged unless quiet.
 PanelFlags PanelTypeFlags(QStringView panelType, bool folderElement, ItemFaults faults) {
-    if (panelType.isEmpty()) {
-        panelType = u"browser";
+    // Most items name none, which is the browser's: asked first.
+    if (panelType.isEmpty() || panelType == u"browser") {
+        return {kPanelBrowser};
     }
     if (panelType == u"grid") {
         return {kPanelGrid};
     }
     if (panelType == u"list") {
         return {kPanelList};
-    }
-    if (panelType == u"browser") {
-        return {kPanelBrowser};
     }
     if (folderElement) {
         return {kPanelList};
@@ -225,7 +223,10 @@ public:
         std::array<bool, kReadNames.size()> found{};
         ForEachAttribute(attributes, [&](const Text& name, const Text& value) {
             for (size_t n = 0; n < kReadNames.size(); ++n) {
-                if (!found[n] && IsReadName(name, kReadNames[n])) {
+                // The lengths first, here: most names are told apart by them
+                // without a call.
+                if (!found[n] && name.size() == kReadNames[n].size() &&
+                    IsReadName(name, kReadNames[n])) {
                     found[n] = true;
                     m_values[n] = value;
                     break;

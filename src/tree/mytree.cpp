@@ -676,7 +676,7 @@ QTreeWidgetItem* CMyTree::insertLean(QTreeWidgetItem* parent, CLeanItem item, bo
         item.SetImage(FolderImage(parent));
     }
     auto* node = new CTreeNode(std::move(item));
-    decorate(node, node->label(), node->image(), expandButton);
+    giveFlags(node, expandButton);
     // A parent in the control takes a turn's items at once, at its end.
     if (m_build != nullptr && parent->treeWidget() != nullptr) {
         if (m_build->pendingParent.item != parent) {
@@ -699,6 +699,10 @@ int CMyTree::FolderImage(QTreeWidgetItem* parent) const {
 void CMyTree::decorate(QTreeWidgetItem* node, const QString& text, int image, bool expandButton) {
     node->setText(0, text);
     node->setIcon(0, TreeImageIcon(image));
+    giveFlags(node, expandButton);
+}
+
+void CMyTree::giveFlags(QTreeWidgetItem* node, bool expandButton) {
     node->setFlags(node->flags() | Qt::ItemIsEditable);
     if (expandButton) {
         node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);

@@ -229,6 +229,8 @@ private:
     int FolderImage(QTreeWidgetItem* parent) const;
     // Gives a new node its text, image, flags and expand button.
     void decorate(QTreeWidgetItem* node, const QString& text, int image, bool expandButton);
+    // Gives a new node its flags and expand button.
+    static void giveFlags(QTreeWidgetItem* node, bool expandButton);
     bool AbsorbFirstComponent(QTreeWidgetItem* parent, const CMyItem& record);
     // Collapses the item and takes its children out of the control.
     QList<QTreeWidgetItem*> detachChildren(QTreeWidgetItem* item);
@@ -291,7 +293,20 @@ private:
     void OpenItem(const QString& name, const CSharedTreeAttributes& attributes);
     void openEagerItem(std::unique_ptr<CMyItem> record);
     void OpenDirectoryEntry(CLeanItem item, const LeanItemFacts& facts);
-    void CloseElement(const QString& name);
+    void CloseElement(const KnownName& element);
+    // The elements the tree reads, told apart once per name.
+    enum TreeElement : int {
+        kOtherElement,
+        kTreeElement,
+        kRootElement,
+        kSystemElement,
+        kBaseAttributesElement,
+        kItemElement,  // "item", "component" or "folder"
+    };
+    int ElementKind(const QString& lower) const override;
+    // Elements whose start may move the current parent and whose end moves
+    // it back.
+    static bool IsNestingElement(int kind);
 
     QPointer<QTreeWidget> m_tree;
     CTreeHost* m_host = nullptr;

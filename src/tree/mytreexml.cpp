@@ -19,18 +19,10 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <array>
 #include <functional>
 
 namespace {
-
-bool IsItemElement(const QString& name) {
-    return name == u"item" || name == u"component" || name == u"folder";
-}
-
-// Elements whose start may move the current parent and whose end moves it back.
-bool IsNestingElement(const QString& name) {
-    return name == u"root" || name == u"system" || IsItemElement(name);
-}
 
 void ShowMissingLabel(const QString& element) {
     WireServices().PopupMessage(
@@ -90,11 +82,12 @@ bool OnUiThread(const std::function<void()>& work) {
 void CMyTree::readStart(const CTreeEvent& event, const QByteArray& block) {
     CTreeRead::Build& build = *m_build;
     const KnownName known = knownName(event.name);
-    const QString parent = build.names.empty() ? QString() : build.names.back();
+    // Only the reader's own elements are told their parent's name.
+    const QString parent = known.handled && !build.names.empty() ? build.names.back() : QString();
     build.names.push_back(known.asWritten);
     build.latest = CSharedTreeAttributes(block, event.attributes);
     // The reader's own elements need their attributes as a list; no item does.
-    if (HandlesElement(known.lower) &&
+    if (known.handled &&
         CWireXmlReader::XMLHandleStartTag(known.lower, AttributeList(build.latest.List()), parent,
                                           build.names) != 0) {
         return;
@@ -110,22 +103,22 @@ void CMyTree::readStart(const CTreeEvent& event, const QByteArray& block) {
         WireServices().PumpMessages();
     }
     const CTreeRead::Held previousParent = build.currentParent;
-    if (name == u"root") {
+    if (known.kind == kRootElement) {
         const QStringView label = build.latest.List().Value(u"label");
         if (!label.isEmpty()) {
             setCurrentParent(AddRootItem(label.toString()));
         }
-    } else if (name == u"system") {
+    } else if (known.kind == kSystemElement) {
         OpenSystem(build.latest);
-    } else if (name == u"baseattributes") {
+    } else if (known.kind == kBaseAttributesElement) {
         const bool underServer =
             currentParent() != RootLevel() && IsUnderKind(currentParent(), kKindSystem);
         build.baseAttributes =
             ParseItemAttributes(name, AttributeList(build.latest.List()), underServer);
-    } else if (IsItemElement(name)) {
+    } else if (known.kind == kItemElement) {
         OpenItem(name, build.latest);
     }
-    if (IsNestingElement(name)) {
+    if (IsNestingElement(known.kind)) {
         build.openElements.push_back(
             {build.currentParent.item != previousParent.item, previousParent});
     }
@@ -223,29 +216,54 @@ void CMyTree::readEnd(const CTreeEvent& event) {
     }
     build.names.pop_back();
     const KnownName known = knownName(event.name);
-    const QString parent = build.names.empty() ? QString() : build.names.back();
-    const int handled = HandlesElement(known.lower)
-                            ? CWireXmlReader::XMLHandleEndTag(known.lower, event.text.toString(),
-                                                              AttributeList(build.latest.List()),
-                                                              parent, build.names)
-                            : 0;
-    if (known.lower == u"tree") {
+    const int handled =
+        known.handled ? CWireXmlReader::XMLHandleEndTag(
+                            known.lower, event.text.toString(), AttributeList(build.latest.List()),
+                            build.names.empty() ? QString() : build.names.back(), build.names)
+                      : 0;
+    if (known.kind == kTreeElement) {
         build.baseAttributes.reset();
     }
     if (handled == 0) {
-        CloseElement(known.lower);
+        CloseElement(known);
     }
 }
 
-void CMyTree::CloseElement(const QString& name) {
+bool CMyTree::IsNestingElement(int kind) {
+    return kind == kRootElement || kind == kSystemElement || kind == kItemElement;
+}
+
+int CMyTree::ElementKind(const QString& lower) const {
+    struct Kind {
+        QStringView name;
+        TreeElement kind;
+    };
+    static constexpr std::array<Kind, 7> kKinds{{
+        {u"tree", kTreeElement},
+        {u"root", kRootElement},
+        {u"system", kSystemElement},
+        {u"baseattributes", kBaseAttributesElement},
+        {u"item", kItemElement},
+        {u"component", kItemElement},
+        {u"folder", kItemElement},
+    }};
+    for (const Kind& kind : kKinds) {
+        if (lower == kind.name) {
+            return kind.kind;
+        }
+    }
+    return kOtherElement;
+}
+
+void CMyTree::CloseElement(const KnownName& element) {
     CTreeRead::Build& build = *m_build;
-    if (!IsNestingElement(name) || build.openElements.empty()) {
+    if (!IsNestingElement(element.kind) || build.openElements.empty()) {
         return;
     }
     const CTreeRead::OpenElement opened = build.openElements.back();
     build.openElements.pop_back();
     if (progressCancelled()) {
-        kDebugLog(u"XmlCloseTag(): pbar cancelled, ignoring: </%s>\n", name);
+        kDebugLog(u"XmlCloseTag(): pbar cancelled, ignoring: </%s>\n", element.lower);
         return;
     }
     if (!opened.moved) {

@@ -1,5 +1,7 @@
 #include "tree/treenode.h"
 
+#include "tree/treeimages.h"
+
 namespace {
 
 // Nodes are made and deleted on the UI thread only.
@@ -24,7 +26,11 @@ CTreeNode::CTreeNode(std::unique_ptr<CMyItem> record)
       m_itemId(m_record->GetItemId()) {}
 
 CTreeNode::CTreeNode(CLeanItem item)
-    : QTreeWidgetItem(kType), m_lean(std::move(item)), m_itemId(CMyItem::NewItemId()) {}
+    : QTreeWidgetItem(kType),
+      m_lean(std::move(item)),
+      m_itemId(CMyItem::NewItemId()),
+      m_label(m_lean->Label()),
+      m_image(TreeImageIcon(m_lean->Image())) {}
 
 CTreeNode::~CTreeNode() {
     ++deletedNodes;

@@ -21,6 +21,9 @@ public:
 
     // A record of kind 'S' without a connection is given one.
     explicit CTreeNode(std::unique_ptr<CMyItem> record);
+    // Shows the item's label and image from the start: set through setData
+    // each cost a comparison and a change notice, for a node that no view
+    // knows yet.
     explicit CTreeNode(CLeanItem item);
     ~CTreeNode() override;
 

@@ -62,6 +62,62 @@ TEST_F(TreeXmlTest, ServerAttributesAndTheirFallbacks) {
     }
 }
 
+// The elements the reader handles itself act within a tree text whatever
+// their case and however often a name comes, and the items around them
+// still go in.
+TEST_F(TreeXmlTest, TheReadersOwnElementsActAmongTheItems) {
+    struct Case {
+        const char* what;
+        QString xml;
+        std::vector<QString> popups;
+        std::vector<QString> curls;
+        std::vector<quint32> pids;
+    };
+    const Case cases[] = {
+        {"a message and a curl",
+         u"<tree><item label='before'/><message type='warning'>low</message>"
+         u"<curl>app:refresh</curl><item label='after'/></tree>"_qs,
+         {u"low"_qs},
+         {u"app:refresh"_qs},
+         {}},
+        {"names in other cases, each twice",
+         u"<tree><item label='before'/><MESSAGE>one</MESSAGE><Message>two</Message>"
+         u"<CURL>a</CURL><Curl>b</Curl><item label='after'/></tree>"_qs,
+         {u"one"_qs, u"two"_qs},
+         {u"a"_qs, u"b"_qs},
+         {}},
+        {"the reply's server job, registered and withdrawn",
+         u"<Tree pid='42'><item label='before'/><item label='after'/></Tree>"_qs,
+         {},
+         {},
+         {42, 42}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        services.clearPopups();
+        const size_t curlsBefore = services.curls().size();
+        const size_t pidsBefore = services.pids().size();
+        ASSERT_EQ(load(c.xml), 1);
+        EXPECT_EQ(childTexts(control.invisibleRootItem()),
+                  (QStringList{u"before"_qs, u"after"_qs}));
+        std::vector<QString> popups;
+        for (const RecordingWireServices::Popup& popup : services.popups()) {
+            popups.push_back(popup.text);
+        }
+        EXPECT_EQ(popups, c.popups);
+        const std::vector<QString> curls = services.curls();
+        EXPECT_EQ(
+            std::vector<QString>(curls.begin() + static_cast<qsizetype>(curlsBefore), curls.end()),
+            c.curls);
+        std::vector<quint32> pids;
+        const std::vector<RecordingWireServices::Pid> recorded = services.pids();
+        for (size_t i = pidsBefore; i < recorded.size(); ++i) {
+            pids.push_back(recorded[i].pid);
+        }
+        EXPECT_EQ(pids, c.pids);
+    }
+}
+
 TEST_F(TreeXmlTest, FolderIsAComponentInsideAServer) {
     ASSERT_EQ(load(u"<tree><root label='W'><folder label='User'><folder label='Inner'/></folder>"
                    u"<system label='s'><item label='first' panel-type='list'/>"
