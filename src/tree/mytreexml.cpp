@@ -410,11 +410,12 @@ void CMyTree::moveInFromScratch(QTreeWidget& scratch) {
     QTreeWidgetItem* top = scratch.takeTopLevelItem(0);
     endOfSlice(true);
     m_tree->addTopLevelItem(top);
-    ApplyExpansion(top);
-    // The children go in closed, so the view lays out one row for each of
-    // them; each then opens as it was, a slice at a time. Open as they came,
-    // every one of them laid the view out whole again, some 200,000 rows at
-    // the end of a large World View, between every two slices.
+    // The children go in under the closed top item, and open as they were
+    // a slice at a time: under a closed item an opening lays nothing out.
+    // The top item opens last, laying its rows out once. Open as they came,
+    // every slice laid the view out whole again, some 200,000 rows at the
+    // end of a large World View; opened in the shown pane, every folder
+    // laid its own rows out and moved all rows below it.
     top->addChildren(children);
     int sliceItems = kSliceItems;
     for (int i = 0; i < top->childCount(); ++i) {
@@ -430,6 +431,11 @@ void CMyTree::moveInFromScratch(QTreeWidget& scratch) {
         applyExpansionBelow(child);
         sliceItems += 1 + child->childCount();
     }
+    endOfSlice(true);
+    if (m_tree->indexOfTopLevelItem(top) < 0) {
+        return;
+    }
+    ApplyExpansion(top);
     // What follows the move (the selection, the right-hand side) starts a
     // turn of its own too.
     endOfSlice(true);

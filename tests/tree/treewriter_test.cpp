@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -108,18 +107,26 @@ TEST_F(TreeWriterTest, TheMainTreeLetsEventsRunWhileAWorldViewIsRead) {
     EXPECT_EQ(record(at({}))->GetLabel(), u"W");
 }
 
-// A shown pane that notes the most rows it laid out whole at once.
+// A shown pane that adds up the rows it lays out: all it shows at every
+// whole layout, and at every opening the rows it shows then, which the
+// opening moved or laid out.
 class RowCountingPane : public QTreeWidget {
 public:
+    RowCountingPane() {
+        connect(this, &QTreeWidget::itemExpanded, this, [this] { rowsLaidOut += shownRows(); });
+    }
     void doItemsLayout() override {
         QTreeWidget::doItemsLayout();
+        rowsLaidOut += shownRows();
+    }
+    int shownRows() const {
         int rows = 0;
         for (QTreeWidgetItem* row = topLevelItem(0); row != nullptr; row = itemBelow(row)) {
             ++rows;
         }
-        mostRowsLaidOutWhole = std::max(mostRowsLaidOutWhole, rows);
+        return rows;
     }
-    int mostRowsLaidOutWhole = 0;
+    int rowsLaidOut = 0;
 };
 
 // The program's own tree, in a shown pane, every slice of a World View's
@@ -166,13 +173,15 @@ protected:
 
 // Each slice opened as it came laid the view out whole again, every row
 // of a large World View for every slice; the root's selection afterwards
-// did once more. The folders open as they were, their servers shown.
+// did once more. Each folder opened in the shown pane moved every row
+// below it. The folders open as they were, their servers shown, and the
+// pane lays its rows out about once.
 TEST_F(MainTreeReadTest, AWorldViewsFoldersOpenWithoutLayingTheWholePaneOutAgain) {
     ASSERT_EQ(mainTree.ReplaceFromXML(worldView()), 1);
     ASSERT_EQ(mainTree.SelectItem(pane.topLevelItem(0), true), 1);
     QCoreApplication::processEvents();
 
-    EXPECT_LE(pane.mostRowsLaidOutWhole, 1 + kFolders);
+    EXPECT_LE(pane.rowsLaidOut, 2 * pane.shownRows());
     const QTreeWidgetItem* root = pane.topLevelItem(0);
     ASSERT_NE(root, nullptr);
     ASSERT_TRUE(root->isExpanded());
