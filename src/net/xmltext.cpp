@@ -2,6 +2,8 @@
 
 #include "framework/klog.h"
 
+#include <utility>
+
 namespace {
 
 // Whether the character after a tag's name ends the name.
@@ -56,9 +58,11 @@ QString XmlEscape(const QString& text) {
     return escaped;
 }
 
-QString XmlPrepareDocument(const QString& text) {
+QString XmlPrepareDocument(QString text) {
     static const QString soapBody = QStringLiteral("SOAP:Body");
-    QString document = text;
+    // A text handed over whole loses its declaration in place: a World View
+    // of tens of megabytes is not copied for it.
+    QString document = std::move(text);
     if (findStartTag(document, soapBody) >= 0) {
         document = XmlSimpleValue(document, soapBody, false);
     }

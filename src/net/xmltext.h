@@ -16,4 +16,4 @@ QString XmlEscape(const QString& text);
 // The document that a reader parses: the inside of a "SOAP:Body" element
 // when the text carries one, and without the leading XML declaration (the
 // parser is told the encoding itself).
-QString XmlPrepareDocument(const QString& text);
+QString XmlPrepareDocument(QString text);

@@ -277,7 +277,11 @@ int CMyTree::SelectItem(QTreeWidgetItem* item, bool force) {
     item = FindItemById(itemId);
     record = CTreeNode::RecordOf(item);
     if (result != 0 && record != nullptr && (expiredBefore || !selectedLoginExpired())) {
-        if (record->ItemType != kKindFolder && record->ItemType != kKindSystem) {
+        // The root's button follows its children as they come and go: set
+        // here, it would lay the view out whole again, every row of a large
+        // World View, for the same button.
+        if (record->ItemType != kKindFolder && record->ItemType != kKindSystem &&
+            record->ItemType != kKindRoot) {
             SetHasChildren(item, item->childCount() > 0);
         }
         m_lastSelectionId = record->GetItemId();
@@ -857,8 +861,12 @@ int CMyTree::SetItemCount(QTreeWidgetItem* item, int gridRows) {
 }
 
 void CMyTree::SetModified() {
+    QTreeWidgetItem* root = GetRootItem();
+    // Every server a World View brings marks it: the translated text is
+    // looked up once, not once for each of them.
+    const bool marked = m_modified && (root == nullptr || root->text(0).endsWith(kModifiedMark));
     m_modified = true;
-    if (QTreeWidgetItem* root = GetRootItem()) {
+    if (root != nullptr && !marked) {
         root->setText(0, WorldViewText() + kModifiedMark.toString());
     }
 }

@@ -210,7 +210,7 @@ public:
     int AddItemsFromURL(const QString& url, QTreeWidgetItem* parent, bool quiet);
     // Reads a whole World View into a tree of its own and, only when that
     // succeeds, puts it in place of every item of this tree. 1 on success.
-    int ReplaceFromXML(const QString& xml);
+    int ReplaceFromXML(QString xml);
     // The World View as XML (item null) or one item's element at a depth.
     void WriteXML(QString& out, int depth, QTreeWidgetItem* item) const;
 
@@ -275,9 +275,10 @@ private:
     // threads of their own while its items are read in turns; with
     // `pumps`, the window's events run before each turn. True when it was
     // read whole.
-    bool readParsedAside(const QString& xml, bool pumps);
+    bool readParsedAside(QString xml, bool pumps);
     // Moves the scratch control's first top-level item, and all below it,
-    // to the end of the top level, in slices.
+    // to the end of the top level, its children in one batch, and opens
+    // them as they were a slice at a time.
     void moveInFromScratch(QTreeWidget& scratch);
     // One element event of the read whose build is current.
     void readStart(const CTreeEvent& event, const QByteArray& block);

@@ -17,9 +17,9 @@
 namespace {
 
 // The document a text is read as: trimmed, a SOAP body's inside, without
-// its declaration.
-QString PreparedText(const QString& xml) {
-    return XmlPrepareDocument(xml.trimmed());
+// its declaration. A text handed over whole is trimmed in place.
+QString PreparedText(QString xml) {
+    return XmlPrepareDocument(std::move(xml).trimmed());
 }
 
 void LogTextToRead(const QString& text, quint32 address) {
@@ -98,24 +98,31 @@ int CMyTree::startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone
     return 1;
 }
 
-bool CMyTree::readParsedAside(const QString& xml, bool pumps) {
+bool CMyTree::readParsedAside(QString xml, bool pumps) {
     bool finished = false;
     bool whole = false;
     const auto done = [&](QTreeWidgetItem*, bool read) {
         finished = true;
         whole = read;
     };
-    const QString text =
-        pumps ? RunAsideWhilePumping([&xml] { return PreparedText(xml); }) : PreparedText(xml);
+    QString text = pumps ? RunAsideWhilePumping([&xml] { return PreparedText(std::move(xml)); })
+                         : PreparedText(std::move(xml));
     LogTextToRead(text, 0);
     if (BeginReply(RootLevel(), done, {}) == 0) {
         return false;
     }
-    // Its events are read as a reply's are, as they come.
-    CAsideTreeParse parse(text);
+    // Its events are read as a reply's are, as they come. The parse's
+    // thread holds the text's last reference, and frees it there.
+    CAsideTreeParse parse(std::move(text));
     bool parsed = false;
     while (!finished) {
         if (pumps) {
+            // This loop runs every turn of the read: a turn the read left to
+            // its timer would run inside the pump, and the loop's own one
+            // right after it, the two without an event between them.
+            if (m_replyTurns != nullptr) {
+                m_replyTurns->stop();
+            }
             WireServices().PumpMessagesNow();
         }
         if (!parsed && m_reply != nullptr) {

@@ -368,7 +368,7 @@ int CMyTree::AddItemsFromURL(const QString& url, QTreeWidgetItem* parent, bool q
     return result != 0 ? result : fail(failure);
 }
 
-int CMyTree::ReplaceFromXML(const QString& xml) {
+int CMyTree::ReplaceFromXML(QString xml) {
     if (m_tree == nullptr || m_building) {
         return 0;
     }
@@ -380,7 +380,7 @@ int CMyTree::ReplaceFromXML(const QString& xml) {
     // into it.
     m_building = true;
     scratch.SetTurnTime(m_turnTime);
-    const bool read = scratch.readParsedAside(xml, m_mainTree);
+    const bool read = scratch.readParsedAside(std::move(xml), m_mainTree);
     m_building = false;
     if (!read) {
         m_parseError = scratch.GetParseError();
@@ -411,50 +411,52 @@ int CMyTree::ReplaceFromXML(const QString& xml) {
 
 void CMyTree::moveInFromScratch(QTreeWidget& scratch) {
     QElapsedTimer turn;
-    turn.start();
     // The program's own tree lets the window's events run between slices.
-    const auto endOfSlice = [this, &turn] {
-        if (m_mainTree && !turnGoesOn(turn)) {
+    const auto endOfSlice = [this, &turn](bool always) {
+        if (m_mainTree && (always || !turnGoesOn(turn))) {
             WireServices().PumpMessagesNow();
             turn.restart();
         }
     };
-    // An item leaves a control or joins one with a walk through everything
-    // below it: for a World View of many servers the top item would hold
-    // the window for long, so its children move a slice at a time. They
-    // leave from the last, so that none moves up in its list.
-    QTreeWidgetItem* from = scratch.topLevelItem(0);
-    QList<QTreeWidgetItem*> reversed;
-    reversed.reserve(from->childCount());
-    while (from->childCount() > 0) {
-        reversed.push_back(from->takeChild(from->childCount() - 1));
-        endOfSlice();
-    }
+    // Each batch below walks every item of a large World View: it starts a
+    // turn of its own.
+    endOfSlice(true);
+    // The top item's children leave the scratch control and join this one
+    // in one batch each: moved one at a time, every move was told to both
+    // views.
+    const QList<QTreeWidgetItem*> children = scratch.topLevelItem(0)->takeChildren();
     QTreeWidgetItem* top = scratch.takeTopLevelItem(0);
+    endOfSlice(true);
     m_tree->addTopLevelItem(top);
-    ApplyExpansion(top);
-    QList<QTreeWidgetItem*> slice;
-    int sliceItems = 0;
-    while (!reversed.isEmpty()) {
-        slice.push_back(reversed.takeLast());
-        sliceItems += 1 + slice.back()->childCount();
-        if (sliceItems < kSliceItems && !reversed.isEmpty()) {
-            continue;
+    // The children go in under the closed top item, and open as they were
+    // a slice at a time: under a closed item an opening lays nothing out.
+    // The top item opens last, laying its rows out once. Open as they came,
+    // every slice laid the view out whole again, some 200,000 rows at the
+    // end of a large World View; opened in the shown pane, every folder
+    // laid its own rows out and moved all rows below it.
+    top->addChildren(children);
+    int sliceItems = kSliceItems;
+    for (int i = 0; i < top->childCount(); ++i) {
+        if (sliceItems >= kSliceItems) {
+            endOfSlice(i == 0);
+            sliceItems = 0;
+            // The window's events may have deleted the top item meanwhile.
+            if (m_tree->indexOfTopLevelItem(top) < 0) {
+                return;
+            }
         }
-        // The window's events may have deleted the top item meanwhile.
-        if (m_tree->indexOfTopLevelItem(top) < 0) {
-            qDeleteAll(slice);
-            qDeleteAll(reversed);
-            return;
-        }
-        top->addChildren(slice);
-        for (QTreeWidgetItem* item : std::as_const(slice)) {
-            applyExpansionBelow(item);
-        }
-        slice.clear();
-        sliceItems = 0;
-        endOfSlice();
+        QTreeWidgetItem* child = top->child(i);
+        applyExpansionBelow(child);
+        sliceItems += 1 + child->childCount();
     }
+    endOfSlice(true);
+    if (m_tree->indexOfTopLevelItem(top) < 0) {
+        return;
+    }
+    ApplyExpansion(top);
+    // What follows the move (the selection, the right-hand side) starts a
+    // turn of its own too.
+    endOfSlice(true);
 }
 
 void CMyTree::WriteXML(QString& out, int depth, QTreeWidgetItem* item) const {

@@ -114,7 +114,7 @@ int CWorldViewFile::LoadWorldView(const QString& stored) {
     }
     if (!IsWorldViewText(content)) {
         m_errorText = kFormat(u"Not a World View: %s", address) + notWorldViewReason(content);
-    } else if (m_tree.ReplaceFromXML(content) == 0) {
+    } else if (m_tree.ReplaceFromXML(std::move(content)) == 0) {
         m_errorText =
             kFormat(u"Could not read World View: %s\n%s", address, m_tree.GetParseError());
     }

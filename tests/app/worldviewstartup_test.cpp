@@ -158,7 +158,7 @@ constexpr int kLargeItems = 1 + kLargeServers / 100 + kLargeServers;
 
 // A World View of 20,000 servers, and a turn of the event loop counted
 // whenever it comes while the pane's tree is being read, and while its
-// items move into the pane.
+// folders open in the pane.
 class LargeWorldViewTest : public WorldViewStartupTest {
 protected:
     void SetUp() override {
@@ -169,7 +169,7 @@ protected:
             if (app->Tree().IsBuilding()) {
                 ++turnsWhileLoading;
                 shownWhileLoading = shownWhileLoading || app->MainFrame()->isVisible();
-                turnsWhileMovingIn += partlyInThePane() ? 1 : 0;
+                turnsWhileOpening += partlyOpenInThePane() ? 1 : 0;
                 if (closeWhileLoading) {
                     app->MainFrame()->close();
                 }
@@ -182,17 +182,19 @@ protected:
         writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.ini"), "ZWV=" + large.toUtf8() + '\n');
     }
 
-    // Whether the pane holds some of the large World View's folders, not all.
-    bool partlyInThePane() const {
+    // Whether the pane holds the large World View's folders, some of them
+    // open, not all.
+    bool partlyOpenInThePane() const {
         const QTreeWidgetItem* top = app->MainFrame()->GetLeftView()->topLevelItem(0);
         const int folders = top != nullptr ? top->childCount() : 0;
-        return folders > 0 && folders < kLargeServers / 100 && top->child(0)->text(0) == u"Site 0";
+        return folders == kLargeServers / 100 && top->child(0)->text(0) == u"Site 0" &&
+               top->child(0)->isExpanded() && !top->child(folders - 1)->isExpanded();
     }
 
     QString large;
     QTimer turn;
     int turnsWhileLoading = 0;
-    int turnsWhileMovingIn = 0;
+    int turnsWhileOpening = 0;
     bool shownWhileLoading = false;
     bool closeWhileLoading = false;
 };
@@ -217,8 +219,8 @@ TEST_P(LargeWorldViewLoadTest, TheWindowRunsWhileItLoads) {
     }
     turn.stop();
     EXPECT_GE(turnsWhileLoading, kLargeItems / CMyTree::kSliceItems);
-    // The read items go into the pane in slices too.
-    EXPECT_GT(turnsWhileMovingIn, 0);
+    // The folders open in the pane in slices too.
+    EXPECT_GT(turnsWhileOpening, 0);
     EXPECT_TRUE(shownWhileLoading);
     EXPECT_EQ(app->MainFrame()->GetLeftView()->topLevelItem(0)->childCount(), 200);
 }

@@ -1,5 +1,10 @@
 #include "treefixture.h"
 
+#include <QCoreApplication>
+
+#include <chrono>
+#include <functional>
+
 namespace {
 
 class TreeWriterTest : public TreeTest {};
@@ -100,6 +105,110 @@ TEST_F(TreeWriterTest, TheMainTreeLetsEventsRunWhileAWorldViewIsRead) {
     EXPECT_GT(services.pumps.load(), 0);
     EXPECT_EQ(nested, 0);
     EXPECT_EQ(record(at({}))->GetLabel(), u"W");
+}
+
+// A shown pane that adds up the rows it lays out: all it shows at every
+// whole layout, and at every opening the rows it shows then, which the
+// opening moved or laid out.
+class RowCountingPane : public QTreeWidget {
+public:
+    RowCountingPane() {
+        connect(this, &QTreeWidget::itemExpanded, this, [this] { rowsLaidOut += shownRows(); });
+    }
+    void doItemsLayout() override {
+        QTreeWidget::doItemsLayout();
+        rowsLaidOut += shownRows();
+    }
+    int shownRows() const {
+        int rows = 0;
+        for (QTreeWidgetItem* row = topLevelItem(0); row != nullptr; row = itemBelow(row)) {
+            ++rows;
+        }
+        return rows;
+    }
+    int rowsLaidOut = 0;
+};
+
+// The program's own tree, in a shown pane, every slice of a World View's
+// move a turn of its own.
+class MainTreeReadTest : public TreeTest {
+protected:
+    static constexpr int kFolders = 60;
+    static constexpr int kServers = 20;
+
+    MainTreeReadTest() {
+        pane.resize(300, 200);
+        pane.show();
+        mainTree.AttachTreeCtrl(&pane);
+        mainTree.SetMainTree(true);
+        mainTree.SetTurnTime(std::chrono::milliseconds(0));
+        services.onPump = [this] {
+            QCoreApplication::processEvents();
+            if (onEvents) {
+                onEvents();
+            }
+        };
+    }
+    // Folders of servers under the root, open as the root's folders are,
+    // the first with a closed folder of its own.
+    static QString worldView() {
+        QString text = u"<tree><root label='W'>"_qs;
+        for (int folder = 0; folder < kFolders; ++folder) {
+            text += u"<folder label='f%1'>"_qs.arg(folder);
+            if (folder == 0) {
+                text += u"<folder label='closed'><system label='hidden'/></folder>"_qs;
+            }
+            for (int server = 0; server < kServers; ++server) {
+                text += u"<system label='s%1' hostname='h%1'/>"_qs.arg(folder * kServers + server);
+            }
+            text += u"</folder>"_qs;
+        }
+        return text + u"</root></tree>"_qs;
+    }
+
+    RowCountingPane pane;
+    CMyTree mainTree;
+    std::function<void()> onEvents;
+};
+
+// Each slice opened as it came laid the view out whole again, every row
+// of a large World View for every slice; the root's selection afterwards
+// did once more. Each folder opened in the shown pane moved every row
+// below it. The folders open as they were, their servers shown, and the
+// pane lays its rows out about once.
+TEST_F(MainTreeReadTest, AWorldViewsFoldersOpenWithoutLayingTheWholePaneOutAgain) {
+    ASSERT_EQ(mainTree.ReplaceFromXML(worldView()), 1);
+    ASSERT_EQ(mainTree.SelectItem(pane.topLevelItem(0), true), 1);
+    QCoreApplication::processEvents();
+
+    EXPECT_LE(pane.rowsLaidOut, 2 * pane.shownRows());
+    const QTreeWidgetItem* root = pane.topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(root->isExpanded());
+    ASSERT_EQ(root->childCount(), kFolders);
+    for (int folder = 0; folder < kFolders; ++folder) {
+        QTreeWidgetItem* item = root->child(folder);
+        EXPECT_TRUE(item->isExpanded()) << folder;
+        QTreeWidgetItem* last = item->child(item->childCount() - 1);
+        EXPECT_EQ(last->text(0), u"s%1"_qs.arg(folder * kServers + kServers - 1));
+        EXPECT_FALSE(pane.visualItemRect(last).isEmpty()) << folder;
+    }
+    QTreeWidgetItem* closed = root->child(0)->child(0);
+    EXPECT_FALSE(closed->isExpanded());
+    EXPECT_TRUE(pane.visualItemRect(closed->child(0)).isEmpty());
+}
+
+// The window's events may delete the World View while its folders open:
+// the move stops there.
+TEST_F(MainTreeReadTest, AWorldViewDeletedWhileItsFoldersOpenStopsTheMove) {
+    onEvents = [this] {
+        QTreeWidgetItem* root = pane.topLevelItem(0);
+        if (root != nullptr && root->childCount() == kFolders && !root->child(1)->isExpanded()) {
+            delete pane.takeTopLevelItem(0);
+        }
+    };
+    EXPECT_EQ(mainTree.ReplaceFromXML(worldView()), 1);
+    EXPECT_EQ(pane.topLevelItemCount(), 0);
 }
 
 // Nesting is bounded when read, so a saved World View is written, read back
