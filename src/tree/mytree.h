@@ -277,8 +277,8 @@ private:
     // read whole.
     bool readParsedAside(QString xml, bool pumps);
     // Moves the scratch control's first top-level item, and all below it,
-    // to the end of the top level, its children in one batch, and opens
-    // them as they were a slice at a time.
+    // to the end of the top level, its children in one batch; they open as
+    // they were a slice at a time, and the top item last.
     void moveInFromScratch(QTreeWidget& scratch);
     // One element event of the read whose build is current.
     void readStart(const CTreeEvent& event, const QByteArray& block);
