@@ -180,7 +180,7 @@ void CBrowserView::Navigate(const CNavigateArgs& args) {
 void CBrowserView::runPageScript(const QString& code) {
     const QString url = pendingUrl();
     m_loadStartedSinceScript = false;
-    QPointer<CBrowserView> self(this);
+    const ScriptHandle self(this);
     page()->runJavaScript(code, [self, url, code](const QVariant&) {
         if (!self || self->m_loadStartedSinceScript || self->pendingUrl() != url) {
             return;
@@ -424,7 +424,7 @@ void CBrowserView::onProgress(int progress, int maximum) {
         TranslatePage();
     }
     if (BrowserSite().WantsServerPid()) {
-        QPointer<CBrowserView> self(this);
+        const ScriptHandle self(this);
         page()->runJavaScript(QStringLiteral("(function(f) { var form = document.forms[f];"
                                              " var e = form ? form.elements['pid'] : null;"
                                              " return e ? String(e.value) : ''; })(%1)")
@@ -477,7 +477,7 @@ void CBrowserView::TranslatePage() {
         "  var img = e.tagName.toLowerCase() === 'img';"
         "  found.push([i, img, img ? (e.getAttribute('alt') || '') : e.innerText]); }"
         " return [all.length, found]; })(%1)");
-    QPointer<CBrowserView> self(this);
+    const ScriptHandle self(this);
     page()->runJavaScript(collect.arg(m_translationIndex), [self, pack](const QVariant& result) {
         const QVariantList parts = result.toList();
         if (!self || parts.size() != 2) {

@@ -14,6 +14,8 @@
 #include "frame/navigateargs.h"
 #include "frame/webpage.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -71,6 +73,21 @@ Q_SIGNALS:
     void pendingEnded();
 
 private:
+    // What a callback of the page's scripts holds of this view. The page is a
+    // child that the base class deletes after this view's own members are
+    // gone, and it answers the scripts still running then; by that time the
+    // view must no longer be reached, though its QObject is still there.
+    class ScriptHandle {
+    public:
+        explicit ScriptHandle(CBrowserView* view) : m_guard(&view->m_scriptGuard), m_view(view) {}
+        explicit operator bool() const { return !m_guard.isNull(); }
+        CBrowserView* operator->() const { return m_view; }
+
+    private:
+        QPointer<QObject> m_guard;
+        CBrowserView* m_view;
+    };
+
     bool onWorker() const;
     bool browserRowShown() const;
     void runPageScript(const QString& code);
@@ -88,4 +105,6 @@ private:
     bool m_loading = false;
     bool m_holdsBusy = false;
     bool m_loadStartedSinceScript = false;
+    // Last, so that it goes first.
+    QObject m_scriptGuard;
 };

@@ -349,6 +349,17 @@ TEST_F(BrowserProgramTest, WorkerNavigatesWaitsAndUsesTheForm) {
               QString());
 }
 
+TEST_F(BrowserProgramTest, AViewDeletedWhileItsPageRunsAScriptIsNotReachedByTheScriptsEnd) {
+    // The page is deleted after the view's own parts and answers the script
+    // then: the sanitizer builds stop at the first touch of the dead view.
+    auto view = std::make_unique<CBrowserView>();
+    view->Navigate2(QStringLiteral("javascript:document.title%3D'ran'"));
+    EXPECT_TRUE(view->IsBusy());
+    view.reset();
+    showBrowserRow();
+    EXPECT_EQ(browser->title(), QStringLiteral("start"));
+}
+
 TEST_F(BrowserProgramTest, UnsavedChangesAskBeforeLeaving) {
     showBrowserRow();
     const QByteArray dirty =
