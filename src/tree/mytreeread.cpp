@@ -111,18 +111,13 @@ bool CMyTree::readParsedAside(QString xml, bool pumps) {
     if (BeginReply(RootLevel(), done, {}) == 0) {
         return false;
     }
+    m_reply->turnsDrivenByCaller = true;
     // Its events are read as a reply's are, as they come. The parse's
     // thread holds the text's last reference, and frees it there.
     CAsideTreeParse parse(std::move(text));
     bool parsed = false;
     while (!finished) {
         if (pumps) {
-            // This loop runs every turn of the read: a turn the read left to
-            // its timer would run inside the pump, and the loop's own one
-            // right after it, the two without an event between them.
-            if (m_replyTurns != nullptr) {
-                m_replyTurns->stop();
-            }
             WireServices().PumpMessagesNow();
         }
         if (!parsed && m_reply != nullptr) {
@@ -196,6 +191,9 @@ void CMyTree::finishSlices() {
 }
 
 void CMyTree::scheduleTurn(CTreeRead& read, std::chrono::milliseconds delay) {
+    if (read.turnsDrivenByCaller) {
+        return;
+    }
     std::unique_ptr<QTimer>& timer = &read == m_reply ? m_replyTurns : m_slicedTurns;
     if (timer == nullptr) {
         // Every turn starts from a zero timer: it takes its place among the
