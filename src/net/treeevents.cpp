@@ -1,5 +1,6 @@
 #include "net/treeevents.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -10,18 +11,8 @@ quint32 lengthAt(const char16_t* at) {
     return static_cast<quint32>(at[0]) | (static_cast<quint32>(at[1]) << 16);
 }
 
-void appendUnits(QByteArray& block, const char16_t* units, qsizetype count) {
-    block.append(reinterpret_cast<const char*>(units),
-                 count * static_cast<qsizetype>(sizeof(char16_t)));
-}
-
-void appendText(QByteArray& block, QStringView text) {
-    const auto length = static_cast<quint32>(text.size());
-    const char16_t units[kUnitsOfLength] = {static_cast<char16_t>(length & 0xFFFF),
-                                            static_cast<char16_t>(length >> 16)};
-    appendUnits(block, units, kUnitsOfLength);
-    appendUnits(block, text.utf16(), text.size());
-}
+// The smallest room a block starts with.
+constexpr qsizetype kFirstBlockBytes = 16 * 1024;
 
 }  // namespace
 
@@ -110,23 +101,41 @@ bool CTreeEventCursor::Next(CTreeEvent& event) {
     return true;
 }
 
-void CTreeEventWriter::unit(char16_t unit) {
-    if (m_block.isEmpty()) {
-        m_block.reserve(kBlockBytes + kBlockBytes / 8);
+void CTreeEventWriter::units(const char16_t* units, qsizetype count) {
+    if (count == 0) {
+        return;
     }
-    appendUnits(m_block, &unit, 1);
+    const qsizetype bytes = count * qsizetype{sizeof(char16_t)};
+    if (m_block.size() - m_used < bytes) {
+        grow(bytes);
+    }
+    std::memcpy(m_at + m_used, units, static_cast<size_t>(bytes));
+    m_used += bytes;
+}
+
+void CTreeEventWriter::grow(qsizetype bytes) {
+    const qsizetype room =
+        std::max({m_used + bytes, 2 * m_block.size(), m_startBytes, kFirstBlockBytes});
+    // The bytes beyond m_used are written before they are read.
+    m_block.resize(room);
+    m_at = m_block.data();
+}
+
+void CTreeEventWriter::count(quint32 count) {
+    const char16_t units[kUnitsOfLength] = {static_cast<char16_t>(count & 0xFFFF),
+                                            static_cast<char16_t>(count >> 16)};
+    this->units(units, kUnitsOfLength);
 }
 
 void CTreeEventWriter::text(QStringView text) {
-    appendText(m_block, text);
+    count(static_cast<quint32>(text.size()));
+    units(text.utf16(), text.size());
 }
 
 void CTreeEventWriter::Start(QStringView name, quint32 count) {
     unit(treeevents::kStart);
     text(name);
-    const char16_t units[kUnitsOfLength] = {static_cast<char16_t>(count & 0xFFFF),
-                                            static_cast<char16_t>(count >> 16)};
-    appendUnits(m_block, units, kUnitsOfLength);
+    this->count(count);
 }
 
 void CTreeEventWriter::Attribute(QStringView name, QStringView value) {
@@ -153,13 +162,17 @@ bool CTreeEventWriter::Failure(QStringView message) {
 }
 
 bool CTreeEventWriter::eventWritten() {
-    return m_block.size() < kBlockBytes || Flush();
+    return m_used < kBlockBytes || Flush();
 }
 
 bool CTreeEventWriter::Flush() {
-    if (m_block.isEmpty() || m_failed) {
+    if (m_used == 0 || m_failed) {
         return !m_failed;
     }
+    m_block.truncate(m_used);
+    m_startBytes = std::min(m_used + m_used / 8, kBlockBytes + kBlockBytes / 8);
+    m_at = nullptr;
+    m_used = 0;
     m_failed = !m_sink(std::exchange(m_block, QByteArray()));
     return !m_failed;
 }

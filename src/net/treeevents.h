@@ -124,12 +124,25 @@ public:
     bool Failed() const { return m_failed; }
 
 private:
-    void unit(char16_t unit);
+    void units(const char16_t* units, qsizetype count);
+    void unit(char16_t unit) { units(&unit, 1); }
+    void count(quint32 count);
     void text(QStringView text);
+    // Makes room for `bytes` more after what the block holds.
+    void grow(qsizetype bytes);
     // The event just written is whole: the block goes on once full.
     bool eventWritten();
 
     BlockSink m_sink;
+    // Sized to its room: the events are copied in place rather than
+    // appended, which cost a call into the container for every name and
+    // value. Only its first m_used bytes hold events.
     QByteArray m_block;
+    char* m_at = nullptr;
+    qsizetype m_used = 0;
+    // A block starts with the room its predecessor filled: a reply handed on
+    // as it arrives fills a few tens of kilobytes a block, and the items that
+    // keep their attributes in it keep no unused room alive with them.
+    qsizetype m_startBytes = 0;
     bool m_failed = false;
 };
