@@ -12,7 +12,7 @@ constexpr std::chrono::milliseconds kAbortPoll{100};
 CPipeBlockQueue::Pushed CPipeBlockQueue::Push(QByteArray block, const std::atomic<bool>* abort,
                                               bool wakeNow) {
     std::unique_lock lock(m_mutex);
-    while (m_blocks.size() >= kQueuedBlocks && !m_readerClosed) {
+    while (m_queuedBytes >= kQueuedBytes && !m_readerClosed) {
         if (abort != nullptr && abort->load()) {
             return Pushed::kFailed;
         }
@@ -21,6 +21,7 @@ CPipeBlockQueue::Pushed CPipeBlockQueue::Push(QByteArray block, const std::atomi
     if (m_readerClosed) {
         return Pushed::kFailed;
     }
+    m_queuedBytes += block.size();
     m_blocks.push_back(std::move(block));
     if (m_readerWoken || (!wakeNow && m_blocks.size() < kBlocksPerWake)) {
         return Pushed::kQueued;
@@ -43,6 +44,7 @@ bool CPipeBlockQueue::Take(std::vector<QByteArray>& blocks, size_t most) {
     {
         const std::lock_guard lock(m_mutex);
         for (size_t taken = 0; taken < most && !m_blocks.empty(); ++taken) {
+            m_queuedBytes -= m_blocks.front().size();
             blocks.push_back(std::move(m_blocks.front()));
             m_blocks.pop_front();
         }
@@ -56,7 +58,7 @@ bool CPipeBlockQueue::Take(std::vector<QByteArray>& blocks, size_t most) {
 
 void CPipeBlockQueue::Recycle(QByteArray block) {
     const std::lock_guard lock(m_mutex);
-    if (m_spare.size() < kQueuedBlocks + kReuseDistance && !m_readerClosed) {
+    if (m_spare.size() < kMostSpares && !m_readerClosed) {
         m_spare.push_back(std::move(block));
     }
 }
@@ -76,6 +78,7 @@ void CPipeBlockQueue::CloseReader() {
         const std::lock_guard lock(m_mutex);
         m_readerClosed = true;
         m_blocks.clear();
+        m_queuedBytes = 0;
         m_spare.clear();
     }
     m_room.notify_all();

@@ -5,7 +5,7 @@
 // the pipe's messages only wake the reader, and blocks the reader is done
 // with go back to the writer to be filled again, so a long stream neither
 // copies its bytes nor keeps asking the system for fresh memory. At most
-// kQueuedBlocks wait for the reader; beyond that the writer waits.
+// kQueuedBytes wait for the reader; beyond that the writer waits.
 
 #include <QByteArray>
 
@@ -20,9 +20,13 @@ public:
     // The reader, which puts what it reads into widgets, is the slower end:
     // the queue is full for most of a long stream, and each block waiting
     // in it, and the spare one it later makes, is memory held beside the
-    // rows already read. Eight blocks are more than a turn of the reader
-    // takes.
-    static constexpr size_t kQueuedBlocks = 8;
+    // rows already read. A megabyte, eight of the largest blocks, is more
+    // than a turn of the reader takes. The limit counts bytes, not blocks: a
+    // reply handed on as its chunks come makes blocks of a few tens of
+    // kilobytes, and eight of those held the download back whenever the
+    // reader was painting. A block larger than the limit goes into an empty
+    // queue.
+    static constexpr qsizetype kQueuedBytes = 1024 * 1024;
     // Blocks that wait before a push wakes the reader, unless the writer
     // asks for it at once: a long stream wakes it a few hundred times, not
     // once per block.
@@ -34,7 +38,7 @@ public:
         kWakeReader,  // the reader sleeps: wake it
     };
 
-    // Queues a block, waiting while kQueuedBlocks wait already; `abort`
+    // Queues a block, waiting while kQueuedBytes wait already; `abort`
     // (null for none) is looked at while waiting. With `wakeNow` false the
     // reader is woken only once kBlocksPerWake blocks wait.
     Pushed Push(QByteArray block, const std::atomic<bool>* abort, bool wakeNow);
@@ -52,8 +56,10 @@ public:
     // a round trip between the cores for every line it writes.
     static constexpr size_t kReuseDistance = 16;
 
-    // A block the reader has done with, kept for the writer unless enough wait.
+    // A block the reader has done with, kept for the writer unless enough
+    // wait: those of a full queue beyond the reuse distance.
     void Recycle(QByteArray block);
+    static constexpr size_t kMostSpares = 8 + kReuseDistance;
     // A block to fill, empty while too few have come back.
     QByteArray TakeSpare();
 
@@ -64,6 +70,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_room;
     std::deque<QByteArray> m_blocks;
+    qsizetype m_queuedBytes = 0;
     std::deque<QByteArray> m_spare;
     bool m_readerWoken = false;
     bool m_readerClosed = false;

@@ -1,9 +1,12 @@
 #include "net/namedpipe.h"
+#include "net/pipeblockqueue.h"
 
 #include <gtest/gtest.h>
 
 #include <poll.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -125,29 +128,46 @@ TEST_F(PipeBlockTest, AReaderThatWentAwayFailsTheNextBlockAndClosesTheWriter) {
     EXPECT_FALSE(server.WriteBlock("y"));
 }
 
-TEST_F(PipeBlockTest, AWriterWaitsOnAFullQueueUntilTheReaderTakesOrTheAbortFlagRises) {
+// The queue holds a megabyte however it is cut: a writer of large blocks
+// waits after a few, one of small blocks (a reply handed on chunk by chunk)
+// after many, and a block larger than the limit goes into an empty queue.
+class PipeBlockLimitTest : public PipeBlockTest, public ::testing::WithParamInterface<qsizetype> {};
+
+TEST_P(PipeBlockLimitTest, AWriterWaitsOnAFullQueueUntilTheReaderTakesOrTheAbortFlagRises) {
+    const qsizetype blockBytes = GetParam();
+    const int held = static_cast<int>((CPipeBlockQueue::kQueuedBytes + blockBytes - 1) / blockBytes);
     std::atomic<bool> abort{false};
     server.SetAbortFlag(&abort);
     std::atomic<int> written{0};
     std::thread writing([&] {
-        while (server.WriteBlock(QByteArray(60000, 'x'))) {
+        while (server.WriteBlock(QByteArray(blockBytes, 'x'))) {
             ++written;
         }
     });
-    ASSERT_TRUE(readable());
-    while (written.load() < int(CPipeBlockQueue::kQueuedBlocks)) {
-        std::this_thread::yield();
-    }
-    ASSERT_TRUE(client.ReadBlocks(blocks));
-    EXPECT_GE(blocks.size(), CPipeBlockQueue::kQueuedBlocks);
+    // Bounded: a writer that stops short fails the test rather than hangs it.
+    const auto reaches = [&written](int count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (written.load() < count && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        return written.load() >= count;
+    };
+    const bool filled = reaches(held);
+    const bool read = readable() && client.ReadBlocks(blocks);
     // The writer fills the queue again and waits; only the flag ends the wait.
-    while (written.load() < int(blocks.size() + CPipeBlockQueue::kQueuedBlocks)) {
-        std::this_thread::yield();
-    }
+    const bool refilled = read && reaches(int(blocks.size()) + held);
     abort = true;
     writing.join();
-    EXPECT_EQ(written.load(), int(blocks.size() + CPipeBlockQueue::kQueuedBlocks));
+    EXPECT_TRUE(filled) << "the writer stopped after " << written.load() << " blocks";
+    ASSERT_TRUE(read);
+    EXPECT_GE(blocks.size(), size_t(held));
+    EXPECT_TRUE(refilled);
+    EXPECT_EQ(written.load(), int(blocks.size()) + held);
     EXPECT_FALSE(server.IsConnected());
 }
+
+INSTANTIATE_TEST_SUITE_P(BlockSizes, PipeBlockLimitTest,
+                         ::testing::Values(CPipeBlockQueue::kQueuedBytes / 4, qsizetype{20000},
+                                           2 * CPipeBlockQueue::kQueuedBytes));
 
 }  // namespace
