@@ -20,6 +20,8 @@ constexpr qsizetype kPendingLimit = 256 * 1024;
 // What libcurl receives at a time: large reads of a long reply cost fewer
 // system calls and fewer calls of onBody.
 constexpr long kReceiveBufferBytes = 128 * 1024;
+// The room for what is kept ahead: the limit and the receipt that crossed it.
+constexpr qsizetype kPendingRoom = kPendingLimit + kReceiveBufferBytes;
 constexpr std::chrono::milliseconds kWaitHookInterval{100};
 constexpr std::chrono::seconds kServerSlotPatience{60};
 constexpr long kConnectTimeoutSeconds = 60;
@@ -161,6 +163,12 @@ public:
         if (m_readAt > 0 && m_readAt >= size()) {
             m_bytes.remove(0, m_readAt);
             m_readAt = 0;
+        }
+        // The room for all that a transfer keeps ahead of its reader is
+        // taken at once: grown step by step, every step copied the body
+        // into memory the system had to hand out afresh, a fault a page.
+        if (m_bytes.capacity() - m_bytes.size() < count) {
+            m_bytes.reserve(std::max(m_bytes.size() + count, kPendingRoom));
         }
         m_bytes.append(data, count);
     }
@@ -444,6 +452,12 @@ qint64 CHttpRequest::Read(char* buffer, qint64 capacity) {
     }
     Transfer& transfer = *m_transfer;
     if (!transfer.pending.isEmpty()) {
+        // What the server sent meanwhile is taken in as well: left in the
+        // socket until the pending bytes ran out, it held the server back,
+        // and the reader then waited for the server to take up again.
+        if (!transfer.done) {
+            performNow();
+        }
         return transfer.pending.take(buffer, capacity);
     }
     transfer.direct = buffer;
@@ -470,23 +484,7 @@ bool CHttpRequest::waitFor(const std::function<bool()>& condition) {
     Transfer& transfer = *m_transfer;
     auto lastHook = Clock::now();
     while (!condition()) {
-        if (transfer.paused && transfer.pending.size() < kPendingLimit) {
-            transfer.paused = false;
-            curl_easy_pause(transfer.easy, CURLPAUSE_CONT);
-            continue;
-        }
-        int running = 0;
-        curl_multi_perform(transfer.multi, &running);
-        int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(transfer.multi, &queued)) {
-            // Other requests of this thread share the handle: each finished
-            // transfer goes to its own request.
-            CHttpRequest* owner = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
-            if (message->msg == CURLMSG_DONE && owner != nullptr && owner->m_transfer) {
-                owner->finish(message->data.result);
-            }
-        }
+        performNow();
         if (condition()) {
             break;
         }
@@ -509,6 +507,27 @@ bool CHttpRequest::waitFor(const std::function<bool()>& condition) {
         return false;
     }
     return true;
+}
+
+void CHttpRequest::performNow() {
+    Transfer& transfer = *m_transfer;
+    if (transfer.paused && transfer.pending.size() < kPendingLimit) {
+        // Resuming may hand over what libcurl held back at once.
+        transfer.paused = false;
+        curl_easy_pause(transfer.easy, CURLPAUSE_CONT);
+    }
+    int running = 0;
+    curl_multi_perform(transfer.multi, &running);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(transfer.multi, &queued)) {
+        // Other requests of this thread share the handle: each finished
+        // transfer goes to its own request.
+        CHttpRequest* owner = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
+        if (message->msg == CURLMSG_DONE && owner != nullptr && owner->m_transfer) {
+            owner->finish(message->data.result);
+        }
+    }
 }
 
 void CHttpRequest::finish(int result) {
