@@ -109,7 +109,7 @@ void CTreeEventWriter::units(const char16_t* units, qsizetype count) {
     if (m_block.size() - m_used < bytes) {
         grow(bytes);
     }
-    std::memcpy(m_at + m_used, units, static_cast<size_t>(bytes));
+    std::memcpy(m_block.data() + m_used, units, static_cast<size_t>(bytes));
     m_used += bytes;
 }
 
@@ -118,7 +118,6 @@ void CTreeEventWriter::grow(qsizetype bytes) {
         std::max({m_used + bytes, 2 * m_block.size(), m_startBytes, kFirstBlockBytes});
     // The bytes beyond m_used are written before they are read.
     m_block.resize(room);
-    m_at = m_block.data();
 }
 
 void CTreeEventWriter::count(quint32 count) {
@@ -171,7 +170,6 @@ bool CTreeEventWriter::Flush() {
     }
     m_block.truncate(m_used);
     m_startBytes = std::min(m_used + m_used / 8, kBlockBytes + kBlockBytes / 8);
-    m_at = nullptr;
     m_used = 0;
     m_failed = !m_sink(std::exchange(m_block, QByteArray()));
     return !m_failed;

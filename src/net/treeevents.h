@@ -138,7 +138,6 @@ private:
     // appended, which cost a call into the container for every name and
     // value. Only its first m_used bytes hold events.
     QByteArray m_block;
-    char* m_at = nullptr;
     qsizetype m_used = 0;
     // A block starts with the room its predecessor filled: a reply handed on
     // as it arrives fills a few tens of kilobytes a block, and the items that

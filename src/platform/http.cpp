@@ -164,11 +164,13 @@ public:
             m_bytes.remove(0, m_readAt);
             m_readAt = 0;
         }
-        // The room for all that a transfer keeps ahead of its reader is
-        // taken at once: grown step by step, every step copied the body
-        // into memory the system had to hand out afresh, a fault a page.
-        if (m_bytes.capacity() - m_bytes.size() < count) {
-            m_bytes.reserve(std::max(m_bytes.size() + count, kPendingRoom));
+        // A body that runs ahead of its reader by more than a receipt takes
+        // the whole room at once: grown step by step, every step copied it
+        // into memory the system handed out afresh, a fault a page. A small
+        // one takes what it needs.
+        const qsizetype needed = m_bytes.size() + count;
+        if (needed > kReceiveBufferBytes && m_bytes.capacity() < kPendingRoom) {
+            m_bytes.reserve(std::max(needed, kPendingRoom));
         }
         m_bytes.append(data, count);
     }
@@ -452,12 +454,6 @@ qint64 CHttpRequest::Read(char* buffer, qint64 capacity) {
     }
     Transfer& transfer = *m_transfer;
     if (!transfer.pending.isEmpty()) {
-        // What the server sent meanwhile is taken in as well: left in the
-        // socket until the pending bytes ran out, it held the server back,
-        // and the reader then waited for the server to take up again.
-        if (!transfer.done) {
-            performNow();
-        }
         return transfer.pending.take(buffer, capacity);
     }
     transfer.direct = buffer;
@@ -484,7 +480,23 @@ bool CHttpRequest::waitFor(const std::function<bool()>& condition) {
     Transfer& transfer = *m_transfer;
     auto lastHook = Clock::now();
     while (!condition()) {
-        performNow();
+        if (transfer.paused && transfer.pending.size() < kPendingLimit) {
+            transfer.paused = false;
+            curl_easy_pause(transfer.easy, CURLPAUSE_CONT);
+            continue;
+        }
+        int running = 0;
+        curl_multi_perform(transfer.multi, &running);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(transfer.multi, &queued)) {
+            // Other requests of this thread share the handle: each finished
+            // transfer goes to its own request.
+            CHttpRequest* owner = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
+            if (message->msg == CURLMSG_DONE && owner != nullptr && owner->m_transfer) {
+                owner->finish(message->data.result);
+            }
+        }
         if (condition()) {
             break;
         }
@@ -507,27 +519,6 @@ bool CHttpRequest::waitFor(const std::function<bool()>& condition) {
         return false;
     }
     return true;
-}
-
-void CHttpRequest::performNow() {
-    Transfer& transfer = *m_transfer;
-    if (transfer.paused && transfer.pending.size() < kPendingLimit) {
-        // Resuming may hand over what libcurl held back at once.
-        transfer.paused = false;
-        curl_easy_pause(transfer.easy, CURLPAUSE_CONT);
-    }
-    int running = 0;
-    curl_multi_perform(transfer.multi, &running);
-    int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(transfer.multi, &queued)) {
-        // Other requests of this thread share the handle: each finished
-        // transfer goes to its own request.
-        CHttpRequest* owner = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
-        if (message->msg == CURLMSG_DONE && owner != nullptr && owner->m_transfer) {
-            owner->finish(message->data.result);
-        }
-    }
 }
 
 void CHttpRequest::finish(int result) {

@@ -91,9 +91,6 @@ private:
     static size_t onBody(char* data, size_t size, size_t count, void* request);
     bool configure(Transfer& transfer);
     bool waitFor(const std::function<bool()>& condition);
-    // Moves what libcurl can move now, without waiting: the bytes that came
-    // go to the reader, finished transfers to their requests.
-    void performNow();
     void finish(int result);
     void fail(HttpError error, const QString& text);
     void noteCertificate();
