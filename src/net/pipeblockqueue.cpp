@@ -23,7 +23,11 @@ CPipeBlockQueue::Pushed CPipeBlockQueue::Push(QByteArray block, const std::atomi
     }
     m_queuedBytes += block.size();
     m_blocks.push_back(std::move(block));
-    if (m_readerWoken || (!wakeNow && m_blocks.size() < kBlocksPerWake)) {
+    // A full queue wakes the reader however few blocks fill it: the next
+    // push waits for the reader to take them.
+    const bool wake =
+        wakeNow || m_blocks.size() >= kBlocksPerWake || m_queuedBytes >= kQueuedBytes;
+    if (m_readerWoken || !wake) {
         return Pushed::kQueued;
     }
     m_readerWoken = true;

@@ -40,7 +40,8 @@ public:
 
     // Queues a block, waiting while kQueuedBytes wait already; `abort`
     // (null for none) is looked at while waiting. With `wakeNow` false the
-    // reader is woken only once kBlocksPerWake blocks wait.
+    // reader is woken only once kBlocksPerWake blocks wait or the queue is
+    // full.
     Pushed Push(QByteArray block, const std::atomic<bool>* abort, bool wakeNow);
     // Whether blocks wait for a reader that has not been woken; the caller
     // then wakes it.

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -131,16 +132,23 @@ TEST_F(PipeBlockTest, AReaderThatWentAwayFailsTheNextBlockAndClosesTheWriter) {
 // The queue holds a megabyte however it is cut: a writer of large blocks
 // waits after a few, one of small blocks (a reply handed on chunk by chunk)
 // after many, and a block larger than the limit goes into an empty queue.
-class PipeBlockLimitTest : public PipeBlockTest, public ::testing::WithParamInterface<qsizetype> {};
+// Blocks queued without asking for a wake-up wake the reader once they fill
+// the queue, however few they are.
+class PipeBlockLimitTest : public PipeBlockTest,
+                           public ::testing::WithParamInterface<std::tuple<qsizetype, bool>> {};
 
 TEST_P(PipeBlockLimitTest, AWriterWaitsOnAFullQueueUntilTheReaderTakesOrTheAbortFlagRises) {
-    const qsizetype blockBytes = GetParam();
+    const auto [blockBytes, wakeEach] = GetParam();
     const int held = static_cast<int>((CPipeBlockQueue::kQueuedBytes + blockBytes - 1) / blockBytes);
     std::atomic<bool> abort{false};
     server.SetAbortFlag(&abort);
     std::atomic<int> written{0};
     std::thread writing([&] {
-        while (server.WriteBlock(QByteArray(blockBytes, 'x'))) {
+        const auto write = [&](QByteArray block) {
+            return wakeEach ? server.WriteBlock(std::move(block))
+                            : server.QueueBlock(std::move(block));
+        };
+        while (write(QByteArray(blockBytes, 'x'))) {
             ++written;
         }
     });
@@ -159,15 +167,17 @@ TEST_P(PipeBlockLimitTest, AWriterWaitsOnAFullQueueUntilTheReaderTakesOrTheAbort
     abort = true;
     writing.join();
     EXPECT_TRUE(filled) << "the writer stopped after " << written.load() << " blocks";
-    ASSERT_TRUE(read);
+    ASSERT_TRUE(read) << "the reader was not woken";
     EXPECT_GE(blocks.size(), size_t(held));
     EXPECT_TRUE(refilled);
     EXPECT_EQ(written.load(), int(blocks.size()) + held);
     EXPECT_FALSE(server.IsConnected());
 }
 
-INSTANTIATE_TEST_SUITE_P(BlockSizes, PipeBlockLimitTest,
-                         ::testing::Values(CPipeBlockQueue::kQueuedBytes / 4, qsizetype{20000},
-                                           2 * CPipeBlockQueue::kQueuedBytes));
+INSTANTIATE_TEST_SUITE_P(
+    BlockSizes, PipeBlockLimitTest,
+    ::testing::Combine(::testing::Values(CPipeBlockQueue::kQueuedBytes / 4, qsizetype{20000},
+                                         2 * CPipeBlockQueue::kQueuedBytes),
+                       ::testing::Bool()));
 
 }  // namespace
