@@ -3,6 +3,7 @@
 // and every test starts from the baseline its floors registered.
 
 #include "support/baseline.h"
+#include "support/hangwatch.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleMock(&argc, argv);
     // The listeners own what they are given; the sites live until the run ends.
-    baseline::AppendListeners(::testing::UnitTest::GetInstance()->listeners());
+    ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
+    baseline::AppendListeners(listeners);
+    listeners.Append(new hangwatch::CHangWatch());
     return RUN_ALL_TESTS();
 }
