@@ -5,8 +5,10 @@
 #include "framework/kformat.h"
 #include "resources/menus.h"
 #include "server/mysystem.h"
+#include "support/eventloopwait.h"
 #include "support/fakeloginreplies.h"
 #include "support/fakevelnixserver.h"
+#include "support/sanitizedbuild.h"
 #include "tree/contextmenuhost.h"
 #include "tree/contextmenuitem.h"
 #include "tree/debugtreeitem.h"
@@ -28,6 +30,10 @@
 #include <optional>
 
 namespace {
+
+// A reply of the fake server, or a login, on a loaded machine: the web
+// engine of a test before may still be busy with its pages.
+constexpr int kReplyMs = 30000 * kSanitizedSlowdown;
 
 // Answers the next name dialog with a text (or cancels it with none).
 class NameAnswer {
@@ -101,7 +107,7 @@ TEST_F(LeftViewTest, PointerAndKeysSelectAndOpenAsAUserExpects) {
         server.ClearRequests();
         c.input();
         if (c.requestsTree) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return tree().GetChildCount(nodes) == 2; }))
+            EXPECT_TRUE(waitInEventLoop([&] { return tree().GetChildCount(nodes) == 2; }, kReplyMs))
                 << c.what;
             EXPECT_TRUE(requested("/n")) << c.what;
             EXPECT_TRUE(nodes->isExpanded()) << c.what;
@@ -118,57 +124,46 @@ TEST_F(LeftViewTest, PointerAndKeysSelectAndOpenAsAUserExpects) {
 TEST_F(LeftViewTest, AFetchOfAnotherItemGoesUnderThatItem) {
     tree().SelectItem(other, true);
     app->ActionWindows().FetchAndExpand(nodes);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tree().GetChildCount(nodes) == 2; }));
+    EXPECT_TRUE(waitInEventLoop([&] { return tree().GetChildCount(nodes) == 2; }, kReplyMs));
     EXPECT_EQ(tree().GetChildCount(other), 0) << "the target keeps its own children";
     EXPECT_EQ(tree().GetSelectedItem(), other);
 }
 
 // An item selected while a large reply's items still go into the tree, a
 // slice a turn, is shown once they are in: the pane has moved to it, and
-// the right-hand side must not stay on the item before. The reply has all
-// come by then: a selection while it still comes cancels it.
+// the right-hand side must not stay on the item before.
 TEST_F(LeftViewTest, AnItemSelectedWhileAReplysItemsGoInIsShownOnceTheyAreIn) {
-    constexpr int kItems = 20 * CMyTree::kSliceItems;
-    QByteArray items;
-    for (int i = 0; i < kItems; ++i) {
-        items += "<item label='I" + QByteArray::number(i) + "'/>";
-    }
-    server.Script("/n", FakeVelnixServer::Reply::Xml("<tree>" + items + "</tree>"));
-    // A slice a turn, however fast the machine reads.
-    tree().SetTurnTime(std::chrono::milliseconds(0));
-    bool selected = false;
-    QTimer everyTurn;
-    everyTurn.setInterval(0);
-    const auto itemsGoingIn = [&] {
-        const int count = tree().GetChildCount(nodes);
-        return tree().IsBuilding() || (count > 0 && count < kItems);
-    };
-    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
-        if (!selected && itemsGoingIn() && !frame->IsTreeReplyAwaited()) {
-            selected = true;
-            tree().SelectItem(other, false);
-        }
-    });
-    everyTurn.start();
-    ASSERT_NE(tree().SelectItem(nodes, true), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return selected && !itemsGoingIn(); }, 30000));
-    EXPECT_EQ(tree().GetChildCount(nodes), kItems);
+    ASSERT_TRUE(actWhileAReplysItemsGoIn([&] { tree().SelectItem(other, false); }));
+    EXPECT_EQ(tree().GetChildCount(nodes), kReplyItems);
     EXPECT_EQ(tree().GetSelectedItem(), other);
     EXPECT_EQ(app->Prefs().GetString(u"CurrentCurl"_qs), tree().GetFullCurl(other))
         << "the right-hand side stayed on "
         << app->Prefs().GetString(u"CurrentCurl"_qs).toStdString();
 }
 
-// Serves a tree reply for the path whose first piece comes at once and
-// whose rest waits until the test lets it go; the session's probe of the
-// path is answered at once.
+// Serves a held tree reply for the path, which the test lets go with
+// ReleaseChunks(1); the session's probe of the path is answered at once.
+void serveHeld(FakeVelnixServer& server, const QByteArray& path,
+               const FakeVelnixServer::Reply& reply) {
+    server.Rescript(path, reply);
+    server.Script(path, "checkconnection=1", FakeVelnixServer::Reply::Xml({}));
+}
+
+// A reply whose first piece comes at once and whose rest is held: it streams.
 void serveHeldTree(FakeVelnixServer& server, const QByteArray& path, const QByteArray& firstItems,
                    const QByteArray& lastItems) {
     FakeVelnixServer::Reply reply = FakeVelnixServer::Reply::Xml({});
     reply.chunks = {"<tree>" + firstItems, lastItems + "</tree>"};
     reply.holdChunks = true;
-    server.Script(path, reply);
-    server.Script(path, "checkconnection=1", FakeVelnixServer::Reply::Xml({}));
+    serveHeld(server, path, reply);
+}
+
+// A reply held whole, its status too: the request stays open until then,
+// however long the test takes to look.
+void serveHeldReply(FakeVelnixServer& server, const QByteArray& path, const QByteArray& items) {
+    FakeVelnixServer::Reply reply = FakeVelnixServer::Reply::Xml("<tree>" + items + "</tree>");
+    reply.holdReply = true;
+    serveHeld(server, path, reply);
 }
 
 TEST_F(LeftViewTest, AHeldReplyOfAnActionFetchLandsOnlyWhereItWasAskedFor) {
@@ -199,11 +194,11 @@ TEST_F(LeftViewTest, AHeldReplyOfAnActionFetchLandsOnlyWhereItWasAskedFor) {
          }},
     };
     for (const Case& c : cases) {
-        serveHeldTree(server, "/n", "<item label='Late1'/>", "<item label='Late2'/>");
+        serveHeldReply(server, "/n", "<item label='Late1'/><item label='Late2'/>");
         tree().SelectItem(other, true);
         server.ClearRequests();
         app->ActionWindows().FetchAndExpand(nodes);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return downloaded("/n"); })) << c.what;
+        ASSERT_TRUE(waitInEventLoop([&] { return downloaded("/n"); }, kReplyMs)) << c.what;
         const bool pStays = c.meanwhile();
         const bool cancelled = !frame->IsTreeReplyAwaited();
         server.ReleaseChunks(1);
@@ -214,11 +209,12 @@ TEST_F(LeftViewTest, AHeldReplyOfAnActionFetchLandsOnlyWhereItWasAskedFor) {
             tree().GetMyItem(probe)->TreeURL = u"/p"_qs;
             server.Script("/p", FakeVelnixServer::Reply::Xml("<tree><item label='P1'/></tree>"));
             app->ActionWindows().FetchAndExpand(probe);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return tree().GetChildCount(probe) == 1; }))
+            EXPECT_TRUE(waitInEventLoop([&] { return tree().GetChildCount(probe) == 1; }, kReplyMs))
                 << c.what;
             tree().RemoveItem(probe);
         } else {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->IsTreeReplyAwaited(); })) << c.what;
+            EXPECT_TRUE(waitInEventLoop([&] { return !frame->IsTreeReplyAwaited(); }, kReplyMs))
+                << c.what;
         }
         const bool landed = pStays && !cancelled;
         if (pStays) {
@@ -242,7 +238,7 @@ TEST_F(LeftViewTest, LogOutStopsATreeReplyStillStreaming) {
     serveHeldTree(server, "/n", "<item label='Half1'/>", "<item label='Half2'/>");
     server.ClearRequests();
     tree().FetchAndExpand(nodes);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return downloaded("/n"); }));
+    ASSERT_TRUE(waitInEventLoop([&] { return downloaded("/n"); }, kReplyMs));
     pane->SetTargetItem(serverItem);
     ASSERT_TRUE(pane->OnCommand(CLeftView::kLogOut));
     EXPECT_FALSE(system.LoggedIn);
@@ -254,7 +250,7 @@ TEST_F(LeftViewTest, LogOutStopsATreeReplyStillStreaming) {
     tree().GetMyItem(probe)->TreeURL = u"/p"_qs;
     server.Script("/p", FakeVelnixServer::Reply::Xml("<tree><item label='P1'/></tree>"));
     tree().FetchAndExpand(probe);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tree().GetChildCount(probe) == 1; }));
+    EXPECT_TRUE(waitInEventLoop([&] { return tree().GetChildCount(probe) == 1; }, kReplyMs));
     EXPECT_EQ(tree().GetChildCount(serverItem), 1) << "nothing but the probe";
     EXPECT_EQ(tree().FindItemByName(u"Half1"_qs, nullptr), nullptr);
 }
@@ -277,7 +273,7 @@ TEST_F(LeftViewTest, A401WhileOpeningAnItemLogsOutThatItemsServer) {
     tree().SelectItem(serverItem, true);
     tree().FetchAndExpand(bNodes);
     // The fetch's probe is answered after the hand-over.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !session(b).LoggedIn; }));
+    EXPECT_TRUE(waitInEventLoop([&] { return !session(b).LoggedIn; }, kReplyMs));
     EXPECT_TRUE(session(b).LoginExpired);
     EXPECT_TRUE(session(serverItem).LoggedIn) << "the selected server keeps its login";
 }
@@ -317,7 +313,7 @@ TEST_F(LeftViewTest, LogOutWithCtrlOrShiftHeldLogsInAgain) {
         }
         const auto logins = [&] { return fakelogin::RequestsOf(server, fakelogin::kLoginQuery); };
         if (c.loginAgain) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return system.LoggedIn; })) << c.held;
+            EXPECT_TRUE(waitInEventLoop([&] { return system.LoggedIn; }, kReplyMs)) << c.held;
             ASSERT_EQ(logins().size(), 1U) << c.held;
         } else {
             EXPECT_FALSE(system.LoggedIn);

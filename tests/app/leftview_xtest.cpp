@@ -221,39 +221,15 @@ TEST_F(LeftViewOnDesktopTest, AClickAnywhereOnADrawnLabelSelectsItsItemAndBeside
 
 // A click on another item while a large reply's items still go into the
 // tree, a slice a turn, is never lost: once they are in, the right-hand
-// side shows the item clicked. The reply has all come by then: a click
-// while it still comes cancels it.
+// side shows the item clicked.
 TEST_F(LeftViewOnDesktopTest, AClickWhileAReplysItemsGoInIsShownOnceTheyAreIn) {
-    constexpr int kItems = 20 * CMyTree::kSliceItems;
-    QByteArray items;
-    for (int i = 0; i < kItems; ++i) {
-        items += "<item label='I" + QByteArray::number(i) + "'/>";
-    }
-    server.Script("/n", FakeVelnixServer::Reply::Xml("<tree>" + items + "</tree>"));
-    // A slice a turn, however fast the machine reads.
-    tree().SetTurnTime(std::chrono::milliseconds(0));
-    const auto itemsGoingIn = [&] {
-        const int count = tree().GetChildCount(nodes);
-        return tree().IsBuilding() || (count > 0 && count < kItems);
-    };
     // The server's own item, above the one the items go under: their rows
     // move what lies below while the pointer travels.
     QTreeWidgetItem* target = serverItem;
-    bool clicked = false;
-    QTimer everyTurn;
-    everyTurn.setInterval(0);
-    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
-        if (!clicked && itemsGoingIn() && !frame->IsTreeReplyAwaited()) {
-            clicked = true;
-            EXPECT_TRUE(clickAt(globalLabelPoint(target)));
-        }
-    });
-    everyTurn.start();
-    ASSERT_NE(tree().SelectItem(nodes, true), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked && !itemsGoingIn(); }, 30000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tree().GetSelectedItem() == target; }, 5000))
+    ASSERT_TRUE(actWhileAReplysItemsGoIn([&] { EXPECT_TRUE(clickAt(globalLabelPoint(target))); }));
+    EXPECT_TRUE(waitInEventLoop([&] { return tree().GetSelectedItem() == target; }))
         << "the click went to " << label(tree().GetSelectedItem()).toStdString();
-    EXPECT_EQ(tree().GetChildCount(nodes), kItems);
+    EXPECT_EQ(tree().GetChildCount(nodes), kReplyItems);
     EXPECT_EQ(app->Prefs().GetString(u"CurrentCurl"_qs), tree().GetFullCurl(target));
 }
 

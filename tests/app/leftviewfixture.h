@@ -8,17 +8,22 @@
 #include "frame/mainframe.h"
 #include "resources/menus.h"
 #include "server/mysystem.h"
+#include "support/eventloopwait.h"
 #include "support/fakevelnixserver.h"
 #include "support/recordingcontextmenuhost.h"
+#include "support/sanitizedbuild.h"
 #include "tree/contextmenuitem.h"
 #include "tree/leftview.h"
 #include "tree/mytree.h"
 
 #include <QApplication>
 #include <QMenu>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <vector>
 
 class LeftViewTest : public AppFixture {
@@ -108,6 +113,53 @@ protected:
         record.SetLabel(u"a"_qs);
         record.FullPath = fullPath;
         return tree().InsertItemCopy(serverItem, nullptr, record);
+    }
+
+    // Fetches the items of Nodes from a large reply, read a slice a turn,
+    // and calls `act` at a turn where the reply has all come and its items
+    // still go in (a selection while it still comes cancels it). Whether
+    // such a turn comes is up to the threads: a reply read as fast as it
+    // comes is all in by its end, and the fetch is then made again. False
+    // when no try gave the turn; either way the last reply's items are in
+    // by the return.
+    static constexpr int kReplyItems = 20 * CMyTree::kSliceItems;
+    bool actWhileAReplysItemsGoIn(const std::function<void()>& act) {
+        constexpr int kTries = 8;
+        constexpr int kReplyMs = 30000 * kSanitizedSlowdown;
+        QByteArray items;
+        for (int i = 0; i < kReplyItems; ++i) {
+            items += "<item label='I" + QByteArray::number(i) + "'/>";
+        }
+        server.Rescript("/n", FakeVelnixServer::Reply::Xml("<tree>" + items + "</tree>"));
+        tree().SetTurnTime(std::chrono::milliseconds(0));
+        const auto itemsGoingIn = [&] {
+            const int count = tree().GetChildCount(nodes);
+            return tree().IsBuilding() || (count > 0 && count < kReplyItems);
+        };
+        bool acted = false;
+        QTimer everyTurn;
+        everyTurn.setInterval(0);
+        QObject::connect(&everyTurn, &QTimer::timeout, [&] {
+            if (!acted && itemsGoingIn() && !frame->IsTreeReplyAwaited()) {
+                acted = true;
+                act();
+            }
+        });
+        everyTurn.start();
+        for (int tried = 0; tried < kTries && !acted; ++tried) {
+            tree().DeleteChildren(nodes);
+            tree().SelectItem(serverItem, true);
+            if (tree().SelectItem(nodes, true) == 0 ||
+                !waitInEventLoop(
+                    [&] {
+                        return !itemsGoingIn() && !frame->IsTreeReplyAwaited() &&
+                               (acted || tree().GetChildCount(nodes) == kReplyItems);
+                    },
+                    kReplyMs)) {
+                return false;
+            }
+        }
+        return acted;
     }
 
     FakeVelnixServer server;

@@ -362,6 +362,20 @@ void FakeVelnixServer::Script(const QByteArray& path, const QByteArray& queryPre
     m_state->entries.push_back({path, queryPrefix, {reply}, 0});
 }
 
+void FakeVelnixServer::Rescript(const QByteArray& path, const QByteArray& queryPrefix,
+                                const Reply& reply) {
+    std::lock_guard lock(m_state->mutex);
+    // In its place: which of the entries matching a request wins stays as it was.
+    for (State::Entry& entry : m_state->entries) {
+        if (entry.path == path && entry.queryPrefix == queryPrefix) {
+            entry.replies = {reply};
+            entry.used = 0;
+            return;
+        }
+    }
+    m_state->entries.push_back({path, queryPrefix, {reply}, 0});
+}
+
 void FakeVelnixServer::RequireBasicAuth(const QByteArray& user, const QByteArray& password) {
     std::lock_guard lock(m_state->mutex);
     m_state->expectedAuthorization = basicCredentials(user, password);

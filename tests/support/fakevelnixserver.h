@@ -86,6 +86,11 @@ public:
     // matching entry wins; unscripted requests get 404.
     void Script(const QByteArray& path, const QByteArray& queryPrefix, const Reply& reply);
     void Script(const QByteArray& path, const Reply& reply) { Script(path, {}, reply); }
+    // Drops the replies scripted for `path` and `queryPrefix`, used or not,
+    // and scripts `reply` alone, where they were among the entries: a
+    // test's own reply for a path its fixture scripted.
+    void Rescript(const QByteArray& path, const QByteArray& queryPrefix, const Reply& reply);
+    void Rescript(const QByteArray& path, const Reply& reply) { Rescript(path, {}, reply); }
 
     // Every request must then carry these Basic credentials, else 401 with a
     // challenge.
