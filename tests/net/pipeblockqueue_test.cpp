@@ -138,7 +138,8 @@ class PipeBlockLimitTest : public PipeBlockTest,
                            public ::testing::WithParamInterface<std::tuple<qsizetype, bool>> {};
 
 TEST_P(PipeBlockLimitTest, AWriterWaitsOnAFullQueueUntilTheReaderTakesOrTheAbortFlagRises) {
-    const auto [blockBytes, wakeEach] = GetParam();
+    const qsizetype blockBytes = std::get<0>(GetParam());
+    const bool wakeEach = std::get<1>(GetParam());
     const int held = static_cast<int>((CPipeBlockQueue::kQueuedBytes + blockBytes - 1) / blockBytes);
     std::atomic<bool> abort{false};
     server.SetAbortFlag(&abort);
