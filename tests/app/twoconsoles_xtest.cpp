@@ -295,14 +295,17 @@ TEST_F(TwoConsolesTest, ServersAndFoldersDraggedIntoTheOtherConsoleMoveThereUnle
     ASSERT_EQ(folder->childCount(), 1);
     EXPECT_EQ(folder->child(0)->text(0), u"Delta");
     expectFreshEntry(folder->child(0), "delta.example");
+    // Read once the second console takes input again: the next drag starts
+    // there only then.
+    const QString moved = secondWorldView();
+    EXPECT_FALSE(moved.contains(u"label='Spare'")) << "the move removed the folder";
+    EXPECT_FALSE(moved.contains(u"label='Delta'"));
 
     ASSERT_TRUE(drag(alpha, rootPlace, false));
     ASSERT_TRUE(
         waitInEventLoop([&] { return rootChildrenNamed(u"Alpha"_qs).size() == 2; }, kDropMs));
     const QString left = secondWorldView();
     EXPECT_TRUE(left.contains(u"label='Lab'")) << left.toStdString();
-    EXPECT_FALSE(left.contains(u"label='Spare'")) << "the move removed the folder";
-    EXPECT_FALSE(left.contains(u"label='Delta'"));
     EXPECT_FALSE(left.contains(u"label='Alpha'")) << "the move removed the server";
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
 }
