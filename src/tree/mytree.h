@@ -181,11 +181,17 @@ public:
     static constexpr qsizetype kPieceCharacters = 16384;
     static constexpr int kSliceItems = 500;
     static constexpr std::chrono::milliseconds kTurnTime{10};
-    // A reply's items go into the control at most this often, its first
-    // and last at once: each time, the view lays out every row below the
-    // parent and paints, which after every turn of a reply of thousands of
-    // items took longer than reading them.
+    // A reply's items go into the control at most this often, its last at
+    // once: each time, the view lays out every row below the parent and
+    // paints, which after every turn of a reply of thousands of items took
+    // longer than reading them.
     static constexpr std::chrono::milliseconds kShowEvery{100};
+    // Its first items wait this long after its first events: a reply that
+    // is all in by then goes in with one layout and paint (the two more a
+    // node of ten thousand items had on its way took half of what the UI
+    // thread spent beyond a bare insert), and a longer one shows its first
+    // items before a wait shows.
+    static constexpr std::chrono::milliseconds kFirstShowAfter{50};
     using SlicesDone = CTreeRead::Done;
     int AddItemsFromXMLInSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone done);
     // The length of a turn instead of kTurnTime; zero makes every piece
@@ -260,8 +266,9 @@ private:
     void endRead(CTreeRead& read, bool whole);
     // The read's next turn, after `delay`, or sooner when one was due sooner.
     void scheduleTurn(CTreeRead& read, std::chrono::milliseconds delay = {});
-    // Whether the read's items waiting for the control go in now.
-    static bool showsNow(const CTreeRead& read);
+    // How long the read's items waiting for the control wait yet; none
+    // when they go in now.
+    static std::chrono::milliseconds untilShown(const CTreeRead& read);
     // Finds the nodes the read holds again after a deletion; false when
     // one of them is gone.
     bool findHeldAgain(CTreeRead& read);

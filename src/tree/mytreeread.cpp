@@ -147,6 +147,7 @@ int CMyTree::BeginReply(QTreeWidgetItem* parent, SlicesDone done, CTreeRead::Sho
     CTreeRead& read = *owned;
     read.done = std::move(done);
     read.shown = std::move(shown);
+    read.begunAt.start();
     if (!beginRead(read, parent)) {
         return 0;
     }
@@ -161,7 +162,7 @@ void CMyTree::AddReplyBlocks(std::vector<QByteArray>& blocks) {
         return;
     }
     m_reply->Push(blocks);
-    // What came is read now: a reply's items show as soon as they arrive.
+    // What came is read now; its items show at the end of this turn or soon after.
     runTurn(*m_reply, false);
 }
 
@@ -213,9 +214,13 @@ void CMyTree::scheduleTurn(CTreeRead& read, std::chrono::milliseconds delay) {
     }
 }
 
-bool CMyTree::showsNow(const CTreeRead& read) {
-    return !read.IsReply() || !read.shownAt.isValid() ||
-           std::chrono::milliseconds(read.shownAt.elapsed()) >= kShowEvery;
+std::chrono::milliseconds CMyTree::untilShown(const CTreeRead& read) {
+    if (!read.IsReply()) {
+        return {};
+    }
+    const bool shown = read.shownAt.isValid();
+    const std::chrono::milliseconds waited((shown ? read.shownAt : read.begunAt).elapsed());
+    return std::max((shown ? kShowEvery : kFirstShowAfter) - waited, std::chrono::milliseconds{});
 }
 
 bool CMyTree::beginRead(CTreeRead& read, QTreeWidgetItem* parent) {
@@ -303,7 +308,8 @@ void CMyTree::runTurn(CTreeRead& read, bool atOnce) {
                 }
             }
         }
-        if (end != End::Gone && (end != End::None || read.dropped || showsNow(read))) {
+        if (end != End::Gone &&
+            (end != End::None || read.dropped || untilShown(read) == std::chrono::milliseconds{})) {
             flushPending();
         }
         read.deletionsSeen = CTreeNode::DeletedCount();
@@ -320,8 +326,7 @@ void CMyTree::runTurn(CTreeRead& read, bool atOnce) {
         scheduleTurn(read);
     } else if (!read.build.pending.isEmpty()) {
         // Items that wait go in in time even when nothing more comes soon.
-        const std::chrono::milliseconds waited(read.shownAt.elapsed());
-        scheduleTurn(read, std::max(kShowEvery - waited, std::chrono::milliseconds(1)));
+        scheduleTurn(read, std::max(untilShown(read), std::chrono::milliseconds(1)));
     }
     if (wentIn && read.shown) {
         read.shown(readParent(read));

@@ -78,7 +78,9 @@ public:
     bool turnsDrivenByCaller = false;
     // Deleted nodes counted when the read last looked (CTreeNode::DeletedCount).
     quint64 deletionsSeen = 0;
-    // When items of the read last went into the control.
+    // When a reply's first events came, and when items of the read last
+    // went into the control.
+    QElapsedTimer begunAt;
     QElapsedTimer shownAt;
 
     // What reading the events builds on. Nodes are held with their item ids

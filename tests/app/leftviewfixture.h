@@ -132,10 +132,8 @@ protected:
         }
         server.Rescript("/n", FakeVelnixServer::Reply::Xml("<tree>" + items + "</tree>"));
         tree().SetTurnTime(std::chrono::milliseconds(0));
-        const auto itemsGoingIn = [&] {
-            const int count = tree().GetChildCount(nodes);
-            return tree().IsBuilding() || (count > 0 && count < kReplyItems);
-        };
+        // Read a slice a turn, they show only now and then.
+        const auto itemsGoingIn = [&] { return tree().IsReading(); };
         bool acted = false;
         QTimer everyTurn;
         everyTurn.setInterval(0);

@@ -1,8 +1,10 @@
 #include "net/treestreamparser.h"
+#include "support/eventloopwait.h"
 #include "tree/treeimages.h"
 #include "treefixture.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace {
@@ -572,9 +574,10 @@ std::vector<std::vector<QByteArray>> replyEvents(const QStringList& pieces) {
     return events;
 }
 
-// A reply's items show as they come: those of its first turn at once, the
-// later ones together, in time even when nothing more comes for a while,
-// and all of them once it ends.
+// A reply's items show as they come: its first ones after a moment (a
+// reply that ends within it goes in with one layout and paint), the later
+// ones together, in time even when nothing more comes for a while, and all
+// of them once it ends.
 TEST_F(SlicedTreeXmlTest, AReplysItemsShowAsTheyComeAndWhenItEnds) {
     ASSERT_EQ(load(kWorld), 1);
     QTreeWidgetItem* server = at({0});
@@ -590,6 +593,8 @@ TEST_F(SlicedTreeXmlTest, AReplysItemsShowAsTheyComeAndWhenItEnds) {
     bool told = false;
     bool whole = false;
     int shown = 0;
+    QElapsedTimer sinceBegun;
+    sinceBegun.start();
     ASSERT_EQ(tree.BeginReply(
                   server,
                   [&](QTreeWidgetItem* item, bool read) {
@@ -599,10 +604,15 @@ TEST_F(SlicedTreeXmlTest, AReplysItemsShowAsTheyComeAndWhenItEnds) {
                   [&](QTreeWidgetItem*) { ++shown; }),
               1);
     tree.AddReplyBlocks(events[0]);
-    EXPECT_EQ(server->childCount(), 10);
+    // Only a machine that held the thread back for the whole moment shows them now.
+    if (sinceBegun.elapsed() < CMyTree::kFirstShowAfter.count()) {
+        // (A server's first component goes in at once: it may become the server's own panel.)
+        EXPECT_LE(server->childCount(), 1) << "the first items wait a moment for more";
+    }
+    EXPECT_TRUE(waitInEventLoop([&] { return server->childCount() == 10; }, 10000));
     EXPECT_EQ(shown, 1);
     tree.AddReplyBlocks(events[1]);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server->childCount() == 20; }, 10000));
+    EXPECT_TRUE(waitInEventLoop([&] { return server->childCount() == 20; }, 10000));
     tree.AddReplyBlocks(events[2]);
     tree.EndReply();
     EXPECT_TRUE(told);
