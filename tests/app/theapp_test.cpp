@@ -5,6 +5,7 @@
 #include "frame/qvxtoolbar.h"
 #include "frame/statusbar.h"
 #include "resources/strings.h"
+#include "support/eventloopwait.h"
 #include "ui/busycursor.h"
 
 #include <QElapsedTimer>
@@ -120,7 +121,7 @@ TEST_F(TheAppTest, OnlyAPageWithContentKeepsTheProgramBusyWhileItLoads) {
         const QMetaObject::Connection progress =
             QObject::connect(browser, &QWebEngineView::loadProgress, sample);
         browser->Navigate2(url.toString());
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(waitInEventLoop(
             [&] {
                 return browser->url() == url && !browser->page()->isLoading() &&
                        !browser->IsNavigating();
@@ -196,7 +197,7 @@ TEST_F(TheAppTest, AWindowClosedDuringStartUpEndsTheProgram) {
 TEST_F(TheAppTest, ATerminationSignalRunsTheExitSequence) {
     ASSERT_TRUE(app->InitInstance({}));
     ASSERT_EQ(::raise(SIGTERM), 0);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !app->IsUp(); }, 10000));
+    EXPECT_TRUE(waitInEventLoop([this] { return !app->IsUp(); }, 10000));
     EXPECT_FALSE(app->MainFrame()->isVisible());
     EXPECT_TRUE(services->calls.contains(QStringLiteral("AskSaveWorldViewOnExit")));
     EXPECT_TRUE(readFile(settingsFolder() + QStringLiteral("/Quillex.ini")).contains("Main.left="));
@@ -242,7 +243,7 @@ TEST_F(TheAppTest, HandedOverScriptRunsInTheRunningInstance) {
     const bool taken = onWorker(
         [this, script] { return CSingleInstance(settingsFolder()).HandOff(script, 30000); });
     EXPECT_TRUE(taken);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(waitInEventLoop([&] {
         return services->calls.contains(QStringLiteral("RunActionScript(") + script + u')');
     }));
 }
@@ -253,7 +254,7 @@ TEST_F(TheAppTest, HandedOverScriptRunsAfterTheSenderHasItsAnswer) {
     std::atomic<bool> senderDone{false};
     bool answeredFirst = false;
     services->onRunActionScript = [&](const QString&) {
-        answeredFirst = QTest::qWaitFor([&] { return senderDone.load(); }, 20000);
+        answeredFirst = waitInEventLoop([&] { return senderDone.load(); }, 20000);
     };
     ASSERT_TRUE(app->InitInstance({}));
     const QString script = root() + QStringLiteral("/long.curl");
@@ -261,7 +262,7 @@ TEST_F(TheAppTest, HandedOverScriptRunsAfterTheSenderHasItsAnswer) {
         EXPECT_TRUE(CSingleInstance(settingsFolder()).HandOff(script, 5000));
         senderDone = true;
     });
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(waitInEventLoop(
         [&] {
             return services->calls.contains(QStringLiteral("RunActionScript(") + script + u')');
         },
@@ -290,10 +291,9 @@ TEST_F(TheAppTest, BusyFromAWorkerRunsTheThrobberOnTheUiThreadWithoutWaitingForI
     auto worker = std::async(std::launch::async, [this] { app->BeginBusy(); });
     EXPECT_EQ(worker.wait_for(std::chrono::seconds(10)), std::future_status::ready)
         << "the worker waited for the UI thread";
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    }));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return app->BusyCount() == 1; }));
+    ASSERT_TRUE(waitInEventLoop(
+        [&] { return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_TRUE(waitInEventLoop([this] { return app->BusyCount() == 1; }));
     EXPECT_TRUE(throbber.IsPlaying());
     EXPECT_TRUE(app->IsBusy());
     {
@@ -301,7 +301,7 @@ TEST_F(TheAppTest, BusyFromAWorkerRunsTheThrobberOnTheUiThreadWithoutWaitingForI
         EXPECT_EQ(app->BusyCount(), 2);
     }
     onWorker([this] { return app->EndBusy(); });
-    EXPECT_TRUE(QTest::qWaitFor([this] { return app->BusyCount() == 0; }));
+    EXPECT_TRUE(waitInEventLoop([this] { return app->BusyCount() == 0; }));
     EXPECT_FALSE(throbber.IsPlaying());
     EXPECT_EQ(app->EndBusy(), 0) << "the counter never goes below 0";
 }
@@ -363,7 +363,7 @@ TEST_F(TheAppTest, RequestThreadsReachTheStatusBarAndShowTheirBoxes) {
                               QStringLiteral("Connection"));
         return 0;
     });
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !boxes.empty(); }));
+    ASSERT_TRUE(waitInEventLoop([this] { return !boxes.empty(); }));
     EXPECT_EQ(app->MainFrame()->StatusPanes().PaneText(0), QStringLiteral("Waiting for server..."));
     EXPECT_EQ(boxes[0].caption, QStringLiteral("Connection"));
     EXPECT_EQ(boxes[0].type, kPopupError);

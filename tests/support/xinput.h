@@ -183,7 +183,8 @@ inline constexpr int kDragNudgeMs = 1000;
 // moves that come while it waits for the target's answer, and may begin its
 // drag only once the pointer is over the target: the pointer moves off by a
 // pixel and back until the target sees a move. A key named is held from
-// step `keyFrom` until the target has had the drop.
+// step `keyFrom` until the target has had the drop. A drag the target never
+// saw is tried once more.
 inline bool pointerDragInto(const QList<QPoint>& path, QWidget* target, const QString& key = {},
                             int keyFrom = 0) {
     const DragMoveWatch watch(target);
@@ -200,30 +201,55 @@ inline bool pointerDragInto(const QList<QPoint>& path, QWidget* target, const QS
         }
         return true;
     };
-    for (int step = 0; step < path.size(); ++step) {
-        QStringList arguments;
-        if (!key.isEmpty() && step == keyFrom) {
-            arguments << QStringLiteral("keydown") << key;
+    // The step whose point the target never saw the drag come over; -1
+    // when it saw every one, -2 when xdotool failed.
+    const auto moveAlong = [&] {
+        for (int step = 0; step < path.size(); ++step) {
+            QStringList arguments;
+            if (!key.isEmpty() && step == keyFrom) {
+                arguments << QStringLiteral("keydown") << key;
+            }
+            arguments << QStringLiteral("mousemove") << QString::number(path[step].x())
+                      << QString::number(path[step].y());
+            if (step == 0) {
+                arguments << QStringLiteral("mousedown") << QStringLiteral("1");
+            }
+            const qsizetype movesBefore = watch.MoveCount();
+            if (!xdotool(arguments)) {
+                return -2;
+            }
+            if (step > 0 && watch.Covers(path[step]) && !movedAgain(path[step], movesBefore)) {
+                return step;
+            }
         }
-        arguments << QStringLiteral("mousemove") << QString::number(path[step].x())
-                  << QString::number(path[step].y());
-        if (step == 0) {
-            arguments << QStringLiteral("mousedown") << QStringLiteral("1");
-        }
-        const qsizetype movesBefore = watch.MoveCount();
-        if (!xdotool(arguments)) {
+        return -1;
+    };
+    // A drag the target never saw is made once more from its start: the
+    // other program takes a press only between its own work, and a press
+    // that came while it was busy may never begin a drag there.
+    constexpr int kTries = 2;
+    for (int tried = 1;; ++tried) {
+        const int missed = moveAlong();
+        if (missed == -2) {
             return false;
         }
-        if (step > 0 && watch.Covers(path[step]) && !movedAgain(path[step], movesBefore)) {
-            ADD_FAILURE() << "the drag never came over the target at step " << step << " ("
-                          << path[step].x() << "," << path[step].y()
-                          << "); it saw: " << watch.Moves();
-            // The button and the key go up, so that the tests after this
-            // one get a pointer and a keyboard at rest.
-            xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-            if (!key.isEmpty()) {
-                xdotool({QStringLiteral("keyup"), key});
-            }
+        if (missed == -1) {
+            break;
+        }
+        // The button and the key go up, so that the next try, or the tests
+        // after this one, get a pointer and a keyboard at rest.
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        if (!key.isEmpty()) {
+            xdotool({QStringLiteral("keyup"), key});
+        }
+        // A source that began its drag late ends it on the target now.
+        if (waitInEventLoop([&] { return watch.SawDrop(); }, kDragNudgeMs)) {
+            return true;
+        }
+        if (tried == kTries) {
+            ADD_FAILURE() << "the drag never came over the target at step " << missed << " ("
+                          << path[missed].x() << "," << path[missed].y() << "), " << kTries
+                          << " times; it saw: " << watch.Moves();
             return false;
         }
     }
