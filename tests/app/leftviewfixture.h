@@ -132,13 +132,13 @@ protected:
         }
         server.Rescript("/n", FakeVelnixServer::Reply::Xml("<tree>" + items + "</tree>"));
         tree().SetTurnTime(std::chrono::milliseconds(0));
-        // Read a slice a turn, they show only now and then.
-        const auto itemsGoingIn = [&] { return tree().IsReading(); };
         bool acted = false;
         QTimer everyTurn;
         everyTurn.setInterval(0);
         QObject::connect(&everyTurn, &QTimer::timeout, [&] {
-            if (!acted && itemsGoingIn() && !frame->IsTreeReplyAwaited()) {
+            // The items, read a slice a turn, show only now and then: the
+            // read itself tells that they still go in.
+            if (!acted && tree().IsReading() && !frame->IsTreeReplyAwaited()) {
                 acted = true;
                 act();
             }
@@ -150,7 +150,7 @@ protected:
             if (tree().SelectItem(nodes, true) == 0 ||
                 !waitInEventLoop(
                     [&] {
-                        return !itemsGoingIn() && !frame->IsTreeReplyAwaited() &&
+                        return !tree().IsReading() && !frame->IsTreeReplyAwaited() &&
                                (acted || tree().GetChildCount(nodes) == kReplyItems);
                     },
                     kReplyMs)) {

@@ -83,6 +83,9 @@ struct FakeVelnixServer::State {
     QByteArray expectedProxyAuthorization;
 
     Reply replyFor(const Request& request);
+    // The entry of a path and prefix, made empty at the end when there is
+    // none; the caller holds the mutex.
+    Entry& entryFor(const QByteArray& path, const QByteArray& queryPrefix);
     void answer(const httplib::Request& in, httplib::Response& out);
     bool waitForRelease(std::chrono::seconds limit);
 };
@@ -350,30 +353,29 @@ QByteArray FakeVelnixServer::CertificateDer() const {
     return m_state->certificateDer;
 }
 
+FakeVelnixServer::State::Entry& FakeVelnixServer::State::entryFor(const QByteArray& path,
+                                                                  const QByteArray& queryPrefix) {
+    for (Entry& entry : entries) {
+        if (entry.path == path && entry.queryPrefix == queryPrefix) {
+            return entry;
+        }
+    }
+    return entries.emplace_back(Entry{path, queryPrefix, {}, 0});
+}
+
 void FakeVelnixServer::Script(const QByteArray& path, const QByteArray& queryPrefix,
                               const Reply& reply) {
     std::lock_guard lock(m_state->mutex);
-    for (State::Entry& entry : m_state->entries) {
-        if (entry.path == path && entry.queryPrefix == queryPrefix) {
-            entry.replies.push_back(reply);
-            return;
-        }
-    }
-    m_state->entries.push_back({path, queryPrefix, {reply}, 0});
+    m_state->entryFor(path, queryPrefix).replies.push_back(reply);
 }
 
 void FakeVelnixServer::Rescript(const QByteArray& path, const QByteArray& queryPrefix,
                                 const Reply& reply) {
     std::lock_guard lock(m_state->mutex);
     // In its place: which of the entries matching a request wins stays as it was.
-    for (State::Entry& entry : m_state->entries) {
-        if (entry.path == path && entry.queryPrefix == queryPrefix) {
-            entry.replies = {reply};
-            entry.used = 0;
-            return;
-        }
-    }
-    m_state->entries.push_back({path, queryPrefix, {reply}, 0});
+    State::Entry& entry = m_state->entryFor(path, queryPrefix);
+    entry.replies = {reply};
+    entry.used = 0;
 }
 
 void FakeVelnixServer::RequireBasicAuth(const QByteArray& user, const QByteArray& password) {

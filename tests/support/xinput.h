@@ -201,8 +201,10 @@ inline bool pointerDragInto(const QList<QPoint>& path, QWidget* target, const QS
         }
         return true;
     };
-    // The step whose point the target never saw the drag come over; -1
-    // when it saw every one, -2 when xdotool failed.
+    // The step whose point the target never saw the drag come over, or one
+    // of these.
+    constexpr int kSawEveryStep = -1;
+    constexpr int kXdotoolFailed = -2;
     const auto moveAlong = [&] {
         for (int step = 0; step < path.size(); ++step) {
             QStringList arguments;
@@ -216,13 +218,13 @@ inline bool pointerDragInto(const QList<QPoint>& path, QWidget* target, const QS
             }
             const qsizetype movesBefore = watch.MoveCount();
             if (!xdotool(arguments)) {
-                return -2;
+                return kXdotoolFailed;
             }
             if (step > 0 && watch.Covers(path[step]) && !movedAgain(path[step], movesBefore)) {
                 return step;
             }
         }
-        return -1;
+        return kSawEveryStep;
     };
     // A drag the target never saw is made once more from its start: the
     // other program takes a press only between its own work, and a press
@@ -230,10 +232,10 @@ inline bool pointerDragInto(const QList<QPoint>& path, QWidget* target, const QS
     constexpr int kTries = 2;
     for (int tried = 1;; ++tried) {
         const int missed = moveAlong();
-        if (missed == -2) {
+        if (missed == kXdotoolFailed) {
             return false;
         }
-        if (missed == -1) {
+        if (missed == kSawEveryStep) {
             break;
         }
         // The button and the key go up, so that the next try, or the tests
