@@ -31,7 +31,8 @@ struct CNetConnection::State {
     bool busy = false;
 
     void Run();
-    bool startDownload(std::unique_ptr<CNetThread>& download, const CNetDownload& request);
+    bool startDownload(COwnedThread& thread, std::unique_ptr<CNetThread>& download,
+                       const CNetDownload& request);
 };
 
 CNetConnection::CNetConnection(quint16 requesterId, CNetServerKey server, QString password,
@@ -94,6 +95,9 @@ bool CNetConnection::IsBusy() const {
 }
 
 void CNetConnection::State::Run() {
+    // One thread serves all downloads: each reuses the connections and the
+    // memory its predecessors left warm.
+    COwnedThread downloadThread;
     std::unique_ptr<CNetThread> download;
     std::unique_lock lock(mutex);
     for (;;) {
@@ -114,7 +118,7 @@ void CNetConnection::State::Run() {
             download->Cancel();
             download.reset();
         }
-        const bool started = !pending || startDownload(download, request);
+        const bool started = !pending || startDownload(downloadThread, download, request);
         lock.lock();
         if (!started) {
             busy = false;
@@ -125,14 +129,15 @@ void CNetConnection::State::Run() {
     download.reset();  // cancels a download still running
 }
 
-bool CNetConnection::State::startDownload(std::unique_ptr<CNetThread>& download,
+bool CNetConnection::State::startDownload(COwnedThread& thread,
+                                          std::unique_ptr<CNetThread>& download,
                                           const CNetDownload& request) {
     const HttpService service = request.url.Parts().service;
     if (service != kHttpServiceHttp && service != kHttpServiceHttps && service != kHttpServiceFtp) {
         kWarningLog(u"CNetConnection: unknown service type %d", static_cast<int>(service));
         return false;
     }
-    download = std::make_unique<CNetThread>(request, bridge, lastHttpStatus);
+    download = std::make_unique<CNetThread>(thread, request, bridge, lastHttpStatus);
     if (download->Start()) {
         return true;
     }

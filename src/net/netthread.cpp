@@ -53,9 +53,9 @@ struct CNetThread::State {
     void reportConnectionError();
 };
 
-CNetThread::CNetThread(CNetDownload download, CNetUiBridge bridge,
+CNetThread::CNetThread(COwnedThread& thread, CNetDownload download, CNetUiBridge bridge,
                        std::shared_ptr<std::atomic<int>> lastHttpStatus)
-    : m_state(std::make_shared<State>()) {
+    : m_state(std::make_shared<State>()), m_thread(thread) {
     m_state->download = std::move(download);
     m_state->bridge = std::move(bridge);
     m_state->lastHttpStatus = std::move(lastHttpStatus);

@@ -9,6 +9,8 @@
 // streams nothing; other error statuses are reported, not parsed. The probe
 // runs here rather than where the request was made, so that the UI thread
 // never waits for the server, and the request reuses the probe's connection.
+// The downloads of one requester run one after another on one thread, which
+// keeps its connections to the server open between them.
 
 #include "net/netserverkey.h"
 #include "net/netuibridge.h"
@@ -43,8 +45,9 @@ public:
     // handed on once it is read.
     static constexpr int kTreeChunkBytes = 10240;
 
-    // The probe's status is stored in `lastHttpStatus`.
-    CNetThread(CNetDownload download, CNetUiBridge bridge,
+    // Runs on `thread`, which must outlive it. The probe's status is stored
+    // in `lastHttpStatus`.
+    CNetThread(COwnedThread& thread, CNetDownload download, CNetUiBridge bridge,
                std::shared_ptr<std::atomic<int>> lastHttpStatus);
     // Cancels a download still running.
     ~CNetThread();
@@ -60,5 +63,5 @@ private:
     struct State;
 
     std::shared_ptr<State> m_state;
-    COwnedThread m_thread;
+    COwnedThread& m_thread;
 };

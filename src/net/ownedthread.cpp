@@ -25,52 +25,93 @@ unsigned CurrentThreadId() {
 }
 
 COwnedThread::~COwnedThread() {
-    Join();
+    release(Join());
 }
 
 bool COwnedThread::Start(const char* name, std::function<void()> body) {
     Join();
-    auto done = std::make_shared<Done>();
+    if (m_shared == nullptr && !startThread(name)) {
+        return false;
+    }
+    const std::lock_guard lock(m_shared->mutex);
+    m_shared->body = std::move(body);
+    m_shared->bodyEnded = false;
+    m_shared->changed.notify_all();
+    return true;
+}
+
+bool COwnedThread::startThread(const char* name) {
+    auto shared = std::make_shared<Shared>();
     try {
-        m_thread = std::thread([done, name, body = std::move(body)] {
-            ::pthread_setname_np(::pthread_self(), name);
-            lowerPriority();
-            body();
-            const std::lock_guard lock(done->mutex);
-            done->ended = true;
-            done->changed.notify_all();
-        });
+        m_thread = std::thread([shared, name] { shared->Loop(name); });
     } catch (const std::system_error& error) {
         kErrorLog(u"Cannot start a request thread: %s", QString::fromLocal8Bit(error.what()));
         return false;
     }
-    m_done = std::move(done);
+    m_shared = std::move(shared);
     return true;
 }
 
+void COwnedThread::Shared::Loop(const char* name) {
+    ::pthread_setname_np(::pthread_self(), name);
+    lowerPriority();
+    std::unique_lock lock(mutex);
+    for (;;) {
+        changed.wait(lock, [this] { return body != nullptr || quit; });
+        if (body == nullptr) {
+            return;
+        }
+        std::function<void()> run = std::move(body);
+        body = nullptr;
+        lock.unlock();
+        run();
+        // What the body holds goes before its owner learns that it ended.
+        run = nullptr;
+        lock.lock();
+        bodyEnded = true;
+        changed.notify_all();
+    }
+}
+
 bool COwnedThread::Join(std::chrono::milliseconds patience) {
-    if (!m_thread.joinable()) {
+    if (m_shared == nullptr) {
         return true;
     }
     bool ended = false;
     {
-        std::unique_lock lock(m_done->mutex);
-        ended = m_done->changed.wait_for(lock, patience, [this] { return m_done->ended; });
+        std::unique_lock lock(m_shared->mutex);
+        ended = m_shared->changed.wait_for(lock, patience, [this] { return m_shared->bodyEnded; });
     }
     if (ended) {
-        m_thread.join();
         return true;
     }
     kErrorLog(u"A request thread did not end within %d ms: abandoned",
               static_cast<int>(patience.count()));
-    m_thread.detach();
+    release(false);
     return false;
 }
 
+void COwnedThread::release(bool join) {
+    if (m_shared == nullptr) {
+        return;
+    }
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->quit = true;
+        m_shared->changed.notify_all();
+    }
+    if (join) {
+        m_thread.join();
+    } else {
+        m_thread.detach();
+    }
+    m_shared.reset();
+}
+
 bool COwnedThread::HasEnded() const {
-    if (!m_done) {
+    if (m_shared == nullptr) {
         return false;
     }
-    const std::lock_guard lock(m_done->mutex);
-    return m_done->ended;
+    const std::lock_guard lock(m_shared->mutex);
+    return m_shared->bodyEnded;
 }
