@@ -33,6 +33,17 @@ bool readTextBytes(const QString& path, QByteArray& bytes) {
     return true;
 }
 
+// Whether the bytes are UTF-8; the log tells when they are not, and are
+// read as Latin-1 instead.
+bool isUtf8(const QByteArray& bytes) {
+    if (QByteArrayView(bytes).isValidUtf8()) {
+        return true;
+    }
+    kDebugLog(u"ReadEntireUTF8File(): MultiByteToWideChar() failed: %s\n",
+              u"not valid UTF-8, read as Latin-1");
+    return false;
+}
+
 }  // namespace
 
 int WriteStringToFile(const QString& path, const QString& text) {
@@ -59,15 +70,23 @@ int ReadEntireUTF8File(const QString& path, QString& output) {
     if (!readTextBytes(path, bytes)) {
         return 0;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                     QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder(bytes);
-    if (decoder.hasError()) {
-        kDebugLog(u"ReadEntireUTF8File(): MultiByteToWideChar() failed: %s\n",
-                  u"not valid UTF-8, read as Latin-1");
-        text = QString::fromLatin1(bytes);
+    if (isUtf8(bytes)) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                         QStringDecoder::Flag::ConvertInitialBom);
+        output = decoder(bytes);
+    } else {
+        output = QString::fromLatin1(bytes);
     }
-    output = text;
+    return 1;
+}
+
+int ReadEntireUTF8Bytes(const QString& path, QByteArray& output) {
+    output.clear();
+    QByteArray bytes;
+    if (!readTextBytes(path, bytes)) {
+        return 0;
+    }
+    output = isUtf8(bytes) ? std::move(bytes) : QString::fromLatin1(bytes).toUtf8();
     return 1;
 }
 

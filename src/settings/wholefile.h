@@ -3,6 +3,7 @@
 // Whole-file reads and writes of text files, and the existence test the rest
 // of the program uses for paths.
 
+#include <QByteArray>
 #include <QString>
 
 // Writes the text as UTF-8 (no byte-order mark), replacing the file
@@ -20,6 +21,10 @@ int ReadTextFile(const QString& path, QString& output);
 // parser's encoding, which overrides the declaration however it is written.
 // A byte-order mark stays as U+FEFF. 0 for an empty or unreadable path.
 int ReadEntireUTF8File(const QString& path, QString& output);
+// The same file's text as UTF-8 bytes, without decoding it: a file that is
+// not valid UTF-8 is read as Latin-1 and handed on as UTF-8. What a large
+// World View is parsed from.
+int ReadEntireUTF8Bytes(const QString& path, QByteArray& output);
 
 // 1 when the path exists (a symbolic link counts, even a dangling one); 0
 // when it or a folder on the way is missing or the name is too long; 1 for

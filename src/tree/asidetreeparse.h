@@ -6,12 +6,15 @@
 // meanwhile. Parsed between the turns that read its items, a text of
 // 200,000 servers cost the UI thread a third of its reading.
 
+#include "net/treestreamparser.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -20,6 +23,10 @@ class CAsideTreeParse {
 public:
     // Starts parsing `text`, prepared for the parser (XmlPrepareDocument).
     explicit CAsideTreeParse(QString text);
+    // Starts parsing a document's UTF-8 bytes as a file holds them, read as
+    // a reply's bytes are: never decoded into a text, which for a World View
+    // of tens of megabytes cost more than the parse.
+    explicit CAsideTreeParse(QByteArray utf8);
     // Stops a parse that goes on and waits for its thread.
     ~CAsideTreeParse();
     CAsideTreeParse(const CAsideTreeParse&) = delete;
@@ -30,7 +37,9 @@ public:
     std::vector<QByteArray> Take(std::chrono::milliseconds wait, bool& ended);
 
 private:
-    void parse(const QString& text);
+    // Parses what `feed` hands the parser, all of it in one call.
+    void parse(CTreeStreamParser::Input input,
+               const std::function<void(CTreeStreamParser&)>& feed);
 
     std::mutex m_lock;
     std::condition_variable m_written;

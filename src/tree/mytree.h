@@ -26,8 +26,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <variant>
 #include <vector>
 
+class CAsideTreeParse;
 class CTreeHost;
 
 class CMyTree : public CExpatMyWire {
@@ -217,6 +219,8 @@ public:
     // Reads a whole World View into a tree of its own and, only when that
     // succeeds, puts it in place of every item of this tree. 1 on success.
     int ReplaceFromXML(QString xml);
+    // The same for a World View's UTF-8 bytes as its file holds them.
+    int ReplaceFromUtf8(QByteArray utf8);
     // The World View as XML (item null) or one item's element at a depth.
     void WriteXML(QString& out, int depth, QTreeWidgetItem* item) const;
 
@@ -282,7 +286,13 @@ private:
     // threads of their own while its items are read in turns; with
     // `pumps`, the window's events run before each turn. True when it was
     // read whole.
-    bool readParsedAside(QString xml, bool pumps);
+    // A World View's text, or its UTF-8 bytes as its file holds them.
+    using WholeDocument = std::variant<QString, QByteArray>;
+    bool readParsedAside(WholeDocument document, bool pumps);
+    // Starts the parse of a whole document on a thread of its own. A text is
+    // prepared first, aside too while the window's events run when `pumps`.
+    static std::unique_ptr<CAsideTreeParse> startParseAside(WholeDocument document, bool pumps);
+    int replaceFrom(WholeDocument document);
     // Moves the scratch control's first top-level item, and all below it,
     // to the end of the top level, its children in one batch; they open as
     // they were a slice at a time, and the top item last.

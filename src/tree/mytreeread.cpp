@@ -32,6 +32,13 @@ void LogTextToRead(const QString& text, quint32 address) {
     }
 }
 
+void LogTextToRead(const QByteArray& utf8, quint32 address) {
+    if (kDebugLevel(0) > 1) {
+        constexpr qsizetype kLoggedBytes = 4096;
+        LogTextToRead(QString::fromUtf8(utf8.left(kLoggedBytes)), address);
+    }
+}
+
 }  // namespace
 
 int CMyTree::AddItemsFromXML(const QString& xml, QTreeWidgetItem* parent) {
@@ -98,23 +105,32 @@ int CMyTree::startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone
     return 1;
 }
 
-bool CMyTree::readParsedAside(QString xml, bool pumps) {
+std::unique_ptr<CAsideTreeParse> CMyTree::startParseAside(WholeDocument document, bool pumps) {
+    if (QByteArray* utf8 = std::get_if<QByteArray>(&document)) {
+        LogTextToRead(*utf8, 0);
+        return std::make_unique<CAsideTreeParse>(std::move(*utf8));
+    }
+    QString& xml = std::get<QString>(document);
+    QString text = pumps ? RunAsideWhilePumping([&xml] { return PreparedText(std::move(xml)); })
+                         : PreparedText(std::move(xml));
+    LogTextToRead(text, 0);
+    return std::make_unique<CAsideTreeParse>(std::move(text));
+}
+
+bool CMyTree::readParsedAside(WholeDocument document, bool pumps) {
     bool finished = false;
     bool whole = false;
     const auto done = [&](QTreeWidgetItem*, bool read) {
         finished = true;
         whole = read;
     };
-    QString text = pumps ? RunAsideWhilePumping([&xml] { return PreparedText(std::move(xml)); })
-                         : PreparedText(std::move(xml));
-    LogTextToRead(text, 0);
+    // Its events are read as a reply's are, as they come. The parse's
+    // thread holds the document's last reference, and frees it there.
+    const std::unique_ptr<CAsideTreeParse> parse = startParseAside(std::move(document), pumps);
     if (BeginReply(RootLevel(), done, {}) == 0) {
         return false;
     }
     m_reply->turnsDrivenByCaller = true;
-    // Its events are read as a reply's are, as they come. The parse's
-    // thread holds the text's last reference, and frees it there.
-    CAsideTreeParse parse(std::move(text));
     bool parsed = false;
     while (!finished) {
         if (pumps) {
@@ -123,7 +139,7 @@ bool CMyTree::readParsedAside(QString xml, bool pumps) {
         if (!parsed && m_reply != nullptr) {
             // Not long: the window's events wait meanwhile.
             constexpr std::chrono::milliseconds kWaitForEvents{5};
-            std::vector<QByteArray> blocks = parse.Take(kWaitForEvents, parsed);
+            std::vector<QByteArray> blocks = parse->Take(kWaitForEvents, parsed);
             m_reply->Push(blocks);
             if (parsed) {
                 m_reply->EndOfReply();

@@ -369,6 +369,14 @@ int CMyTree::AddItemsFromURL(const QString& url, QTreeWidgetItem* parent, bool q
 }
 
 int CMyTree::ReplaceFromXML(QString xml) {
+    return replaceFrom(std::move(xml));
+}
+
+int CMyTree::ReplaceFromUtf8(QByteArray utf8) {
+    return replaceFrom(std::move(utf8));
+}
+
+int CMyTree::replaceFrom(WholeDocument document) {
     if (m_tree == nullptr || m_building) {
         return 0;
     }
@@ -380,7 +388,7 @@ int CMyTree::ReplaceFromXML(QString xml) {
     // into it.
     m_building = true;
     scratch.SetTurnTime(m_turnTime);
-    const bool read = scratch.readParsedAside(std::move(xml), m_mainTree);
+    const bool read = scratch.readParsedAside(std::move(document), m_mainTree);
     m_building = false;
     if (!read) {
         m_parseError = scratch.GetParseError();

@@ -26,10 +26,10 @@ constexpr unsigned kBrowseEntryString = 411;
 
 const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
 
-bool IsWorldViewText(const QString& text) {
+bool IsWorldViewText(QByteArrayView utf8) {
     // A World View ends with its tree: the end tag is looked for from the
     // end, not after the whole text.
-    return text.contains(u"<tree>") && text.lastIndexOf(u"</tree>") >= 0;
+    return utf8.contains("<tree>") && utf8.lastIndexOf("</tree>") >= 0;
 }
 
 QString LocalPathOf(const QString& address) {
@@ -69,10 +69,10 @@ QString CWorldViewFile::AddressOf(const QString& stored) {
     return stored.section(u'|', 0, 0);
 }
 
-bool CWorldViewFile::readAddress(const QString& address, QString& content) {
+bool CWorldViewFile::readAddress(const QString& address, QByteArray& content) {
     if (IsLocalAddress(address)) {
         const QString path = LocalPathOf(address);
-        if (RunAsideWhilePumping([&path, &content] { return ReadEntireUTF8File(path, content); }) ==
+        if (RunAsideWhilePumping([&path, &content] { return ReadEntireUTF8Bytes(path, content); }) ==
             0) {
             m_errorText = kFormat(u"Could not read file: %s", path);
             return false;
@@ -99,7 +99,7 @@ bool CWorldViewFile::readAddress(const QString& address, QString& content) {
                           : kFormat(u"Could not read World View: %s\n%s", address, fetch.errorText);
         return false;
     }
-    content = std::move(fetch.text);
+    content = fetch.text.toUtf8();
     return true;
 }
 
@@ -107,14 +107,15 @@ int CWorldViewFile::LoadWorldView(const QString& stored) {
     m_errorText.clear();
     m_stopped = false;
     const QString address = AddressOf(stored);
-    QString content;
+    QByteArray content;
     if (!readAddress(address, content)) {
         kWarningLog(u"%s", m_errorText);
         return 0;
     }
     if (!IsWorldViewText(content)) {
-        m_errorText = kFormat(u"Not a World View: %s", address) + notWorldViewReason(content);
-    } else if (m_tree.ReplaceFromXML(std::move(content)) == 0) {
+        m_errorText = kFormat(u"Not a World View: %s", address) +
+                      notWorldViewReason(QString::fromUtf8(content));
+    } else if (m_tree.ReplaceFromUtf8(std::move(content)) == 0) {
         m_errorText =
             kFormat(u"Could not read World View: %s\n%s", address, m_tree.GetParseError());
     }

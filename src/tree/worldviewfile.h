@@ -106,7 +106,8 @@ public:
     static QString AddressOf(const QString& stored);
 
 private:
-    bool readAddress(const QString& address, QString& content);
+    // The World View the address holds, as UTF-8 bytes.
+    bool readAddress(const QString& address, QByteArray& content);
     // Why a text that is no World View is not one: the parser's reason and
     // line for a damaged file, with what to check.
     static QString notWorldViewReason(const QString& content);

@@ -89,6 +89,9 @@ TEST_F(WholeFile, XmlDeclarationsOfEveryFormParse) {
         ASSERT_EQ(ReadEntireUTF8File(writeFile(u"view.zwv"_qs, contents), text), 1);
         // The declaration reaches the parser as written.
         EXPECT_EQ(text.toUtf8(), QByteArray(contents).replace("\r\n", "\n"));
+        QByteArray bytes;
+        ASSERT_EQ(ReadEntireUTF8Bytes(writeFile(u"view.zwv"_qs, contents), bytes), 1);
+        EXPECT_EQ(bytes, text.toUtf8());
         bool ok = false;
         EXPECT_EQ(parseName(text, ok), u"Zürich"_qs);
         EXPECT_TRUE(ok);
@@ -105,6 +108,11 @@ TEST_F(WholeFile, XmlDeclarationsOfEveryFormParse) {
     bool ok = false;
     EXPECT_EQ(parseName(text, ok), u"Zürich"_qs);
     EXPECT_TRUE(ok);
+    QByteArray bytes;
+    ASSERT_EQ(ReadEntireUTF8Bytes(root() + u"/old.zwv"_qs, bytes), 1);
+    EXPECT_EQ(bytes, text.toUtf8());
+    EXPECT_EQ(ReadEntireUTF8Bytes(root() + u"/missing.zwv"_qs, bytes), 0);
+    EXPECT_TRUE(bytes.isEmpty());
 }
 
 TEST_F(WholeFile, PathExistence) {

@@ -85,6 +85,32 @@ TEST_F(WorldViewFileTest, ReadBackGivesTheSameWorldView) {
     EXPECT_EQ(declaration() + written(), QString::fromUtf8(kSavedWorldView));
 }
 
+TEST_F(WorldViewFileTest, FilesInEveryFormTheyMayBeWrittenInLoadAsOneWorldView) {
+    const QByteArray body =
+        "<tree>\n  <root label='World View'>\n    <folder label='Z\xC3\xBCrich'>\n"
+        "    </folder>\n  </root>\n</tree>\n";
+    const QByteArray utf8Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const QByteArray latin1Body = QString::fromUtf8(body).toLatin1();
+    const struct {
+        const char* form;
+        QByteArray contents;
+    } cases[] = {
+        {"as saved", utf8Declaration + body},
+        {"byte-order mark", "\xEF\xBB\xBF" + utf8Declaration + body},
+        {"carriage returns", QByteArray(utf8Declaration + body).replace("\n", "\r\n")},
+        {"space before all", "\n  \t" + utf8Declaration + body},
+        {"no declaration", body},
+        {"UTF-8 declared as Latin-1", "<?xml version='1.0' encoding='ISO-8859-1'?>" + body},
+        {"Latin-1 bytes", "<?xml version='1.0' encoding='ISO-8859-1'?>" + latin1Body},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        ASSERT_EQ(file.LoadWorldView(writeFile(u"Form.zwv"_qs, c.contents)), 1)
+            << file.GetErrorText().toStdString();
+        EXPECT_EQ(written(), QString::fromUtf8(body));
+    }
+}
+
 TEST_F(WorldViewFileTest, SavingAWorldViewFromTheWebWritesTheDefaultFile) {
     ASSERT_EQ(file.LoadWorldView(saved()), 1);
     prefs.SetString(u"ZWV"_qs, u"http://views.example/Shared.zwv"_qs);
