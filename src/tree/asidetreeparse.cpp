@@ -4,18 +4,24 @@
 
 #include <utility>
 
-CAsideTreeParse::CAsideTreeParse(QString text)
-    : m_thread([this, text = std::move(text)] {
-          parse(CTreeStreamParser::Input::Utf16Text,
-                [&text](CTreeStreamParser& parser) { parser.Feed(QStringView(text), true); });
-      }) {}
+CAsideSource TextSource(QString text) {
+    return {CTreeStreamParser::Input::Utf16Text,
+            [text = std::move(text)](CTreeStreamParser& parser) {
+                parser.Feed(QStringView(text), true);
+            },
+            {}};
+}
 
-CAsideTreeParse::CAsideTreeParse(QByteArray utf8)
-    : m_thread([this, utf8 = std::move(utf8)] {
-          parse(CTreeStreamParser::Input::Utf8Bytes, [&utf8](CTreeStreamParser& parser) {
-              parser.Feed(utf8.constData(), utf8.size(), true);
-          });
-      }) {}
+CAsideSource Utf8Source(QByteArray utf8) {
+    return {CTreeStreamParser::Input::Utf8Bytes,
+            [utf8 = std::move(utf8)](CTreeStreamParser& parser) {
+                parser.Feed(utf8.constData(), utf8.size(), true);
+            },
+            {}};
+}
+
+CAsideTreeParse::CAsideTreeParse(CAsideSource source)
+    : m_thread([this, source = std::move(source)] { parse(source); }) {}
 
 CAsideTreeParse::~CAsideTreeParse() {
     m_stop = true;
@@ -29,17 +35,16 @@ std::vector<QByteArray> CAsideTreeParse::Take(std::chrono::milliseconds wait, bo
     return std::exchange(m_blocks, {});
 }
 
-void CAsideTreeParse::parse(CTreeStreamParser::Input input,
-                            const std::function<void(CTreeStreamParser&)>& feed) {
+void CAsideTreeParse::parse(const CAsideSource& source) {
     CTreeEventWriter writer([this](QByteArray block) {
         const std::lock_guard lock(m_lock);
         m_blocks.push_back(std::move(block));
         m_written.notify_one();
         return !m_stop;
     });
-    CTreeStreamParser parser(input, writer);
+    CTreeStreamParser parser(source.input, writer);
     parser.SetAbortFlag(&m_stop);
-    feed(parser);
+    source.feed(parser);
     writer.Flush();
     const std::lock_guard lock(m_lock);
     m_ended = true;

@@ -1,9 +1,9 @@
 #pragma once
 
-// A World View's whole text parsed into tree events (net/treeevents.h) on a
-// thread of its own, as the download thread parses a reply: the UI thread
-// takes the blocks of events as they are written and reads them into items
-// meanwhile. Parsed between the turns that read its items, a text of
+// A World View's whole document parsed into tree events (net/treeevents.h)
+// on a thread of its own, as the download thread parses a reply: the UI
+// thread takes the blocks of events as they are written and reads them into
+// items meanwhile. Parsed between the turns that read its items, a text of
 // 200,000 servers cost the UI thread a third of its reading.
 
 #include "net/treestreamparser.h"
@@ -19,14 +19,28 @@
 #include <thread>
 #include <vector>
 
+// Where a document parsed aside comes from.
+struct CAsideSource {
+    CTreeStreamParser::Input input = CTreeStreamParser::Input::Utf8Bytes;
+    // Runs on the parse's thread: hands the parser the document, its last
+    // piece as the final one; it stops early once the parser refuses more.
+    std::function<void(CTreeStreamParser&)> feed;
+    // Asked once the parse has ended and the document was read whole:
+    // whether what was read may stand. None: it may.
+    std::function<bool()> accepted;
+};
+
+// A text prepared for the parser (XmlPrepareDocument).
+CAsideSource TextSource(QString text);
+// A document's UTF-8 bytes as a file holds them, read as a reply's bytes
+// are: never decoded into a text, which for a World View of tens of
+// megabytes cost more than the parse.
+CAsideSource Utf8Source(QByteArray utf8);
+
 class CAsideTreeParse {
 public:
-    // Starts parsing `text`, prepared for the parser (XmlPrepareDocument).
-    explicit CAsideTreeParse(QString text);
-    // Starts parsing a document's UTF-8 bytes as a file holds them, read as
-    // a reply's bytes are: never decoded into a text, which for a World View
-    // of tens of megabytes cost more than the parse.
-    explicit CAsideTreeParse(QByteArray utf8);
+    // Starts parsing what the source's feed hands on.
+    explicit CAsideTreeParse(CAsideSource source);
     // Stops a parse that goes on and waits for its thread.
     ~CAsideTreeParse();
     CAsideTreeParse(const CAsideTreeParse&) = delete;
@@ -37,9 +51,7 @@ public:
     std::vector<QByteArray> Take(std::chrono::milliseconds wait, bool& ended);
 
 private:
-    // Parses what `feed` hands the parser, all of it in one call.
-    void parse(CTreeStreamParser::Input input,
-               const std::function<void(CTreeStreamParser&)>& feed);
+    void parse(const CAsideSource& source);
 
     std::mutex m_lock;
     std::condition_variable m_written;

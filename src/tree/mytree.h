@@ -30,6 +30,7 @@
 #include <vector>
 
 class CAsideTreeParse;
+struct CAsideSource;
 class CTreeHost;
 
 class CMyTree : public CExpatMyWire {
@@ -219,8 +220,11 @@ public:
     // Reads a whole World View into a tree of its own and, only when that
     // succeeds, puts it in place of every item of this tree. 1 on success.
     int ReplaceFromXML(QString xml);
-    // The same for a World View's UTF-8 bytes as its file holds them.
+    // The same for a World View's UTF-8 bytes as its file holds them, and
+    // for a document that the source hands on as it is parsed; one that its
+    // source does not accept once read changes nothing either.
     int ReplaceFromUtf8(QByteArray utf8);
+    int ReplaceFromSource(CAsideSource source);
     // The World View as XML (item null) or one item's element at a depth.
     void WriteXML(QString& out, int depth, QTreeWidgetItem* item) const;
 
@@ -286,12 +290,15 @@ private:
     // threads of their own while its items are read in turns; with
     // `pumps`, the window's events run before each turn. True when it was
     // read whole.
-    // A World View's text, or its UTF-8 bytes as its file holds them.
-    using WholeDocument = std::variant<QString, QByteArray>;
+    // A World View's text, or where its bytes come from.
+    using WholeDocument = std::variant<QString, CAsideSource>;
     bool readParsedAside(WholeDocument document, bool pumps);
     // Starts the parse of a whole document on a thread of its own. A text is
     // prepared first, aside too while the window's events run when `pumps`.
     static std::unique_ptr<CAsideTreeParse> startParseAside(WholeDocument document, bool pumps);
+    // The start of a text to be read, in the log when it is detailed.
+    static void logTextToRead(const QString& text, quint32 address);
+    static void logTextToRead(const QByteArray& utf8, quint32 address);
     int replaceFrom(WholeDocument document);
     // Moves the scratch control's first top-level item, and all below it,
     // to the end of the top level, its children in one batch; they open as

@@ -22,7 +22,9 @@ QString PreparedText(QString xml) {
     return XmlPrepareDocument(std::move(xml).trimmed());
 }
 
-void LogTextToRead(const QString& text, quint32 address) {
+}  // namespace
+
+void CMyTree::logTextToRead(const QString& text, quint32 address) {
     if (kDebugLevel(0) > 1) {
         constexpr int kShownLines = 20;
         kDebugLog(u"Before calling ProcessXML() for tree at address: 0x%08x (show %d lines)",
@@ -32,14 +34,12 @@ void LogTextToRead(const QString& text, quint32 address) {
     }
 }
 
-void LogTextToRead(const QByteArray& utf8, quint32 address) {
+void CMyTree::logTextToRead(const QByteArray& utf8, quint32 address) {
     if (kDebugLevel(0) > 1) {
         constexpr qsizetype kLoggedBytes = 4096;
-        LogTextToRead(QString::fromUtf8(utf8.left(kLoggedBytes)), address);
+        logTextToRead(QString::fromUtf8(utf8.left(kLoggedBytes)), address);
     }
 }
-
-}  // namespace
 
 int CMyTree::AddItemsFromXML(const QString& xml, QTreeWidgetItem* parent) {
     finishSlices();
@@ -53,7 +53,7 @@ int CMyTree::AddItemsFromXML(const QString& xml, QTreeWidgetItem* parent) {
     kDebugLog(u"Tree: adding items from XML...\n");
     parent = parent != nullptr ? parent : RootLevel();
     const QString text = PreparedText(xml);
-    LogTextToRead(text, CTreeNode::ItemIdOf(parent));
+    logTextToRead(text, CTreeNode::ItemIdOf(parent));
     auto owned = std::make_unique<CTreeRead>(text);
     CTreeRead& read = *owned;
     read.holdsBuilding = true;
@@ -89,7 +89,7 @@ int CMyTree::startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone
     }
     kDebugLog(u"Tree: adding items from XML...\n");
     const QString text = PreparedText(xml);
-    LogTextToRead(text, CTreeNode::ItemIdOf(parent));
+    logTextToRead(text, CTreeNode::ItemIdOf(parent));
     auto owned = std::make_unique<CTreeRead>(text);
     CTreeRead& read = *owned;
     read.holdsBuilding = true;
@@ -106,15 +106,14 @@ int CMyTree::startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone
 }
 
 std::unique_ptr<CAsideTreeParse> CMyTree::startParseAside(WholeDocument document, bool pumps) {
-    if (QByteArray* utf8 = std::get_if<QByteArray>(&document)) {
-        LogTextToRead(*utf8, 0);
-        return std::make_unique<CAsideTreeParse>(std::move(*utf8));
+    if (CAsideSource* source = std::get_if<CAsideSource>(&document)) {
+        return std::make_unique<CAsideTreeParse>(std::move(*source));
     }
     QString& xml = std::get<QString>(document);
     QString text = pumps ? RunAsideWhilePumping([&xml] { return PreparedText(std::move(xml)); })
                          : PreparedText(std::move(xml));
-    LogTextToRead(text, 0);
-    return std::make_unique<CAsideTreeParse>(std::move(text));
+    logTextToRead(text, 0);
+    return std::make_unique<CAsideTreeParse>(TextSource(std::move(text)));
 }
 
 bool CMyTree::readParsedAside(WholeDocument document, bool pumps) {

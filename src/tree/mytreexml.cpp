@@ -7,6 +7,7 @@
 #include "net/xmltext.h"
 #include "platform/paths.h"
 #include "settings/uithreadcall.h"
+#include "tree/asidetreeparse.h"
 #include "tree/itemattributes.h"
 #include "tree/mytree.h"
 #include "tree/treehost.h"
@@ -373,13 +374,20 @@ int CMyTree::ReplaceFromXML(QString xml) {
 }
 
 int CMyTree::ReplaceFromUtf8(QByteArray utf8) {
-    return replaceFrom(std::move(utf8));
+    logTextToRead(utf8, 0);
+    return replaceFrom(Utf8Source(std::move(utf8)));
+}
+
+int CMyTree::ReplaceFromSource(CAsideSource source) {
+    return replaceFrom(std::move(source));
 }
 
 int CMyTree::replaceFrom(WholeDocument document) {
     if (m_tree == nullptr || m_building) {
         return 0;
     }
+    const CAsideSource* source = std::get_if<CAsideSource>(&document);
+    const std::function<bool()> accepted = source != nullptr ? source->accepted : nullptr;
     m_parseError.clear();
     QTreeWidget scratchControl;
     CMyTree scratch;
@@ -393,6 +401,10 @@ int CMyTree::replaceFrom(WholeDocument document) {
     if (!read) {
         m_parseError = scratch.GetParseError();
         kWarningLog(u"World View not read: %s", m_parseError);
+        return 0;
+    }
+    if (accepted && !accepted()) {
+        kDebugLog(u"World View read, but its source did not accept it\n");
         return 0;
     }
     // Saving writes back the whole top level, so it may hold only what is written.

@@ -12,6 +12,7 @@
 #include "tree/asidework.h"
 #include "tree/mytree.h"
 #include "tree/treetexts.h"
+#include "tree/worldviewfilesource.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -107,6 +108,12 @@ int CWorldViewFile::LoadWorldView(const QString& stored) {
     m_errorText.clear();
     m_stopped = false;
     const QString address = AddressOf(stored);
+    // A file that cannot be read as it is parsed is read whole again: that
+    // read takes Latin-1, and says what is wrong with a file it cannot take.
+    if (IsLocalAddress(address) &&
+        m_tree.ReplaceFromSource(WorldViewFileSource(LocalPathOf(address))) != 0) {
+        return 1;
+    }
     QByteArray content;
     if (!readAddress(address, content)) {
         kWarningLog(u"%s", m_errorText);

@@ -1,0 +1,103 @@
+#include "tree/worldviewfilesource.h"
+
+#include <QByteArrayView>
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The most bytes of one character that a piece may end within.
+constexpr qsizetype kMaxCutCharacter = 3;
+
+// What the feed found, for the verdict once the parse has ended.
+struct Reading {
+    QString path;
+    bool whole = false;
+    bool treeStart = false;
+    bool treeEnd = false;
+};
+
+// How many of the bytes hold whole characters: a character cut at their
+// end waits for the bytes that complete it.
+qsizetype wholeCharacters(const char* bytes, qsizetype length) {
+    qsizetype start = length;
+    for (qsizetype back = 1; back <= kMaxCutCharacter + 1 && back <= length; ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[length - back]);
+        if ((byte & 0xC0) != 0x80) {
+            start = length - back;
+            break;
+        }
+    }
+    if (start == length) {
+        return length;
+    }
+    const auto lead = static_cast<unsigned char>(bytes[start]);
+    const qsizetype size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return start + size > length ? start : length;
+}
+
+// Looks for the tree's tags in the pieces, also where one is cut between two.
+class TagSeeker {
+public:
+    void See(QByteArrayView piece, Reading& reading) {
+        const qsizetype reach = std::min(piece.size(), kLongestTag - 1);
+        const QByteArray seam = m_tail + piece.first(reach).toByteArray();
+        for (const QByteArrayView text : {QByteArrayView(seam), piece}) {
+            reading.treeStart = reading.treeStart || text.contains("<tree>");
+            reading.treeEnd = reading.treeEnd || text.contains("</tree>");
+        }
+        m_tail = (m_tail + piece.last(reach).toByteArray()).right(kLongestTag - 1);
+    }
+
+private:
+    static constexpr qsizetype kLongestTag = 7;  // "</tree>"
+    QByteArray m_tail;
+};
+
+void feedFile(Reading& reading, CTreeStreamParser& parser) {
+    QFile file(reading.path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    std::vector<char> buffer(static_cast<size_t>(kWorldViewFilePieceBytes + kMaxCutCharacter));
+    TagSeeker tags;
+    qsizetype carried = 0;
+    for (;;) {
+        const qint64 count = file.read(buffer.data() + carried, kWorldViewFilePieceBytes);
+        if (count < 0) {
+            return;
+        }
+        char* const fresh = buffer.data() + carried;
+        const qsizetype length = carried + (std::remove(fresh, fresh + count, '\r') - fresh);
+        const bool last = count == 0;
+        const qsizetype whole = last ? length : wholeCharacters(buffer.data(), length);
+        const QByteArrayView piece(buffer.data(), whole);
+        if (!piece.isValidUtf8()) {
+            return;
+        }
+        tags.See(piece, reading);
+        if (!parser.Feed(piece.data(), piece.size(), last)) {
+            return;
+        }
+        if (last) {
+            reading.whole = true;
+            return;
+        }
+        carried = length - whole;
+        std::memmove(buffer.data(), buffer.data() + whole, static_cast<size_t>(carried));
+    }
+}
+
+}  // namespace
+
+CAsideSource WorldViewFileSource(QString path) {
+    auto reading = std::make_shared<Reading>();
+    reading->path = std::move(path);
+    return {CTreeStreamParser::Input::Utf8Bytes,
+            [reading](CTreeStreamParser& parser) { feedFile(*reading, parser); },
+            [reading] { return reading->whole && reading->treeStart && reading->treeEnd; }};
+}

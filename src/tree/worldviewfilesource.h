@@ -1,0 +1,18 @@
+#pragma once
+
+// A World View file read a piece at a time while its pieces are parsed,
+// never held whole: at start-up, reading a file of tens of megabytes into
+// fresh memory first took about as long as its parse. The
+// file is read as the whole-file read takes it (a carriage return is
+// dropped), and accepted only as that read would take it: valid UTF-8 that
+// holds a "<tree>" and a "</tree>". Any other file is for the whole-file
+// read, which reads Latin-1 and says what is wrong.
+
+#include "tree/asidetreeparse.h"
+
+#include <QString>
+
+// The file is read this many bytes at a time.
+inline constexpr qsizetype kWorldViewFilePieceBytes = 256 * 1024;
+
+CAsideSource WorldViewFileSource(QString path);
