@@ -73,8 +73,8 @@ QString CWorldViewFile::AddressOf(const QString& stored) {
 bool CWorldViewFile::readAddress(const QString& address, QByteArray& content) {
     if (IsLocalAddress(address)) {
         const QString path = LocalPathOf(address);
-        if (RunAsideWhilePumping([&path, &content] { return ReadEntireUTF8Bytes(path, content); }) ==
-            0) {
+        if (RunAsideWhilePumping(
+                [&path, &content] { return ReadEntireUTF8Bytes(path, content); }) == 0) {
             m_errorText = kFormat(u"Could not read file: %s", path);
             return false;
         }
