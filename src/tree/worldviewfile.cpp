@@ -4,6 +4,7 @@
 #include "framework/klog.h"
 #include "framework/kmachine.h"
 #include "net/backgroundcapture.h"
+#include "net/wireservices.h"
 #include "net/xmlsyntax.h"
 #include "platform/paths.h"
 #include "settings/preferences.h"
@@ -107,30 +108,40 @@ bool CWorldViewFile::readAddress(const QString& address, QByteArray& content) {
 int CWorldViewFile::LoadWorldView(const QString& stored) {
     m_errorText.clear();
     m_stopped = false;
-    const QString address = AddressOf(stored);
-    // A file that cannot be read as it is parsed is read whole again: that
-    // read takes Latin-1, and says what is wrong with a file it cannot take.
-    if (IsLocalAddress(address) &&
-        m_tree.ReplaceFromSource(WorldViewFileSource(LocalPathOf(address))) != 0) {
-        return 1;
-    }
-    QByteArray content;
-    if (!readAddress(address, content)) {
-        kWarningLog(u"%s", m_errorText);
-        return 0;
-    }
-    if (!IsWorldViewText(content)) {
-        m_errorText = kFormat(u"Not a World View: %s", address) +
-                      notWorldViewReason(QString::fromUtf8(content));
-    } else if (m_tree.ReplaceFromUtf8(std::move(content)) == 0) {
-        m_errorText =
-            kFormat(u"Could not read World View: %s\n%s", address, m_tree.GetParseError());
-    }
-    if (!m_errorText.isEmpty()) {
+    if (!readWorldView(AddressOf(stored))) {
         kWarningLog(u"%s", m_errorText);
         return 0;
     }
     return 1;
+}
+
+bool CWorldViewFile::readWorldView(const QString& address) {
+    const auto notRead = [this, &address] {
+        m_errorText =
+            kFormat(u"Could not read World View: %s\n%s", address, m_tree.GetParseError());
+        return false;
+    };
+    // A file that cannot be read as it is parsed is read whole again: that
+    // read takes Latin-1, and says what is wrong with a file it cannot take.
+    if (IsLocalAddress(address)) {
+        if (m_tree.ReplaceFromSource(WorldViewFileSource(LocalPathOf(address))) != 0) {
+            return true;
+        }
+        // A read that was stopped is not made again.
+        if (WireServices().CancelFlag() != 0) {
+            return notRead();
+        }
+    }
+    QByteArray content;
+    if (!readAddress(address, content)) {
+        return false;
+    }
+    if (!IsWorldViewText(content)) {
+        m_errorText = kFormat(u"Not a World View: %s", address) +
+                      notWorldViewReason(QString::fromUtf8(content));
+        return false;
+    }
+    return m_tree.ReplaceFromUtf8(std::move(content)) != 0 || notRead();
 }
 
 QString CWorldViewFile::notWorldViewReason(const QString& content) {

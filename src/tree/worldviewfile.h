@@ -106,6 +106,9 @@ public:
     static QString AddressOf(const QString& stored);
 
 private:
+    // Reads the World View at the address into the tree; false, with the
+    // error text set, when it could not.
+    bool readWorldView(const QString& address);
     // The World View the address holds, as UTF-8 bytes.
     bool readAddress(const QString& address, QByteArray& content);
     // Why a text that is no World View is not one: the parser's reason and

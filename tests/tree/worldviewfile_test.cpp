@@ -256,6 +256,21 @@ TEST_F(WorldViewFileTest, AStoppedDownloadChangesNothing) {
     server.ReleaseChunks(4);
 }
 
+TEST_F(WorldViewFileTest, AStoppedReadOfAFileChangesNothing) {
+    ASSERT_EQ(file.LoadWorldView(saved()), 1);
+    const QString before = written();
+    const QString other =
+        writeFile(u"Other.zwv"_qs, QByteArray(kSavedWorldView).replace("Lab", "Lib"));
+    services.cancelFlag = 1;
+    EXPECT_EQ(file.LoadWorldView(other), 0);
+    EXPECT_TRUE(file.GetErrorText().startsWith(u"Could not read World View: "_qs + other))
+        << file.GetErrorText().toStdString();
+    EXPECT_EQ(written(), before);
+    services.cancelFlag = 0;
+    EXPECT_EQ(file.LoadWorldView(other), 1);
+    EXPECT_NE(written(), before);
+}
+
 // A World View reply longer than the limit is refused when it passes it,
 // never held whole, and says why.
 TEST_F(WorldViewFileTest, AWorldViewLargerThanTheLimitIsRefused) {
