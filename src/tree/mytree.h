@@ -286,12 +286,12 @@ private:
     // Starts reading the text in slices, as AddItemsFromXMLInSlices does,
     // but leaves its first turn to the caller.
     int startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone done);
-    // Reads a whole text into the root level, prepared and parsed on
-    // threads of their own while its items are read in turns; with
-    // `pumps`, the window's events run before each turn. True when it was
-    // read whole.
     // A World View's text, or where its bytes come from.
     using WholeDocument = std::variant<QString, CAsideSource>;
+    // Reads a whole document into the root level, parsed (a text prepared
+    // first) on threads of their own while its items are read in turns;
+    // with `pumps`, the window's events run before each turn. True when it
+    // was read whole.
     bool readParsedAside(WholeDocument document, bool pumps);
     // Starts the parse of a whole document on a thread of its own. A text is
     // prepared first, aside too while the window's events run when `pumps`.
@@ -299,6 +299,7 @@ private:
     // The start of a text to be read, in the log when it is detailed.
     static void logTextToRead(const QString& text, quint32 address);
     static void logTextToRead(const QByteArray& utf8, quint32 address);
+    // What ReplaceFromXML, ReplaceFromUtf8 and ReplaceFromSource do.
     int replaceFrom(WholeDocument document);
     // Moves the scratch control's first top-level item, and all below it,
     // to the end of the top level, its children in one batch; they open as
@@ -311,6 +312,9 @@ private:
     void flushPending();
     void setCurrentParent(QTreeWidgetItem* item);
     QTreeWidgetItem* currentParent() const { return m_build->currentParent.item; }
+    // Whether the current parent lies in a server's subtree (a folder read
+    // there is a component).
+    bool currentParentUnderServer();
     // The number of children, those waiting to go in included.
     int childCountWithPending(QTreeWidgetItem* item) const;
 

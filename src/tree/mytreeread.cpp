@@ -288,6 +288,8 @@ void CMyTree::runTurn(CTreeRead& read, bool atOnce) {
         if (read.deletionsSeen != CTreeNode::DeletedCount() && !findHeldAgain(read)) {
             end = End::Gone;
         }
+        // Between turns the window's events may have moved the parents.
+        read.build.underServerOf = {};
         int items = 0;
         while (end == End::None && !read.dropped) {
             if (WireServices().CancelFlag() != 0) {
@@ -415,6 +417,16 @@ void CMyTree::endRead(CTreeRead& read, bool whole) {
 
 void CMyTree::setCurrentParent(QTreeWidgetItem* item) {
     m_build->currentParent = {item, CTreeNode::ItemIdOf(item)};
+}
+
+bool CMyTree::currentParentUnderServer() {
+    CTreeRead::Build& build = *m_build;
+    const CTreeRead::Held& parent = build.currentParent;
+    if (build.underServerOf.item != parent.item || build.underServerOf.id != parent.id) {
+        build.underServer = parent.item != RootLevel() && IsUnderKind(parent.item, kKindSystem);
+        build.underServerOf = parent;
+    }
+    return build.underServer;
 }
 
 int CMyTree::childCountWithPending(QTreeWidgetItem* item) const {

@@ -102,6 +102,8 @@ void CMyTree::readStart(const CTreeEvent& event, const QByteArray& block) {
     }
     if (build.pumps) {
         WireServices().PumpMessages();
+        // The window's events may have moved the parents.
+        build.underServerOf = {};
     }
     const CTreeRead::Held previousParent = build.currentParent;
     if (known.kind == kRootElement) {
@@ -112,10 +114,8 @@ void CMyTree::readStart(const CTreeEvent& event, const QByteArray& block) {
     } else if (known.kind == kSystemElement) {
         OpenSystem(build.latest);
     } else if (known.kind == kBaseAttributesElement) {
-        const bool underServer =
-            currentParent() != RootLevel() && IsUnderKind(currentParent(), kKindSystem);
-        build.baseAttributes =
-            ParseItemAttributes(name, AttributeList(build.latest.List()), underServer);
+        build.baseAttributes = ParseItemAttributes(name, AttributeList(build.latest.List()),
+                                                   currentParentUnderServer());
     } else if (known.kind == kItemElement) {
         OpenItem(name, build.latest);
     }
@@ -142,8 +142,7 @@ void CMyTree::OpenItem(const QString& name, const CSharedTreeAttributes& attribu
         ShowMissingLabel(name);
         return;
     }
-    const bool underServer =
-        currentParent() != RootLevel() && IsUnderKind(currentParent(), kKindSystem);
+    const bool underServer = currentParentUnderServer();
     if (m_build->baseAttributes != nullptr) {
         const std::unique_ptr<CMyItem> parsed =
             ParseItemAttributes(name, AttributeList(attributes.List()), underServer);

@@ -109,6 +109,10 @@ public:
         bool itemsWentIn = false;
         // A synchronous read lets the window's events run now and then.
         bool pumps = false;
+        // Whether the parent named lies in a server's subtree, as worked
+        // out for it in this turn: each of its children asks.
+        Held underServerOf;
+        bool underServer = false;
     };
     Build build;
 

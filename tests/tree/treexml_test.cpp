@@ -123,11 +123,14 @@ TEST_F(TreeXmlTest, TheReadersOwnElementsActAmongTheItems) {
 TEST_F(TreeXmlTest, FolderIsAComponentInsideAServer) {
     ASSERT_EQ(load(u"<tree><root label='W'><folder label='User'><folder label='Inner'/></folder>"
                    u"<system label='s'><item label='first' panel-type='list'/>"
-                   u"<folder label='Remote' tree-url='/t'/></system></root></tree>"_qs),
+                   u"<folder label='Remote' tree-url='/t'/><folder label='Also'/></system>"
+                   u"<folder label='After'/></root></tree>"_qs),
               1);
     EXPECT_EQ(record(at({0, 0}))->ItemType, 'F');
     EXPECT_EQ(record(at({0, 0}))->ImageIdx, kImageFolderClosed);
     EXPECT_EQ(record(at({1, 1}))->ItemType, 'C');
+    EXPECT_EQ(record(at({1, 2}))->ItemType, 'C');
+    EXPECT_EQ(record(at({2}))->ItemType, 'F');
 }
 
 TEST_F(TreeXmlTest, ItemOfTypeSystemBecomesAServerEntry) {
