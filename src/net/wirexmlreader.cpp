@@ -63,29 +63,30 @@ bool CWireXmlReader::cancelled() const {
     return true;
 }
 
-CWireXmlReader::KnownName CWireXmlReader::knownName(const XML_Char* rawName) {
+CWireXmlReader::KnownNameRef CWireXmlReader::knownName(const XML_Char* rawName) {
     if (rawName == nullptr) {
-        return {};
+        static const KnownName kNone;
+        return KnownNameRef::Kept(kNone);
     }
     return knownName(QStringView(reinterpret_cast<const char16_t*>(rawName)));
 }
 
-CWireXmlReader::KnownName CWireXmlReader::knownName(QStringView raw) {
+CWireXmlReader::KnownNameRef CWireXmlReader::knownName(QStringView raw) {
     // A reply of thousands of elements spells the same few names again and
     // again: each is made once, in either case, not once per element.
     constexpr size_t kMaxKnownNames = 64;
     for (const KnownName& known : m_knownNames) {
         if (known.asWritten == raw) {
-            return known;
+            return KnownNameRef::Kept(known);
         }
     }
     const QString name = raw.toString();
     const QString lower = name.toLower();
     KnownName made{name, lower, HandlesElement(lower), ElementKind(lower)};
     if (m_knownNames.size() < kMaxKnownNames) {
-        m_knownNames.push_back(made);
+        return KnownNameRef::Kept(m_knownNames.emplace_back(std::move(made)));
     }
-    return made;
+    return KnownNameRef::Made(std::move(made));
 }
 
 void CWireXmlReader::XMLOnParserCreated() {
@@ -101,8 +102,8 @@ void CWireXmlReader::XMLOnParseError(const QString& message) {
 }
 
 bool CWireXmlReader::XMLOnStartElement(const XML_Char* rawName, const XML_Char** attributes) {
-    const KnownName known = knownName(rawName);
-    const QString& name = known.asWritten;
+    const KnownNameRef known = knownName(rawName);
+    const QString& name = known->asWritten;
     if (kDebugLevel(0) > 1) {
         kDebugLog(u"%s::XMLOnStartElement: <%s>...", m_className, name);
     }
@@ -122,9 +123,9 @@ bool CWireXmlReader::XMLOnStartElement(const XML_Char* rawName, const XML_Char**
     m_characterData.clear();
     m_attributes.Clear();
     for (const XML_Char** pair = attributes; pair != nullptr && pair[0] != nullptr; pair += 2) {
-        m_attributes.Add(knownName(pair[0]).lower, fromXml(pair[1]), {}, {});
+        m_attributes.Add(knownName(pair[0])->lower, fromXml(pair[1]), {}, {});
     }
-    XMLHandleStartTag(known.lower, m_attributes, parent, m_stack);
+    XMLHandleStartTag(known->lower, m_attributes, parent, m_stack);
     m_state = 'S';
     return true;
 }
@@ -154,8 +155,8 @@ bool CWireXmlReader::XMLOnCharacterData(const XML_Char* text, int length) {
 }
 
 bool CWireXmlReader::XMLOnEndElement(const XML_Char* rawName) {
-    const KnownName known = knownName(rawName);
-    const QString& name = known.asWritten;
+    const KnownNameRef known = knownName(rawName);
+    const QString& name = known->asWritten;
     if (kDebugLevel(0) > 1) {
         kDebugLog(u"%s::XMLOnEndElement: <%s>...", m_className, name);
     }
@@ -173,7 +174,7 @@ bool CWireXmlReader::XMLOnEndElement(const XML_Char* rawName) {
             kFormat(u"Malformed XML: <%s> was closed with </%s>.", opened, name), kPopupError);
         return true;
     }
-    XMLHandleEndTag(known.lower, m_characterData.trimmed(), m_attributes, parentOf(m_stack),
+    XMLHandleEndTag(known->lower, m_characterData.trimmed(), m_attributes, parentOf(m_stack),
                     m_stack);
     m_characterData.clear();
     m_state = 'E';

@@ -14,6 +14,8 @@
 #include <QString>
 
 #include <cstddef>
+#include <deque>
+#include <memory>
 #include <vector>
 
 class CWireXmlReader {
@@ -75,13 +77,35 @@ protected:
         // The reader's ElementKind of the name.
         int kind = 0;
     };
+    // A known name as knownName hands it out: one the reader keeps for as
+    // long as it lives, not copied (a reply's every element asks), or one
+    // made for a single element once the reader keeps as many as it will.
+    class KnownNameRef {
+    public:
+        static KnownNameRef Kept(const KnownName& kept) { return KnownNameRef(nullptr, &kept); }
+        static KnownNameRef Made(KnownName made) {
+            auto owned = std::make_unique<const KnownName>(std::move(made));
+            const KnownName* name = owned.get();
+            return KnownNameRef(std::move(owned), name);
+        }
+
+        const KnownName& operator*() const { return *m_name; }
+        const KnownName* operator->() const { return m_name; }
+
+    private:
+        KnownNameRef(std::unique_ptr<const KnownName> made, const KnownName* name)
+            : m_made(std::move(made)), m_name(name) {}
+
+        std::unique_ptr<const KnownName> m_made;
+        const KnownName* m_name;
+    };
     // What the reader makes of elements of this name (in lower case), in
     // numbers of its own: asked once per name rather than at every element
     // of a large reply. None by default.
     virtual int ElementKind(const QString& lower) const;
     // The name of an element or attribute as written and in lower case.
-    KnownName knownName(const XML_Char* rawName);
-    KnownName knownName(QStringView raw);
+    KnownNameRef knownName(const XML_Char* rawName);
+    KnownNameRef knownName(QStringView raw);
     // The process id a tree or grid reply announced, registered for
     // cancellation while the reply is read, and withdrawn at its end. By
     // default with the application's current server; a reader that knows
@@ -99,8 +123,9 @@ protected:
     quint32 m_pid = 0;
     XmlElementStack m_stack;
     KPROPS m_attributes{100, 10};
-    // Names already made, shared by every element that repeats them.
-    std::vector<KnownName> m_knownNames;
+    // Names already made, shared by every element that repeats them; where
+    // each lies stays put while more are added.
+    std::deque<KnownName> m_knownNames;
     QString m_characterData;
     int m_state = 0;  // 0, then 'S' after a start tag, 'M' after text, 'E' after an end tag
 };

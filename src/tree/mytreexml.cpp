@@ -82,21 +82,21 @@ bool OnUiThread(const std::function<void()>& work) {
 
 void CMyTree::readStart(const CTreeEvent& event, const QByteArray& block) {
     CTreeRead::Build& build = *m_build;
-    const KnownName known = knownName(event.name);
+    const KnownNameRef known = knownName(event.name);
     // Only the reader's own elements are told their parent's name.
-    const QString parent = known.handled && !build.names.empty() ? build.names.back() : QString();
-    build.names.push_back(known.asWritten);
+    const QString parent = known->handled && !build.names.empty() ? build.names.back() : QString();
+    build.names.push_back(known->asWritten);
     build.latest = CSharedTreeAttributes(block, event.attributes);
     // The reader's own elements need their attributes as a list; no item does.
-    if (known.handled &&
-        CWireXmlReader::XMLHandleStartTag(known.lower, AttributeList(build.latest.List()), parent,
+    if (known->handled &&
+        CWireXmlReader::XMLHandleStartTag(known->lower, AttributeList(build.latest.List()), parent,
                                           build.names) != 0) {
         return;
     }
     if (progressCancelled()) {
         return;
     }
-    const QString& name = known.lower;
+    const QString& name = known->lower;
     if (!m_dropID.isEmpty() && name == u"item") {
         ++m_dropCount;
     }
@@ -106,20 +106,20 @@ void CMyTree::readStart(const CTreeEvent& event, const QByteArray& block) {
         build.underServerOf = {};
     }
     const CTreeRead::Held previousParent = build.currentParent;
-    if (known.kind == kRootElement) {
+    if (known->kind == kRootElement) {
         const QStringView label = build.latest.List().Value(u"label");
         if (!label.isEmpty()) {
             setCurrentParent(AddRootItem(label.toString()));
         }
-    } else if (known.kind == kSystemElement) {
+    } else if (known->kind == kSystemElement) {
         OpenSystem(build.latest);
-    } else if (known.kind == kBaseAttributesElement) {
+    } else if (known->kind == kBaseAttributesElement) {
         build.baseAttributes = ParseItemAttributes(name, AttributeList(build.latest.List()),
                                                    currentParentUnderServer());
-    } else if (known.kind == kItemElement) {
+    } else if (known->kind == kItemElement) {
         OpenItem(name, build.latest);
     }
-    if (IsNestingElement(known.kind)) {
+    if (IsNestingElement(known->kind)) {
         build.openElements.push_back(
             {build.currentParent.item != previousParent.item, previousParent});
     }
@@ -215,17 +215,18 @@ void CMyTree::readEnd(const CTreeEvent& event) {
         return;
     }
     build.names.pop_back();
-    const KnownName known = knownName(event.name);
+    const KnownNameRef known = knownName(event.name);
     const int handled =
-        known.handled ? CWireXmlReader::XMLHandleEndTag(
-                            known.lower, event.text.toString(), AttributeList(build.latest.List()),
-                            build.names.empty() ? QString() : build.names.back(), build.names)
-                      : 0;
-    if (known.kind == kTreeElement) {
+        known->handled
+            ? CWireXmlReader::XMLHandleEndTag(
+                  known->lower, event.text.toString(), AttributeList(build.latest.List()),
+                  build.names.empty() ? QString() : build.names.back(), build.names)
+            : 0;
+    if (known->kind == kTreeElement) {
         build.baseAttributes.reset();
     }
     if (handled == 0) {
-        CloseElement(known);
+        CloseElement(*known);
     }
 }
 
