@@ -35,7 +35,6 @@ CTreeStreamParser::CTreeStreamParser(Input input, CTreeEventWriter& writer) : m_
     if (m_parser != nullptr) {
         XML_SetUserData(m_parser, this);
         XML_SetElementHandler(m_parser, &CTreeStreamParser::onStart, &CTreeStreamParser::onEnd);
-        XML_SetCharacterDataHandler(m_parser, &CTreeStreamParser::onText);
     }
     // The SOAP rule is the reader's for a reply's bytes; a text comes prepared.
     m_soap = input == Input::Utf8Bytes ? Soap::Undecided : Soap::None;
@@ -166,7 +165,7 @@ void CTreeStreamParser::onStart(void* parser, const XML_Char* name, const XML_Ch
     const bool shown = self.startsShown(written);
     ++self.m_depth;
     self.m_text.clear();
-    self.m_textOpen = true;
+    self.takeText(true);
     if (shown) {
         self.writeStart(written, attributes);
     }
@@ -215,12 +214,16 @@ void CTreeStreamParser::onEnd(void* parser, const XML_Char* name) {
         self.stop();
     }
     self.m_text.clear();
-    self.m_textOpen = false;
+    self.takeText(false);
 }
 
 void CTreeStreamParser::onText(void* parser, const XML_Char* text, int length) {
     auto& self = *static_cast<CTreeStreamParser*>(parser);
-    if (self.m_textOpen) {
-        self.m_text.append(reinterpret_cast<const char16_t*>(text), static_cast<size_t>(length));
-    }
+    self.m_text.append(reinterpret_cast<const char16_t*>(text), static_cast<size_t>(length));
+}
+
+void CTreeStreamParser::takeText(bool take) {
+    // Without a handler the parser neither converts nor hands on the text,
+    // mostly the line breaks and indents between one item and the next.
+    XML_SetCharacterDataHandler(m_parser, take ? &CTreeStreamParser::onText : nullptr);
 }

@@ -60,6 +60,9 @@ private:
     bool startsShown(QStringView name);
     bool endsShown();
     void writeStart(QStringView name, const XML_Char** attributes);
+    // Whether the text that follows is an element's own: only the text
+    // between an element's start and its first child's start or its end is.
+    void takeText(bool take);
     void refuse(const QString& message);
     void stop();
     bool keepGoing();
@@ -82,7 +85,6 @@ private:
     // The text of the innermost element since its start, while no end tag
     // came after it.
     std::u16string m_text;
-    bool m_textOpen = false;
     // Attribute names lowered, with the index of their value.
     std::vector<std::pair<QString, int>> m_lowered;
 };
