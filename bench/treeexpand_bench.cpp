@@ -15,13 +15,16 @@
 // expat parse of the reply's bytes that only counts its elements; and the
 // UI thread's reading of the reply: the processor time it spends from the
 // click to the painted node beyond what addChildren takes for the same
-// items.
+// items. And the download thread's part: the reply parsed into the tree
+// pipe's events as that thread parses it, against the bare parse.
 
 #include "app/theapp.h"
 #include "benchhome.h"
 #include "benchtools.h"
 #include "frame/mainframe.h"
 #include "framework/kmemory.h"
+#include "net/treeevents.h"
+#include "net/treestreamparser.h"
 #include "platform/http.h"
 #include "platform/webschemes.h"
 #include "server/mysystem.h"
@@ -52,6 +55,10 @@ namespace {
 
 constexpr int kItems = 10000;
 constexpr int kRuns = 5;
+// Runs before those measured. The first expansion of a run also pays for
+// what the program's start leaves running on the UI thread (the web pane's
+// engine starting) and for the first connection: reported on its own.
+constexpr int kWarmUpRuns = 1;
 constexpr int kWaitMs = 60000;
 
 QString itemLabel(int index) {
@@ -180,6 +187,43 @@ double bareParseSeconds(const QByteArray& reply) {
     return parsed && elements == kItems + 1 ? seconds : -1;
 }
 
+// The start events among the blocks.
+int startEvents(const std::vector<QByteArray>& blocks) {
+    int starts = 0;
+    for (const QByteArray& block : blocks) {
+        CTreeEventCursor cursor(block);
+        CTreeEvent event;
+        while (cursor.Next(event)) {
+            starts += event.kind == treeevents::kStart ? 1 : 0;
+        }
+    }
+    return starts;
+}
+
+// Seconds to parse the reply into the tree pipe's events as the download
+// thread does, in the pieces the HTTP client hands it; negative when the
+// events are not the reply's.
+double eventParseSeconds(const QByteArray& reply) {
+    constexpr qsizetype kPieceBytes = 16 * 1024;
+    std::vector<QByteArray> blocks;
+    QElapsedTimer timer;
+    timer.start();
+    bool parsed = true;
+    {
+        CTreeEventWriter writer([&blocks](QByteArray block) {
+            blocks.push_back(std::move(block));
+            return true;
+        });
+        CTreeStreamParser parser(CTreeStreamParser::Input::Utf8Bytes, writer);
+        for (qsizetype at = 0; parsed && at < reply.size(); at += kPieceBytes) {
+            const qsizetype length = std::min(kPieceBytes, reply.size() - at);
+            parsed = parser.Feed(reply.constData() + at, length, at + length == reply.size());
+        }
+    }
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    return parsed && startEvents(blocks) == kItems + 1 ? seconds : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,6 +255,7 @@ int main(int argc, char** argv) {
     std::vector<double> bareCpuRuns;
     std::vector<double> fetchRuns;
     std::vector<double> parseRuns;
+    std::vector<double> eventParseRuns;
     {
         CTheApp app;
         app.Popups().SetPresenter([](QWidget*, const QString&, const QString& text, int) {
@@ -244,7 +289,7 @@ int main(int argc, char** argv) {
         }
         tree.Expand(serverItem, true);
         tree.SelectItem(serverItem, true);
-        for (int run = 0; run < kRuns; ++run) {
+        for (int run = 0; run < kWarmUpRuns + kRuns; ++run) {
             tree.DeleteChildren(node);
             tree.SetHasChildren(node, true);
             pane->scrollToItem(node);
@@ -279,15 +324,23 @@ int main(int argc, char** argv) {
             bareCpuRuns.push_back(bare.cpu);
             fetchRuns.push_back(fetchSeconds(server.BaseUrl(), reply.size()));
             parseRuns.push_back(bareParseSeconds(reply));
-            if (fetchRuns.back() < 0 || parseRuns.back() < 0) {
+            eventParseRuns.push_back(eventParseSeconds(reply));
+            if (fetchRuns.back() < 0 || parseRuns.back() < 0 || eventParseRuns.back() < 0) {
                 std::fprintf(stderr, "the reply was not fetched or parsed whole\n");
                 ok = false;
             }
         }
     }
-    if (expandRuns.empty() || bareRuns.empty()) {
+    if (expandRuns.size() <= kWarmUpRuns || bareRuns.size() <= kWarmUpRuns) {
         std::fprintf(stderr, "no expansion was measured\n");
         return 1;
+    }
+    const double firstExpandSeconds = expandRuns.front();
+    const double firstStallCpuMs = stallCpuRuns.front();
+    for (std::vector<double>* runs :
+         {&expandRuns, &expandCpuRuns, &stallRuns, &stallCpuRuns, &bareRuns, &bareCpuRuns,
+          &fetchRuns, &parseRuns, &eventParseRuns}) {
+        runs->erase(runs->begin(), runs->begin() + kWarmUpRuns);
     }
     const double expandSeconds = median(expandRuns);
     const double bareSeconds = median(bareRuns);
@@ -300,10 +353,19 @@ int main(int argc, char** argv) {
     std::printf("expand-button click to the node painted: %.3f s (median of %zu)\n", expandSeconds,
                 expandRuns.size());
     std::printf("expansion vs addChildren: %.2f (goal: <= 2)\n", expandSeconds / bareSeconds);
+    std::printf(
+        "the run's first expansion, left out above: %.3f s, its longest busy turn %.1f ms of "
+        "UI-thread processor time (information)\n",
+        firstExpandSeconds, firstStallCpuMs);
     const double fetch = median(fetchRuns);
     const double parse = median(parseRuns);
     std::printf("probe and GET of the reply, read whole: %.4f s; bare parse of it: %.4f s\n", fetch,
                 parse);
+    const double eventParse = median(eventParseRuns);
+    std::printf(
+        "the reply parsed into events as the download thread parses it: %.4f s, %.2f times "
+        "the bare parse (information)\n",
+        eventParse, eventParse / parse);
     std::printf("those two and addChildren vs addChildren: %.2f (information)\n",
                 (fetch + parse + bareSeconds) / bareSeconds);
     // The UI thread's own time, which the machine's other work does not lengthen.
