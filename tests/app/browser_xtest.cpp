@@ -301,7 +301,7 @@ TEST_F(BrowserProgramTest, APagePrintsWholeAfterThePrintCommandReturned) {
     });
     ASSERT_TRUE(frame->OnCommand(57607));
     ASSERT_TRUE(closer.seen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000));
+    ASSERT_TRUE(waitInEventLoop([&] { return !finished.isEmpty(); }, 60000));
     EXPECT_TRUE(finished.front().front().toBool());
     EXPECT_TRUE(readFile(pdf).startsWith("%PDF"));
 }

@@ -7,6 +7,7 @@
 #include "frame/searchtoolbar.h"
 #include "frame/statusbar.h"
 #include "resources/strings.h"
+#include "support/eventloopwait.h"
 #include "tree/leftview.h"
 
 #include <QDockWidget>
@@ -149,11 +150,11 @@ TEST_F(MainFrameTest, PropertiesTakeTwoThirdsAndLoadEachUrlOnce) {
     EXPECT_TRUE(frame->PropertiesOpen());
     // The text goes to the browser as given, accents included.
     EXPECT_EQ(frame->PropertiesURL(), services->baseUrl + QStringLiteral("props é.html"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, 30000));
+    ASSERT_TRUE(waitInEventLoop([&] { return finished == 1; }, 30000));
 
     ASSERT_EQ(frame->OpenProperties(QStringLiteral("props é.html")), 1);
     browser->Navigate2(services->baseUrl + QStringLiteral("other.html"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 2; }, 30000));
+    ASSERT_TRUE(waitInEventLoop([&] { return finished == 2; }, 30000));
     ASSERT_EQ(started.size(), 2);
     EXPECT_EQ(started[0].fileName(), QStringLiteral("props é.html"));
     EXPECT_EQ(started[1].fileName(), QStringLiteral("other.html"));

@@ -2,6 +2,7 @@
 #include "frame/browserview.h"
 #include "frame/mainframe.h"
 #include "settings/windowtitletoken.h"
+#include "support/eventloopwait.h"
 #include "support/xinput.h"
 
 #include <QGuiApplication>
@@ -108,7 +109,7 @@ TEST_F(MainWindowTest, IsMappedOnceAndKeepsItsWindowOnceTheWebViewIsUp) {
     CBrowserView* browser = app->MainFrame()->GetBrowserView();
     ASSERT_NE(browser, nullptr);
     // The engine puts its rendering widget into the view once it is up.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return browser->focusProxy() != nullptr; }, 20000));
+    EXPECT_TRUE(waitInEventLoop([&] { return browser->focusProxy() != nullptr; }, 20000));
     QTest::qWait(0);
     EXPECT_NE(watch.mappedId, 0U);
     EXPECT_EQ(watch.paintedId, watch.mappedId);

@@ -17,6 +17,7 @@
 #include "net/treereplywriter.h"
 #include "server/mysystem.h"
 #include "server/mysystemsite.h"
+#include "support/eventloopwait.h"
 #include "support/fakeloginreplies.h"
 #include "support/fakevelnixserver.h"
 #include "support/gridreplies.h"
@@ -143,7 +144,7 @@ TEST_F(RenderTest, LocatorsShowTheirRowsWithAbsoluteUrls) {
     EXPECT_FALSE(rowShown(CMainFrame::kMyViewRow));
     // At a load average of 40 the load was once not seen within 30 s; the
     // bound tells a browser that never loads from a slow one.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return loaded.contains(page); }, 90000))
+    EXPECT_TRUE(waitInEventLoop([&] { return loaded.contains(page); }, 90000))
         << "the browser opens that URL unchanged; seen: "
         << loadings.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(boxes.empty());
@@ -284,10 +285,11 @@ TEST_F(HeldGridTest, StopAndAbortSendTheRunningJobsCancelRequestOnce) {
 TEST_F(HeldGridTest, StopEndsTheBarOfAJobAnActionWaitsOn) {
     server.Script("/cmi/Services", "Action=KillJob", FakeVelnixServer::Reply::Xml({}));
     FakeVelnixServer::Reply job;
-    job.chunks = {"<cmi><pbar-start title=\"Job\" action=\"Counting\" estimate=\"10\"/>"
-                  "<pbar-cancel-info url=\"/cmi/Services?Action=KillJob&amp;JobID=78\"/>"
-                  "<pbar-update delta=\"3\"/>",
-                  "<pbar-done/></cmi>"};
+    job.chunks = {
+        "<cmi><pbar-start title=\"Job\" action=\"Counting\" estimate=\"10\"/>"
+        "<pbar-cancel-info url=\"/cmi/Services?Action=KillJob&amp;JobID=78\"/>"
+        "<pbar-update delta=\"3\"/>",
+        "<pbar-done/></cmi>"};
     job.holdChunks = true;
     server.Script("/cmi/Services", "Action=Job", job);
     CActionContext action;
