@@ -29,6 +29,10 @@ struct CNetConnection::State {
     NetRequestKind kind = kNetRequestNone;
     HttpUrl url;
     bool busy = false;
+    // Counts the requests and cancels handed over; the latest request's
+    // number.
+    std::shared_ptr<std::atomic<quint64>> handedOver = std::make_shared<std::atomic<quint64>>(0);
+    quint64 requestSerial = 0;
 
     void Run();
     bool startDownload(COwnedThread& thread, std::unique_ptr<CNetThread>& download,
@@ -58,6 +62,7 @@ void CNetConnection::SetRequest(NetRequestKind kind, HttpUrl url) {
     const std::lock_guard lock(m_state->mutex);
     m_state->kind = kind;
     m_state->url = std::move(url);
+    m_state->requestSerial = ++*m_state->handedOver;
     m_state->requestPending = true;
     m_state->busy = true;
     m_state->wake.notify_all();
@@ -65,6 +70,7 @@ void CNetConnection::SetRequest(NetRequestKind kind, HttpUrl url) {
 
 void CNetConnection::RequestCancel() {
     const std::lock_guard lock(m_state->mutex);
+    ++*m_state->handedOver;
     m_state->cancelRequested = true;
     m_state->wake.notify_all();
 }
@@ -72,6 +78,7 @@ void CNetConnection::RequestCancel() {
 void CNetConnection::Stop() {
     {
         const std::lock_guard lock(m_state->mutex);
+        ++*m_state->handedOver;
         m_state->stopRequested = true;
         m_state->cancelRequested = true;
         m_state->wake.notify_all();
@@ -112,7 +119,8 @@ void CNetConnection::State::Run() {
         }
         cancelRequested = false;
         const bool pending = std::exchange(requestPending, false);
-        const CNetDownload request{kind, requesterId, url, server, password};
+        const CNetDownload request{kind,   requesterId, url,
+                                   server, password,    {requestSerial, handedOver}};
         lock.unlock();
         if (download) {
             download->Cancel();

@@ -43,7 +43,8 @@ struct CNetThread::State {
     bool pumpChunks(CHttpRequest& request, qint64 chunkBytes, const std::function<char*()>& roomFor,
                     const std::function<bool(const char*, qint64)>& consume);
     template <class Writer>
-    bool connectReader(Writer& writer, void (CNetUiBridge::*dataReady)(quint16, CNamedPipe),
+    bool connectReader(Writer& writer,
+                       void (CNetUiBridge::*dataReady)(quint16, CNamedPipe, CNetRequestTicket),
                        QStringView pipe);
     // Whatever the reply has brought since the last read, up to a chunk: a
     // slow server's bytes go on to the reader as they come, never held back
@@ -253,7 +254,8 @@ bool CNetThread::State::pumpChunks(CHttpRequest& request, qint64 chunkBytes,
 // once per reply.
 template <class Writer>
 bool CNetThread::State::connectReader(Writer& writer,
-                                      void (CNetUiBridge::*dataReady)(quint16, CNamedPipe),
+                                      void (CNetUiBridge::*dataReady)(quint16, CNamedPipe,
+                                                                      CNetRequestTicket),
                                       QStringView pipe) {
     if (writer.IsConnected()) {
         return true;
@@ -261,7 +263,7 @@ bool CNetThread::State::connectReader(Writer& writer,
     if (!writer.Open()) {
         return false;
     }
-    (bridge.*dataReady)(download.requesterId, writer.TakeClientEnd());
+    (bridge.*dataReady)(download.requesterId, writer.TakeClientEnd(), download.ticket);
     kDebugLog(u"before %s StartListen\n", pipe);
     writer.Connect();
     kDebugLog(u"after %s StartListen\n", pipe);

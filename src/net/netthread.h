@@ -35,6 +35,7 @@ struct CNetDownload {
     HttpUrl url;  // the whole URL: the session's server and the object path
     CNetServerKey server;
     QString password;
+    CNetRequestTicket ticket;
 };
 
 class CNetThread {

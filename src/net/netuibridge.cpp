@@ -47,21 +47,34 @@ void CNetUiBridge::postTo(Target* State::*target, const QString& what,
     });
 }
 
-void CNetUiBridge::PostGridDataReady(quint16 requesterId, CNamedPipe clientEnd) {
-    // The queued call must be copyable; the pipe end travels behind a pointer.
-    auto end = std::make_shared<CNamedPipe>(std::move(clientEnd));
-    postTo<INetUiReceiver>(&State::receiver, kFormat(u"the grid data of requester %u", requesterId),
-                           [requesterId, end](INetUiReceiver& receiver) {
-                               receiver.OnGridDataReady(requesterId, std::move(*end));
-                           });
+void CNetUiBridge::PostGridDataReady(quint16 requesterId, CNamedPipe clientEnd,
+                                     CNetRequestTicket ticket) {
+    postDataReady(&INetUiReceiver::OnGridDataReady,
+                  kFormat(u"the grid data of requester %u", requesterId), requesterId,
+                  std::move(clientEnd), std::move(ticket));
 }
 
-void CNetUiBridge::PostTreeDataReady(quint16 requesterId, CNamedPipe clientEnd) {
+void CNetUiBridge::PostTreeDataReady(quint16 requesterId, CNamedPipe clientEnd,
+                                     CNetRequestTicket ticket) {
+    postDataReady(&INetUiReceiver::OnTreeDataReady,
+                  kFormat(u"the tree data of requester %u", requesterId), requesterId,
+                  std::move(clientEnd), std::move(ticket));
+}
+
+void CNetUiBridge::postDataReady(void (INetUiReceiver::*dataReady)(quint16, CNamedPipe),
+                                 const QString& what, quint16 requesterId, CNamedPipe clientEnd,
+                                 CNetRequestTicket ticket) {
+    // The queued call must be copyable; the pipe end travels behind a pointer.
     auto end = std::make_shared<CNamedPipe>(std::move(clientEnd));
-    postTo<INetUiReceiver>(&State::receiver, kFormat(u"the tree data of requester %u", requesterId),
-                           [requesterId, end](INetUiReceiver& receiver) {
-                               receiver.OnTreeDataReady(requesterId, std::move(*end));
-                           });
+    postTo<INetUiReceiver>(
+        &State::receiver, what,
+        [dataReady, what, requesterId, end, ticket](INetUiReceiver& receiver) {
+            if (!ticket.IsCurrent()) {
+                kDebugLog(u"%s, of a request since replaced or cancelled: dropped\n", what);
+                return;
+            }
+            (receiver.*dataReady)(requesterId, std::move(*end));
+        });
 }
 
 void CNetUiBridge::PostStatusText(const QString& text) {

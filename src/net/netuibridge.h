@@ -8,18 +8,33 @@
 // thread, and is delivered to whoever is registered then; a call that finds
 // nobody is logged and dropped, which closes a pipe end it carried. The call
 // queue, not Qt's event queue, carries the calls so that the thread
-// sanitizer sees each one handed over under a lock it knows.
+// sanitizer sees each one handed over under a lock it knows. A data-ready
+// call of a request that a later request or a cancel of its requester has
+// replaced is dropped too: queued before that and run after it, it would
+// hand the old reply to the reader waiting for the new one.
 
 #include "net/namedpipe.h"
 #include "net/netserverkey.h"
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 class CThreadCallQueue;
+
+// Which of its requester's requests a download serves. The requester counts
+// its requests and cancels; a download's ticket is current while no later
+// one came.
+struct CNetRequestTicket {
+    quint64 serial = 0;
+    std::shared_ptr<const std::atomic<quint64>> latest;
+
+    // A ticket of no requester is always current.
+    bool IsCurrent() const { return latest == nullptr || latest->load() == serial; }
+};
 
 class INetUiReceiver {
 public:
@@ -55,8 +70,10 @@ public:
     void SetReceiver(INetUiReceiver* receiver);
     void SetLogout(INetLogout* logout);
 
-    void PostGridDataReady(quint16 requesterId, CNamedPipe clientEnd);
-    void PostTreeDataReady(quint16 requesterId, CNamedPipe clientEnd);
+    void PostGridDataReady(quint16 requesterId, CNamedPipe clientEnd,
+                           CNetRequestTicket ticket = {});
+    void PostTreeDataReady(quint16 requesterId, CNamedPipe clientEnd,
+                           CNetRequestTicket ticket = {});
     void PostStatusText(const QString& text);
     void PostErrorBox(const QString& text, const QString& caption);
     void PostUnauthorized(const CNetServerKey& server);
@@ -70,6 +87,8 @@ private:
     };
     template <class Target>
     void postTo(Target* State::*target, const QString& what, std::function<void(Target&)> call);
+    void postDataReady(void (INetUiReceiver::*dataReady)(quint16, CNamedPipe), const QString& what,
+                       quint16 requesterId, CNamedPipe clientEnd, CNetRequestTicket ticket);
 
     // Shared with the queued calls, which may outlive the bridge.
     std::shared_ptr<State> m_state;

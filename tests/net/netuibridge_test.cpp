@@ -55,6 +55,39 @@ TEST_F(NetUiBridgeTest, ACallThatFindsNobodyIsDroppedAndClosesThePipeEndItCarrie
     }
 }
 
+// A download's pipe end queued before its requester's next request or a
+// cancel, and run after it, would reach the reader waiting for the next
+// reply: it is dropped, and its writer learns that nobody reads.
+TEST_F(NetUiBridgeTest, ADataReadyOfARequestSinceReplacedIsDropped) {
+    struct Case {
+        const char* what;
+        bool tree;
+        bool replaced;
+    };
+    for (const Case& c : {Case{"grid, current", false, false}, Case{"grid, replaced", false, true},
+                          Case{"tree, current", true, false}, Case{"tree, replaced", true, true}}) {
+        SCOPED_TRACE(c.what);
+        RecordingNetReceiver receiver(bridge);
+        auto handedOver = std::make_shared<std::atomic<quint64>>(4);
+        CNamedPipe server;
+        ASSERT_TRUE(server.Open(u"datapipe"_qs));
+        const CNetRequestTicket ticket{4, handedOver};
+        if (c.tree) {
+            bridge.PostTreeDataReady(7, server.TakeClientEnd(), ticket);
+        } else {
+            bridge.PostGridDataReady(7, server.TakeClientEnd(), ticket);
+        }
+        if (c.replaced) {
+            ++*handedOver;  // the next request, on the UI thread, before the call runs
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(receiver.replies.size(), c.replaced ? 0u : 1u);
+        if (c.replaced) {
+            EXPECT_EQ(server.Write("x", 1), 0) << "the reader's end was closed";
+        }
+    }
+}
+
 TEST_F(NetUiBridgeTest, ALogoutReachesTheServerConnection) {
     RecordingNetReceiver receiver(bridge);
     bridge.PostUnauthorized(*CNetServerKey::FromUrl(u"https://Host:8443/x"_qs, u"ann"_qs));
