@@ -66,17 +66,13 @@ int ReadTextFile(const QString& path, QString& output) {
 
 int ReadEntireUTF8File(const QString& path, QString& output) {
     output.clear();
-    QByteArray bytes;
-    if (!readTextBytes(path, bytes)) {
+    QByteArray utf8;
+    if (ReadEntireUTF8Bytes(path, utf8) == 0) {
         return 0;
     }
-    if (isUtf8(bytes)) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                         QStringDecoder::Flag::ConvertInitialBom);
-        output = decoder(bytes);
-    } else {
-        output = QString::fromLatin1(bytes);
-    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    output = decoder(utf8);
     return 1;
 }
 
