@@ -49,6 +49,8 @@
 #include <clocale>
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -74,10 +76,7 @@ QByteArray treeReply() {
     return reply + "</tree>\n";
 }
 
-// Lets events run until the condition holds; false after kWaitMs. The
-// condition is looked at after every turn of the event loop, so that the
-// wait ends with the turn that made it true: what the program leaves for
-// later turns (the pane's fitting to the new labels) is not counted.
+// Lets events run until the condition holds; false after kWaitMs.
 bool waitFor(const std::function<bool()>& condition) {
     QElapsedTimer waited;
     waited.start();
@@ -96,6 +95,41 @@ bool waitFor(const std::function<bool()>& condition) {
 struct Seconds {
     double wall = 0;
     double cpu = 0;  // of the UI thread
+};
+
+// Notes the first paint of a widget that shows what is watched for: the
+// moment the user sees it, whatever the program does after the paint in
+// the same turn of the event loop.
+class PaintNotingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    // Clocks start now; `shows` tells whether the widget now shows it.
+    void Watch(const QWidget* widget, std::function<bool()> shows) {
+        m_widget = widget;
+        m_shows = std::move(shows);
+        m_painted.reset();
+        m_wall.start();
+        m_cpuAtStart = threadCpuNanoseconds();
+    }
+    // Since Watch, until the paint; empty before it.
+    std::optional<Seconds> Painted() const { return m_painted; }
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        const bool handled = QApplication::notify(receiver, event);
+        if (!m_painted && receiver == m_widget && event->type() == QEvent::Paint && m_shows()) {
+            m_painted =
+                Seconds{m_wall.nsecsElapsed() / 1e9, (threadCpuNanoseconds() - m_cpuAtStart) / 1e9};
+        }
+        return handled;
+    }
+
+private:
+    const QWidget* m_widget = nullptr;
+    std::function<bool()> m_shows;
+    std::optional<Seconds> m_painted;
+    QElapsedTimer m_wall;
+    qint64 m_cpuAtStart = 0;
 };
 
 // Seconds to add the labels and icons under one node of a shown tree,
@@ -235,7 +269,7 @@ int main(int argc, char** argv) {
     }
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     RegisterWebSchemes();
-    QApplication application(argc, argv);
+    PaintNotingApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QTemporaryDir home;
     UseOwnHome(home.path());
@@ -298,15 +332,15 @@ int main(int argc, char** argv) {
             const QPoint button(text.left() - pane->indentation() / 2, text.center().y());
 
             StallMeter stalls;
-            QElapsedTimer timer;
             stalls.Start();
-            timer.start();
-            const qint64 cpu = threadCpuNanoseconds();
+            application.Watch(pane->viewport(), [node] {
+                return node->isExpanded() && node->childCount() == kItems;
+            });
             QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, button);
-            ok = waitFor([&] { return node->isExpanded() && node->childCount() == kItems; }) && ok;
-            pane->viewport()->repaint();
-            expandRuns.push_back(timer.nsecsElapsed() / 1e9);
-            expandCpuRuns.push_back((threadCpuNanoseconds() - cpu) / 1e9);
+            ok = waitFor([&] { return application.Painted().has_value(); }) && ok;
+            const Seconds painted = application.Painted().value_or(Seconds{});
+            expandRuns.push_back(painted.wall);
+            expandCpuRuns.push_back(painted.cpu);
             // Events that waited behind the expansion count as stalls too.
             QCoreApplication::processEvents();
             stalls.Stop();
