@@ -34,6 +34,8 @@
 #include <QShortcut>
 #include <QTreeWidget>
 
+#include <utility>
+
 CMainFrame::CMainFrame(CFrameSite& site) : m_site(site) {
     m_refreshTimer.setObjectName(QStringLiteral("MY_REFRESH_TIMER"));
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { OnTimer(kRefreshTimerId); });
@@ -87,12 +89,18 @@ bool CMainFrame::createClient() {
     auto* leftView = new CLeftView(m_site.Tree(), m_site.LeftViewHost());
     m_outerSplitter->CreateView(0, 0, leftView, kLeftViewWidth);
     // Labels that come later, a server's tree after login or an item
-    // opened, widen the pane too, once the event that brought them is done.
+    // opened, widen the pane too, once the pane has painted them: measured
+    // first, they held up the paint of a large node's rows.
     m_fitPaneTimer.setSingleShot(true);
     connect(&m_fitPaneTimer, &QTimer::timeout, this, &CMainFrame::FitWorldViewPane);
-    const auto fitLater = [this] { m_fitPaneTimer.start(0); };
+    const auto fitLater = [this] { m_fitPaneWanted = true; };
     connect(leftView->model(), &QAbstractItemModel::rowsInserted, this, fitLater);
     connect(leftView, &QTreeWidget::itemExpanded, this, fitLater);
+    connect(leftView, &CLeftView::Painted, this, [this] {
+        if (std::exchange(m_fitPaneWanted, false)) {
+            m_fitPaneTimer.start(0);
+        }
+    });
 
     kDebugLog(u":: creating RHS panel ...\n");
     m_rightSplitter = new CPanelManager;

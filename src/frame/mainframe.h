@@ -282,6 +282,8 @@ private:
     // What the user pane was last given for the selected server.
     QString m_userPaneText;
     QTimer m_fitPaneTimer;
+    // Rows came or opened since the pane last painted.
+    bool m_fitPaneWanted = false;
     bool m_inRefreshTick = false;
     int m_viewStyleCalls = 0;
     bool m_newWorldViewUnsaved = false;

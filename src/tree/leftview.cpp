@@ -625,7 +625,11 @@ bool CLeftView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         return true;
     }
-    return QTreeWidget::viewportEvent(event);
+    const bool handled = QTreeWidget::viewportEvent(event);
+    if (event->type() == QEvent::Paint) {
+        Q_EMIT Painted();
+    }
+    return handled;
 }
 
 bool CLeftView::IsInfoTipShown() const {

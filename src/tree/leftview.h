@@ -143,6 +143,10 @@ public:
     bool IsMenuTracked() const { return m_menuTracked; }
     Tooltip& HoverTip() { return m_tooltip; }
 
+Q_SIGNALS:
+    // The pane has painted its rows.
+    void Painted();
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

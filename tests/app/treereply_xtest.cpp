@@ -1,6 +1,7 @@
 // A tree reply in the running program, opened with the real pointer: a
 // server that sends its items a few at a time has them shown as they come,
-// not once the reply ends.
+// not once the reply ends, and a large reply's rows are not held back while
+// the pane is measured for them.
 
 #include "app/appfixture.h"
 #include "frame/mainframe.h"
@@ -14,12 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using Reply = FakeVelnixServer::Reply;
 
 // The program on a World View whose server is the fake server, logged in;
-// its item "Nodes" is filled by a reply the server sends in held pieces.
+// its item "Nodes" is filled by a reply the server sends in held pieces,
+// "Wide" by one of many items with long labels.
 class TreeReplyProgramTest : public RunningProgramTest {
 protected:
     void SetUp() override {
@@ -28,15 +32,23 @@ protected:
             return;
         }
         FakeLoginReply login;
-        login.tree = FakeLoginReply::ServerTree("<item label='Nodes' tree-url='/n'/>");
+        login.tree = FakeLoginReply::ServerTree(
+            "<item label='Nodes' tree-url='/n'/><item label='Wide' tree-url='/w'/>");
         fakelogin::ScriptLoggingIn(server, login);
         Reply trickle = Reply::Xml({});
         trickle.chunks = {"<tree><item label='First' tree-url='/1'/>",
                           "<item label='Second' tree-url='/2'/>", "</tree>"};
         trickle.holdChunks = true;
         server.Script("/n", trickle);
-        // The probe of the path is answered at once.
+        // The probe of each path is answered at once.
         server.Script("/n", "checkconnection=1", Reply::Xml({}));
+        QByteArray wide = "<tree>";
+        for (int i = 0; i < kWideItems; ++i) {
+            wide += "<item label='" + wideLabel(i).toUtf8() + "' tree-url='/w/" +
+                    QByteArray::number(i) + "'/>";
+        }
+        server.Script("/w", Reply::Xml(wide + "</tree>"));
+        server.Script("/w", "checkconnection=1", Reply::Xml({}));
         writeLabWorldView(server.Port());
 
         startLoggedInToAlpha();
@@ -81,8 +93,38 @@ protected:
         return labels;
     }
 
+    static constexpr int kWideItems = 10000;
+    static QString wideLabel(int index) {
+        return u"Interface %1 of the core router in the second hall"_qs.arg(index);
+    }
+
     FakeVelnixServer server;
     QTreeWidgetItem* nodes = nullptr;
+};
+
+// Notes a widget's first paint once a condition holds, and what another
+// value was then.
+class FirstPaintWatch : public QObject {
+public:
+    FirstPaintWatch(QWidget* widget, std::function<bool()> condition, std::function<int()> value)
+        : m_condition(std::move(condition)), m_value(std::move(value)) {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (!seen && event->type() == QEvent::Paint && m_condition()) {
+            seen = true;
+            value = m_value();
+        }
+        return false;
+    }
+
+    bool seen = false;
+    int value = 0;
+
+private:
+    std::function<bool()> m_condition;
+    std::function<int()> m_value;
 };
 
 TEST_F(TreeReplyProgramTest, ATricklingReplyShowsItsItemsAsTheyCome) {
@@ -104,6 +146,25 @@ TEST_F(TreeReplyProgramTest, ATricklingReplyShowsItsItemsAsTheyCome) {
     EXPECT_EQ(childLabels(nodes), (QStringList{u"First"_qs, u"Second"_qs}));
     EXPECT_TRUE(nodes->isExpanded());
     EXPECT_TRUE(labelDrawn(nodes->child(1)));
+}
+
+// A node whose reply brings labels wider than the pane shows them at once;
+// the pane widens to them once they are painted, not before.
+TEST_F(TreeReplyProgramTest, ALargeReplysRowsShowBeforeThePaneWidensToThem) {
+    QTreeWidgetItem* node = app->Tree().FindChildByLabel(QStringLiteral("Wide"), alpha);
+    ASSERT_NE(node, nullptr);
+    const auto paneWidth = [this] { return frame->OuterSplitter().GetColumnInfo(0).current; };
+    // The pane as it fits what the login brought.
+    frame->GetLeftView()->viewport()->repaint();
+    QCoreApplication::processEvents();
+    const int before = paneWidth();
+    const FirstPaintWatch shown(
+        frame->GetLeftView()->viewport(),
+        [node] { return node->isExpanded() && node->childCount() == kWideItems; }, paneWidth);
+    ASSERT_TRUE(clickAt(expandButton(node)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.seen; }, 20000)) << "the rows never showed";
+    EXPECT_EQ(shown.value, before) << "the rows waited for the pane to widen";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paneWidth() > before; }, 20000)) << "not widened";
 }
 
 }  // namespace
