@@ -36,6 +36,13 @@
 
 #include <utility>
 
+namespace {
+
+// How often the World View pane looks whether a read it waits for is over.
+constexpr int kFitLookAgainMs = 50;
+
+}  // namespace
+
 CMainFrame::CMainFrame(CFrameSite& site) : m_site(site) {
     m_refreshTimer.setObjectName(QStringLiteral("MY_REFRESH_TIMER"));
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { OnTimer(kRefreshTimerId); });
@@ -92,7 +99,13 @@ bool CMainFrame::createClient() {
     // opened, widen the pane too, once the pane has painted them: measured
     // first, they held up the paint of a large node's rows.
     m_fitPaneTimer.setSingleShot(true);
-    connect(&m_fitPaneTimer, &QTimer::timeout, this, &CMainFrame::FitWorldViewPane);
+    connect(&m_fitPaneTimer, &QTimer::timeout, this, [this] {
+        // Rows that came since the paint that asked for this wait for the
+        // next one.
+        if (!m_fitPaneWanted) {
+            FitWorldViewPane();
+        }
+    });
     const auto fitLater = [this] { m_fitPaneWanted = true; };
     connect(leftView->model(), &QAbstractItemModel::rowsInserted, this, fitLater);
     connect(leftView, &QTreeWidget::itemExpanded, this, fitLater);
@@ -100,6 +113,17 @@ bool CMainFrame::createClient() {
         if (std::exchange(m_fitPaneWanted, false)) {
             m_fitPaneTimer.start(0);
         }
+    });
+    // A read's labels are measured once it is over, after the pane's next
+    // paint too.
+    m_fitPaneLookAgain.setSingleShot(true);
+    connect(&m_fitPaneLookAgain, &QTimer::timeout, this, [this, leftView] {
+        if (m_site.Tree().IsReading()) {
+            m_fitPaneLookAgain.start(kFitLookAgainMs);
+            return;
+        }
+        m_fitPaneWanted = true;
+        leftView->viewport()->update();
     });
 
     kDebugLog(u":: creating RHS panel ...\n");
@@ -251,8 +275,7 @@ void CMainFrame::FitWorldViewPane() {
     // World View is read, measuring its rows between the turns that read
     // it held up the moment the items show.
     if (m_site.Tree().IsReading()) {
-        constexpr int kLookAgainMs = 50;
-        m_fitPaneTimer.start(kLookAgainMs);
+        m_fitPaneLookAgain.start(kFitLookAgainMs);
         return;
     }
     const int current = m_outerSplitter->GetColumnInfo(0).current;

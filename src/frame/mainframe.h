@@ -282,6 +282,8 @@ private:
     // What the user pane was last given for the selected server.
     QString m_userPaneText;
     QTimer m_fitPaneTimer;
+    // While a read goes on, looks now and then whether it is over.
+    QTimer m_fitPaneLookAgain;
     // Rows came or opened since the pane last painted.
     bool m_fitPaneWanted = false;
     bool m_inRefreshTick = false;

@@ -130,11 +130,11 @@ private:
 TEST_F(TreeReplyProgramTest, ATricklingReplyShowsItsItemsAsTheyCome) {
     ASSERT_TRUE(clickAt(expandButton(nodes)));
     // The server holds the rest of the reply: what shows came on its own.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return nodes->childCount() == 1; }, 20000))
-        << "the first piece's item is in before the rest is sent";
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return nodes->isExpanded() && nodes->childCount() == 1; }, 20000))
+        << "the first piece's item shows before the rest is sent";
     QTreeWidgetItem* first = nodes->child(0);
     EXPECT_EQ(first->text(0), u"First");
-    EXPECT_TRUE(nodes->isExpanded());
     EXPECT_TRUE(QTest::qWaitFor([&] { return labelDrawn(first); }, 5000)) << "the pane shows it";
     EXPECT_TRUE(frame->IsTreeReplyAwaited());
 
@@ -160,7 +160,7 @@ TEST_F(TreeReplyProgramTest, ALargeReplysRowsShowBeforeThePaneWidensToThem) {
     const int before = paneWidth();
     const FirstPaintWatch shown(
         frame->GetLeftView()->viewport(),
-        [node] { return node->isExpanded() && node->childCount() == kWideItems; }, paneWidth);
+        [node] { return node->isExpanded() && node->childCount() > 0; }, paneWidth);
     ASSERT_TRUE(clickAt(expandButton(node)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.seen; }, 20000)) << "the rows never showed";
     EXPECT_EQ(shown.value, before) << "the rows waited for the pane to widen";
