@@ -308,8 +308,12 @@ private:
     // One element event of the read whose build is current.
     void readStart(const CTreeEvent& event, const QByteArray& block);
     void readEnd(const CTreeEvent& event);
-    // The items waiting for a parent in the control go in.
-    void flushPending();
+    // The items waiting for a parent in the control go in; Unseen ones
+    // show at the reply's time to show (CTreeRead::Build::itemsUnseen).
+    enum class Insertion { Seen, Unseen };
+    void flushPending(Insertion insertion = Insertion::Seen);
+    // The parent that items wait for is in the control and closed.
+    bool pendingParentClosed() const;
     void setCurrentParent(QTreeWidgetItem* item);
     QTreeWidgetItem* currentParent() const { return m_build->currentParent.item; }
     // Whether the current parent lies in a server's subtree (a folder read

@@ -328,6 +328,12 @@ void CMyTree::runTurn(CTreeRead& read, bool atOnce) {
         if (end != End::Gone &&
             (end != End::None || read.dropped || untilShown(read) == std::chrono::milliseconds{})) {
             flushPending();
+            read.build.itemsWentIn |= std::exchange(read.build.itemsUnseen, false);
+        } else if (end == End::None && pendingParentClosed()) {
+            // In a closed parent items cost no layout and no paint: they go
+            // in as they are read, and the turn that ends the reply has
+            // only to open the parent. They show at their time as before.
+            flushPending(Insertion::Unseen);
         }
         read.deletionsSeen = CTreeNode::DeletedCount();
     }
@@ -341,8 +347,8 @@ void CMyTree::runTurn(CTreeRead& read, bool atOnce) {
     }
     if (more || std::exchange(read.wokenDuringTurn, false)) {
         scheduleTurn(read);
-    } else if (!read.build.pending.isEmpty()) {
-        // Items that wait go in in time even when nothing more comes soon.
+    } else if (!read.build.pending.isEmpty() || read.build.itemsUnseen) {
+        // Items that wait show in time even when nothing more comes soon.
         scheduleTurn(read, std::max(untilShown(read), std::chrono::milliseconds(1)));
     }
     if (wentIn && read.shown) {
@@ -434,7 +440,12 @@ int CMyTree::childCountWithPending(QTreeWidgetItem* item) const {
     return item->childCount() + (waiting ? static_cast<int>(m_build->pending.size()) : 0);
 }
 
-void CMyTree::flushPending() {
+bool CMyTree::pendingParentClosed() const {
+    const QTreeWidgetItem* parent = m_build->pendingParent.item;
+    return parent != nullptr && parent != RootLevel() && !parent->isExpanded();
+}
+
+void CMyTree::flushPending(Insertion insertion) {
     if (m_build == nullptr || m_build->pending.isEmpty()) {
         return;
     }
@@ -445,5 +456,5 @@ void CMyTree::flushPending() {
     for (QTreeWidgetItem* item : items) {
         applyExpansionBelow(item);
     }
-    m_build->itemsWentIn = true;
+    (insertion == Insertion::Seen ? m_build->itemsWentIn : m_build->itemsUnseen) = true;
 }

@@ -107,6 +107,8 @@ public:
         Held pendingParent;
         QList<QTreeWidgetItem*> pending;
         bool itemsWentIn = false;
+        // Items went into a closed parent before their time to show.
+        bool itemsUnseen = false;
         // A synchronous read lets the window's events run now and then.
         bool pumps = false;
         // Whether the parent named lies in a server's subtree, as worked

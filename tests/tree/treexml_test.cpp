@@ -580,7 +580,8 @@ std::vector<std::vector<QByteArray>> replyEvents(const QStringList& pieces) {
 // A reply's items show as they come: its first ones after a moment (a
 // reply that ends within it goes in with one layout and paint), the later
 // ones together, in time even when nothing more comes for a while, and all
-// of them once it ends.
+// of them once it ends. While its parent is closed they go in as they are
+// read, which costs no layout, and show (the parent opens) at those times.
 TEST_F(SlicedTreeXmlTest, AReplysItemsShowAsTheyComeAndWhenItEnds) {
     ASSERT_EQ(load(kWorld), 1);
     QTreeWidgetItem* server = at({0});
@@ -609,11 +610,11 @@ TEST_F(SlicedTreeXmlTest, AReplysItemsShowAsTheyComeAndWhenItEnds) {
     tree.AddReplyBlocks(events[0]);
     // Only a machine that held the thread back for the whole moment shows them now.
     if (sinceBegun.elapsed() < CMyTree::kFirstShowAfter.count()) {
-        // (A server's first component goes in at once: it may become the server's own panel.)
-        EXPECT_LE(server->childCount(), 1) << "the first items wait a moment for more";
+        EXPECT_EQ(shown, 0) << "the first items wait a moment for more";
+        EXPECT_EQ(server->childCount(), 10) << "they wait in the closed parent";
     }
-    EXPECT_TRUE(waitInEventLoop([&] { return server->childCount() == 10; }, 10000));
-    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(waitInEventLoop([&] { return shown == 1; }, 10000)) << "shown in time";
+    EXPECT_EQ(server->childCount(), 10);
     tree.AddReplyBlocks(events[1]);
     EXPECT_TRUE(waitInEventLoop([&] { return server->childCount() == 20; }, 10000));
     tree.AddReplyBlocks(events[2]);
