@@ -1,7 +1,6 @@
 #include "net/treeevents.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -101,23 +100,12 @@ bool CTreeEventCursor::Next(CTreeEvent& event) {
     return true;
 }
 
-void CTreeEventWriter::units(const char16_t* units, qsizetype count) {
-    if (count == 0) {
-        return;
-    }
-    const qsizetype bytes = count * qsizetype{sizeof(char16_t)};
-    if (m_block.size() - m_used < bytes) {
-        grow(bytes);
-    }
-    std::memcpy(m_block.data() + m_used, units, static_cast<size_t>(bytes));
-    m_used += bytes;
-}
-
 void CTreeEventWriter::grow(qsizetype bytes) {
     const qsizetype room =
         std::max({m_used + bytes, 2 * m_block.size(), m_startBytes, kFirstBlockBytes});
     // The bytes beyond m_used are written before they are read.
     m_block.resize(room);
+    m_data = m_block.data();
 }
 
 void CTreeEventWriter::count(quint32 count) {
@@ -171,6 +159,7 @@ bool CTreeEventWriter::Flush() {
     m_block.truncate(m_used);
     m_startBytes = std::min(m_used + m_used / 8, kBlockBytes + kBlockBytes / 8);
     m_used = 0;
+    m_data = nullptr;
     m_failed = !m_sink(std::exchange(m_block, QByteArray()));
     return !m_failed;
 }

@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -124,7 +125,18 @@ public:
     bool Failed() const { return m_failed; }
 
 private:
-    void units(const char16_t* units, qsizetype count);
+    // Inline, so that the fixed-size writes of a count or a kind are plain
+    // stores rather than calls: an item is a dozen of them.
+    void units(const char16_t* units, qsizetype count) {
+        const qsizetype bytes = count * qsizetype{sizeof(char16_t)};
+        if (m_block.size() - m_used < bytes) {
+            grow(bytes);
+        }
+        if (bytes != 0) {
+            std::memcpy(m_data + m_used, units, static_cast<size_t>(bytes));
+        }
+        m_used += bytes;
+    }
     void unit(char16_t unit) { units(&unit, 1); }
     void count(quint32 count);
     void text(QStringView text);
@@ -138,6 +150,9 @@ private:
     // appended, which cost a call into the container for every name and
     // value. Only its first m_used bytes hold events.
     QByteArray m_block;
+    // m_block's bytes, taken once it grows: data() looks whether it must
+    // detach every time.
+    char* m_data = nullptr;
     qsizetype m_used = 0;
     // A block starts with the room its predecessor filled: a reply handed on
     // as it arrives fills a few tens of kilobytes a block, and the items that
