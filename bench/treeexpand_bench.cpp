@@ -23,6 +23,7 @@
 #include "benchtools.h"
 #include "frame/mainframe.h"
 #include "framework/kmemory.h"
+#include "net/netthread.h"
 #include "net/treeevents.h"
 #include "net/treestreamparser.h"
 #include "platform/http.h"
@@ -235,10 +236,10 @@ int startEvents(const std::vector<QByteArray>& blocks) {
 }
 
 // Seconds to parse the reply into the tree pipe's events as the download
-// thread does, in the pieces the HTTP client hands it; negative when the
-// events are not the reply's.
+// thread does, in the chunks it reads; negative when the events are not
+// the reply's.
 double eventParseSeconds(const QByteArray& reply) {
-    constexpr qsizetype kPieceBytes = 16 * 1024;
+    constexpr qsizetype kPieceBytes = CNetThread::kTreeChunkBytes;
     std::vector<QByteArray> blocks;
     QElapsedTimer timer;
     timer.start();

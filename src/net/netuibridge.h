@@ -70,10 +70,8 @@ public:
     void SetReceiver(INetUiReceiver* receiver);
     void SetLogout(INetLogout* logout);
 
-    void PostGridDataReady(quint16 requesterId, CNamedPipe clientEnd,
-                           CNetRequestTicket ticket = {});
-    void PostTreeDataReady(quint16 requesterId, CNamedPipe clientEnd,
-                           CNetRequestTicket ticket = {});
+    void PostGridDataReady(quint16 requesterId, CNamedPipe clientEnd, CNetRequestTicket ticket);
+    void PostTreeDataReady(quint16 requesterId, CNamedPipe clientEnd, CNetRequestTicket ticket);
     void PostStatusText(const QString& text);
     void PostErrorBox(const QString& text, const QString& caption);
     void PostUnauthorized(const CNetServerKey& server);

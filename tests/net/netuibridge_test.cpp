@@ -48,7 +48,7 @@ TEST_F(NetUiBridgeTest, ACallThatFindsNobodyIsDroppedAndClosesThePipeEndItCarrie
         CNamedPipe server;
         ASSERT_TRUE(server.Open(u"gridpipe"_qs));
         { RecordingNetReceiver receiver(bridge); }  // gone before the call arrives
-        bridge.PostGridDataReady(7, server.TakeClientEnd());
+        bridge.PostGridDataReady(7, server.TakeClientEnd(), CNetRequestTicket{});
         bridge.PostUnauthorized(*CNetServerKey::FromUrl(u"http://h:1/"_qs, u"u"_qs));
         QCoreApplication::processEvents();
         EXPECT_EQ(server.Write("x", 1), 0) << "the reader's end was closed";
