@@ -37,10 +37,6 @@ unsigned long threadTag() {
                                       0xffffffffu);
 }
 
-bool isBlank(const QString& url) {
-    return url.compare(u"about:blank", Qt::CaseInsensitive) == 0;
-}
-
 bool isScriptUrl(const QString& url) {
     return url.startsWith(u"javascript:", Qt::CaseInsensitive);
 }
@@ -74,7 +70,7 @@ CBrowserView::CBrowserView(QWidget* parent) : CWebPane(parent) {
             EndPendingNavigation(pending);
         }
     });
-    setUrl(QUrl(QStringLiteral("about:blank")));
+    Open(QUrl(QStringLiteral("about:blank")));
 }
 
 CBrowserView::~CBrowserView() {
@@ -170,11 +166,11 @@ void CBrowserView::Navigate(const CNavigateArgs& args) {
     }
     if (!args.targetFrame.isEmpty()) {
         // A named target is a new window; this pane loads nothing.
-        CPopupBrowser::Open()->Pane().load(request);
+        CPopupBrowser::Open()->Pane().Open(request);
         EndPendingNavigation(args.url);
         return;
     }
-    load(request);
+    Open(request);
 }
 
 void CBrowserView::runPageScript(const QString& code) {
@@ -203,7 +199,7 @@ void CBrowserView::runPageScript(const QString& code) {
 }
 
 void CBrowserView::Stop() {
-    stop();
+    StopLoading();
     m_loading = false;
     holdBusy(false);
     EndPendingNavigation();
@@ -214,7 +210,7 @@ void CBrowserView::onLoadStarted(const QUrl& url) {
     m_loadStartedSinceScript = true;
     // An empty page is nothing the user waits for: it shows no busy cursor,
     // not even while a box that start-up shows waits for an answer.
-    holdBusy(!isBlank(url.toString()));
+    holdBusy(!IsBlankUrl(url.toString()));
 }
 
 void CBrowserView::onLoadFinished(bool ok) {
@@ -225,8 +221,11 @@ void CBrowserView::onLoadFinished(bool ok) {
     if (!ok) {
         kDebugLog(u"CBrowserView: the page did not load: %s\n", completed);
     }
-    // A failed page ends the wait as a completed one does.
-    EndPendingNavigation(completed.isEmpty() ? pendingUrl() : completed);
+    // A failed page ends the wait as a completed one does; a page stopped
+    // for one waiting to open does not.
+    if (!HasWaitingPage()) {
+        EndPendingNavigation(completed.isEmpty() ? pendingUrl() : completed);
+    }
 }
 
 void CBrowserView::holdBusy(bool hold) {
@@ -244,7 +243,7 @@ void CBrowserView::holdBusy(bool hold) {
 // ---- the pending navigation ----
 
 void CBrowserView::BeginPendingNavigation(const QString& url) {
-    if (!BrowserSite().IsUp() || isBlank(url)) {
+    if (!BrowserSite().IsUp() || IsBlankUrl(url)) {
         return;
     }
     if (isScriptUrl(url)) {
@@ -261,7 +260,7 @@ void CBrowserView::BeginPendingNavigation(const QString& url) {
 }
 
 void CBrowserView::EndPendingNavigation(const QString& url) {
-    if (!BrowserSite().IsUp() || isBlank(url)) {
+    if (!BrowserSite().IsUp() || IsBlankUrl(url)) {
         return;
     }
     {
@@ -339,7 +338,7 @@ QString CBrowserView::GetFormFieldValue(const QString& field, const QString& for
         return result;
     }
     // A blank page holds no form: no script needs to ask it.
-    if (!BrowserSite().IsUp() || url().isEmpty() || isBlank(url().toString())) {
+    if (!BrowserSite().IsUp() || url().isEmpty() || IsBlankUrl(url().toString())) {
         return {};
     }
     const QString script = QStringLiteral(
@@ -361,7 +360,7 @@ QString CBrowserView::SetFormFieldValue(const QString& field, const QString& val
                                    reinterpret_cast<quintptr>(&result));
         return result;
     }
-    if (!BrowserSite().IsUp() || url().isEmpty() || isBlank(url().toString())) {
+    if (!BrowserSite().IsUp() || url().isEmpty() || IsBlankUrl(url().toString())) {
         return {};
     }
     const QString script =

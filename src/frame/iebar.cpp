@@ -25,7 +25,7 @@ IEBar::IEBar(const QString& title, QWidget* parent, int controlId)
     SetMinimumSizeOf(Placement::Floating, QSize(80, 80));
     SetStoredSize(Placement::Horizontal, QSize(80, 80));
     setWidget(m_browser);
-    m_browser->setUrl(QUrl(QStringLiteral("about:blank")));
+    m_browser->Open(QUrl(QStringLiteral("about:blank")));
 }
 
 IEBar::IEBar(const QString& title, QWidget* parent, int controlId, IEBar_Manager* manager,
@@ -43,7 +43,7 @@ int IEBar::Navigate(const QString& url) {
 
 void IEBar::Open(const QString& url) {
     CopySessionCookiesToBrowsers();
-    m_browser->load(QUrl(url, QUrl::TolerantMode));
+    m_browser->Open(QUrl(url, QUrl::TolerantMode));
 }
 
 void IEBar::resizeEvent(QResizeEvent* event) {

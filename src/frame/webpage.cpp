@@ -22,6 +22,10 @@
 #include <memory>
 #include <optional>
 
+bool IsBlankUrl(const QString& url) {
+    return url.compare(u"about:blank", Qt::CaseInsensitive) == 0;
+}
+
 QString JavaScriptString(const QString& text) {
     const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     // "[" + the string + "]"
@@ -32,6 +36,11 @@ CWebPage::CWebPage(QObject* parent) : QWebEnginePage(&WebProfile(), parent) {
     connect(this, &QWebEnginePage::authenticationRequired, this, &CWebPage::answerAuthentication);
     connect(this, &QWebEnginePage::loadingChanged, this, &CWebPage::onLoadingChanged);
     connect(this, &QWebEnginePage::certificateError, this, &CWebPage::answerCertificateError);
+}
+
+bool CWebPage::IsProgramLink(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"curl" || scheme == u"app";
 }
 
 bool CWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
@@ -150,6 +159,59 @@ bool CWebPage::RunScriptAndWait(const QString& script, QVariant& result, int tim
 
 CWebPane::CWebPane(QWidget* parent) : QWebEngineView(parent), m_page(new CWebPage(this)) {
     setPage(m_page);
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &CWebPane::onLoadingChanged);
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &CWebPane::onRendererGone);
+}
+
+void CWebPane::Open(const QWebEngineHttpRequest& request) {
+    // A program link loads nothing: it neither waits nor stops a page.
+    if (CWebPage::IsProgramLink(request.url()) || (!m_blankOnItsWay && !page()->isLoading())) {
+        startLoad(request);
+        return;
+    }
+    m_waiting = request;
+    if (page()->isLoading()) {
+        // The new page replaces the one loading, as it would have; that
+        // one's end lets it open.
+        stop();
+    }
+}
+
+void CWebPane::StopLoading() {
+    m_waiting.reset();
+    stop();
+}
+
+void CWebPane::startLoad(const QWebEngineHttpRequest& request) {
+    if (IsBlankUrl(request.url().toString())) {
+        m_blankOnItsWay = true;
+    }
+    load(request);
+}
+
+void CWebPane::onLoadingChanged(const QWebEngineLoadingInfo& info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        return;
+    }
+    m_blankOnItsWay = false;
+    if (m_waiting) {
+        // After every receiver of this end has seen it.
+        QMetaObject::invokeMethod(this, &CWebPane::openWaiting, Qt::QueuedConnection);
+    }
+}
+
+void CWebPane::openWaiting() {
+    if (std::optional<QWebEngineHttpRequest> request = std::exchange(m_waiting, std::nullopt)) {
+        Open(*request);
+    }
+}
+
+// A page whose renderer died reports no end: the waiting page opens now.
+void CWebPane::onRendererGone() {
+    m_blankOnItsWay = false;
+    if (std::optional<QWebEngineHttpRequest> request = std::exchange(m_waiting, std::nullopt)) {
+        startLoad(*request);
+    }
 }
 
 CPopupBrowser::CPopupBrowser()

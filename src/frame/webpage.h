@@ -19,14 +19,18 @@
 #include <QString>
 #include <QUrl>
 #include <QVariant>
+#include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <functional>
+#include <optional>
 
 class QAuthenticator;
 class QWebEngineCertificateError;
+
+bool IsBlankUrl(const QString& url);
 
 // The text as a JavaScript string literal (JSON), for data put into scripts.
 QString JavaScriptString(const QString& text);
@@ -35,6 +39,9 @@ class CWebPage : public QWebEnginePage {
     Q_OBJECT
 public:
     explicit CWebPage(QObject* parent = nullptr);
+
+    // A "curl:" or "app:" link, which the page runs rather than loads.
+    static bool IsProgramLink(const QUrl& url);
 
     // Where "app:" links go (the text after "app:"); none refuses them.
     void SetAppLinkHandler(std::function<void(const QString&)> handler) {
@@ -67,14 +74,36 @@ private:
 };
 
 // A browser widget of the program: a web view showing a CWebPage.
+//
+// The engine reports loads that overlap as one: the start of the first and
+// the end of whichever ends first. A page asked for while a blank page was
+// on its way was never reported started or ended, and a script waiting for
+// it waited for ever. So a page asked for while another loads waits for that
+// one's end, which stopping it brings at once; a blank page, whose start the
+// engine reports late, is waited for from the moment it is asked for. Of
+// several pages waiting, the last asked for opens.
 class CWebPane : public QWebEngineView {
     Q_OBJECT
 public:
     explicit CWebPane(QWidget* parent = nullptr);
     CWebPage* WebPage() const { return m_page; }
 
+    void Open(const QWebEngineHttpRequest& request);
+    void Open(const QUrl& url) { Open(QWebEngineHttpRequest(url)); }
+    // A page waits to open: the end of a load now is not its end.
+    bool HasWaitingPage() const { return m_waiting.has_value(); }
+    // Stops the page loading and drops one waiting to open.
+    void StopLoading();
+
 private:
+    void startLoad(const QWebEngineHttpRequest& request);
+    void onLoadingChanged(const QWebEngineLoadingInfo& info);
+    void openWaiting();
+    void onRendererGone();
+
     CWebPage* m_page;
+    bool m_blankOnItsWay = false;
+    std::optional<QWebEngineHttpRequest> m_waiting;
 };
 
 // A top-level browser window of the program (a server's pop-up window): an

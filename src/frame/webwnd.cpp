@@ -14,10 +14,10 @@ CWebWnd::CWebWnd(QWidget* parent) : QWidget(parent), m_browser(new CWebPane(this
             setWindowTitle(title);
         }
     });
-    m_browser->setUrl(QUrl(QStringLiteral("about:blank")));
+    m_browser->Open(QUrl(QStringLiteral("about:blank")));
 }
 
 void CWebWnd::Navigate(const QString& url) {
     CopySessionCookiesToBrowsers();
-    m_browser->load(QUrl(url, QUrl::TolerantMode));
+    m_browser->Open(QUrl(url, QUrl::TolerantMode));
 }

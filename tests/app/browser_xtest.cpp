@@ -325,6 +325,40 @@ TEST_F(BrowserProgramTest, PendingNavigationEndsOnlyWhenItsPageIsDone) {
     }
 }
 
+// The engine reports loads that overlap as one; the program's busy cursor
+// and a script's wait go by each page's own start and end.
+TEST_F(BrowserProgramTest, APageAskedForWhileAnotherLoadsReplacesItWithItsOwnStartAndEnd) {
+    showBrowserRow();
+    // The first page shows while its picture, held, keeps it loading.
+    server.Script("/a", htmlReply("<html><head><title>a</title></head>"
+                                  "<body><img src='/picture'></body></html>"));
+    Reply picture = htmlReply("x");
+    picture.holdReply = true;
+    server.Script("/picture", picture);
+    server.Script("/b", htmlReply("<html><head><title>b</title></head></html>"));
+    QStringList loads;
+    QObject::connect(
+        browser->page(), &QWebEnginePage::loadingChanged, browser,
+        [&](const QWebEngineLoadingInfo& info) {
+            loads << QStringLiteral("%1 %2").arg(int(info.status())).arg(info.url().path());
+        });
+    browser->Navigate2(url("/a"));
+    ASSERT_TRUE(waitInEventLoop(
+        [&] { return browser->title() == u"a" && !requestsTo("/picture").empty(); }, 30000));
+    browser->Navigate2(url("/b"));
+    EXPECT_TRUE(waitForTitle(QStringLiteral("b")));
+    EXPECT_TRUE(waitInEventLoop([&] { return !browser->IsBusy(); }, 30000));
+    const auto load = [](QWebEngineLoadingInfo::LoadStatus status, const char* path) {
+        return QStringLiteral("%1 %2").arg(int(status)).arg(QLatin1String(path));
+    };
+    EXPECT_EQ(loads, (QStringList{load(QWebEngineLoadingInfo::LoadStartedStatus, "/a"),
+                                  load(QWebEngineLoadingInfo::LoadStoppedStatus, "/a"),
+                                  load(QWebEngineLoadingInfo::LoadStartedStatus, "/b"),
+                                  load(QWebEngineLoadingInfo::LoadSucceededStatus, "/b")}))
+        << loads.join(u'|').toStdString();
+    server.ReleaseChunks(1);
+}
+
 TEST_F(BrowserProgramTest, WorkerNavigatesWaitsAndUsesTheForm) {
     showBrowserRow();
     server.Script("/form", htmlReply("<html><head><title>form</title></head><body>"

@@ -131,11 +131,15 @@ TEST_F(MainFrameTest, PropertiesTakeTwoThirdsAndLoadEachUrlOnce) {
     layOutViewRow(300);
 
     CBrowserView* browser = frame->GetBrowserView();
-    // Each navigation, as the URL of its first loading event.
+    // Each navigation, as the URL of its first loading event. The view's
+    // first, blank page may still be on its way.
     QList<QUrl> started;
     int finished = 0;
     QObject::connect(browser->page(), &QWebEnginePage::loadingChanged, browser,
                      [&](const QWebEngineLoadingInfo& info) {
+                         if (IsBlankUrl(info.url().toString())) {
+                             return;
+                         }
                          if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
                              started << info.url();
                          } else {
