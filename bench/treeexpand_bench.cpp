@@ -35,6 +35,7 @@
 #include "tree/treeimages.h"
 #include "tree/treenode.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -63,6 +64,8 @@ constexpr int kRuns = 5;
 // engine starting) and for the first connection: reported on its own.
 constexpr int kWarmUpRuns = 1;
 constexpr int kWaitMs = 60000;
+// More turns than the steps before a run leave work for.
+constexpr int kSettleTurns = 1000;
 
 QString itemLabel(int index) {
     return QStringLiteral("interface-%1").arg(index);
@@ -132,6 +135,14 @@ private:
     QElapsedTimer m_wall;
     qint64 m_cpuAtStart = 0;
 };
+
+// Runs the events waiting, and those they post, until none is left.
+void runWaitingEvents() {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    for (int turn = 0; turn < kSettleTurns && dispatcher->processEvents(QEventLoop::AllEvents);
+         ++turn) {
+    }
+}
 
 // Seconds to add the labels and icons under one node of a shown tree,
 // expand it and paint it.
@@ -332,6 +343,10 @@ int main(int argc, char** argv) {
             const QRect text = pane->ItemTextRect(node);
             const QPoint button(text.left() - pane->indentation() / 2, text.center().y());
 
+            // What the steps before left waiting (the pane's repaint, the main
+            // window's once the bare tree's window closed, the web pane's
+            // engine) runs before the clocks start, not inside the expansion.
+            runWaitingEvents();
             StallMeter stalls;
             stalls.Start();
             application.Watch(pane->viewport(), [node] {
