@@ -336,25 +336,24 @@ TEST_F(BrowserProgramTest, APageAskedForWhileAnotherLoadsReplacesItWithItsOwnSta
     picture.holdReply = true;
     server.Script("/picture", picture);
     server.Script("/b", htmlReply("<html><head><title>b</title></head></html>"));
+    const auto load = [](QWebEngineLoadingInfo::LoadStatus status, const QString& path) {
+        return QStringLiteral("%1 %2").arg(int(status)).arg(path);
+    };
     QStringList loads;
-    QObject::connect(
-        browser->page(), &QWebEnginePage::loadingChanged, browser,
-        [&](const QWebEngineLoadingInfo& info) {
-            loads << QStringLiteral("%1 %2").arg(int(info.status())).arg(info.url().path());
-        });
+    QObject::connect(browser->page(), &QWebEnginePage::loadingChanged, browser,
+                     [&](const QWebEngineLoadingInfo& info) {
+                         loads << load(info.status(), info.url().path());
+                     });
     browser->Navigate2(url("/a"));
     ASSERT_TRUE(waitInEventLoop(
         [&] { return browser->title() == u"a" && !requestsTo("/picture").empty(); }, 30000));
     browser->Navigate2(url("/b"));
     EXPECT_TRUE(waitForTitle(QStringLiteral("b")));
     EXPECT_TRUE(waitInEventLoop([&] { return !browser->IsBusy(); }, 30000));
-    const auto load = [](QWebEngineLoadingInfo::LoadStatus status, const char* path) {
-        return QStringLiteral("%1 %2").arg(int(status)).arg(QLatin1String(path));
-    };
-    EXPECT_EQ(loads, (QStringList{load(QWebEngineLoadingInfo::LoadStartedStatus, "/a"),
-                                  load(QWebEngineLoadingInfo::LoadStoppedStatus, "/a"),
-                                  load(QWebEngineLoadingInfo::LoadStartedStatus, "/b"),
-                                  load(QWebEngineLoadingInfo::LoadSucceededStatus, "/b")}))
+    EXPECT_EQ(loads, (QStringList{load(QWebEngineLoadingInfo::LoadStartedStatus, u"/a"_qs),
+                                  load(QWebEngineLoadingInfo::LoadStoppedStatus, u"/a"_qs),
+                                  load(QWebEngineLoadingInfo::LoadStartedStatus, u"/b"_qs),
+                                  load(QWebEngineLoadingInfo::LoadSucceededStatus, u"/b"_qs)}))
         << loads.join(u'|').toStdString();
     server.ReleaseChunks(1);
 }
