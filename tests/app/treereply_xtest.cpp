@@ -94,8 +94,11 @@ protected:
     }
 
     static constexpr int kWideItems = 10000;
+    // Every label as wide as the others: the first of them measured is as
+    // wide as the pane grows.
     static QString wideLabel(int index) {
-        return u"Interface %1 of the core router in the second hall"_qs.arg(index);
+        return u"Interface %1 of the core router in the second hall"_qs.arg(index, 4, 10,
+                                                                            QChar(u'0'));
     }
 
     FakeVelnixServer server;
@@ -154,17 +157,15 @@ TEST_F(TreeReplyProgramTest, ALargeReplysRowsShowBeforeThePaneWidensToThem) {
     QTreeWidgetItem* node = app->Tree().FindChildByLabel(QStringLiteral("Wide"), alpha);
     ASSERT_NE(node, nullptr);
     const auto paneWidth = [this] { return frame->OuterSplitter().GetColumnInfo(0).current; };
-    // The pane as it fits what the login brought.
-    frame->GetLeftView()->viewport()->repaint();
-    QCoreApplication::processEvents();
-    const int before = paneWidth();
+    // The width the rows first show at; a fit to what the login brought may
+    // still be under way when the click comes.
     const FirstPaintWatch shown(
         frame->GetLeftView()->viewport(),
         [node] { return node->isExpanded() && node->childCount() > 0; }, paneWidth);
     ASSERT_TRUE(clickAt(expandButton(node)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.seen; }, 20000)) << "the rows never showed";
-    EXPECT_EQ(shown.value, before) << "the rows waited for the pane to widen";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return paneWidth() > before; }, 20000)) << "not widened";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paneWidth() > shown.value; }, 20000))
+        << "the rows waited for the pane to widen to them, or it never widened";
 }
 
 }  // namespace
