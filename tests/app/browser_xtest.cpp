@@ -144,6 +144,25 @@ protected:
         ASSERT_TRUE(waitForTitle(title)) << browser->title().toStdString();
     }
 
+    // Shows the page at the path, titled as the path without its slash,
+    // while its picture, held by the server, keeps it loading.
+    void openStillLoading(const QByteArray& path) {
+        const QByteArray title = path.mid(1);
+        server.Script(path, htmlReply("<html><head><title>" + title +
+                                      "</title></head><body><img src='/picture'></body></html>"));
+        Reply picture = htmlReply("x");
+        picture.holdReply = true;
+        server.Script("/picture", picture);
+        browser->Navigate2(url(path));
+        ASSERT_TRUE(waitInEventLoop(
+            [&] {
+                return browser->title() == QString::fromUtf8(title) &&
+                       !requestsTo("/picture").empty();
+            },
+            30000));
+        ASSERT_TRUE(browser->page()->isLoading());
+    }
+
     void click(QWebEngineView& view, QPoint point) {
         QWidget* target = view.focusProxy() != nullptr ? view.focusProxy() : &view;
         QTest::mouseMove(target, point);
@@ -329,12 +348,6 @@ TEST_F(BrowserProgramTest, PendingNavigationEndsOnlyWhenItsPageIsDone) {
 // and a script's wait go by each page's own start and end.
 TEST_F(BrowserProgramTest, APageAskedForWhileAnotherLoadsReplacesItWithItsOwnStartAndEnd) {
     showBrowserRow();
-    // The first page shows while its picture, held, keeps it loading.
-    server.Script("/a", htmlReply("<html><head><title>a</title></head>"
-                                  "<body><img src='/picture'></body></html>"));
-    Reply picture = htmlReply("x");
-    picture.holdReply = true;
-    server.Script("/picture", picture);
     server.Script("/b", htmlReply("<html><head><title>b</title></head></html>"));
     const auto load = [](QWebEngineLoadingInfo::LoadStatus status, const QString& path) {
         return QStringLiteral("%1 %2").arg(int(status)).arg(path);
@@ -344,9 +357,7 @@ TEST_F(BrowserProgramTest, APageAskedForWhileAnotherLoadsReplacesItWithItsOwnSta
                      [&](const QWebEngineLoadingInfo& info) {
                          loads << load(info.status(), info.url().path());
                      });
-    browser->Navigate2(url("/a"));
-    ASSERT_TRUE(waitInEventLoop(
-        [&] { return browser->title() == u"a" && !requestsTo("/picture").empty(); }, 30000));
+    openStillLoading("/a");
     browser->Navigate2(url("/b"));
     EXPECT_TRUE(waitForTitle(QStringLiteral("b")));
     EXPECT_TRUE(waitInEventLoop([&] { return !browser->IsBusy(); }, 30000));
@@ -355,6 +366,27 @@ TEST_F(BrowserProgramTest, APageAskedForWhileAnotherLoadsReplacesItWithItsOwnSta
                                   load(QWebEngineLoadingInfo::LoadStartedStatus, u"/b"_qs),
                                   load(QWebEngineLoadingInfo::LoadSucceededStatus, u"/b"_qs)}))
         << loads.join(u'|').toStdString();
+    server.ReleaseChunks(1);
+}
+
+// A Stop while a page waits for the one loading drops the waiting page too.
+TEST_F(BrowserProgramTest, AStopDropsThePageWaitingForTheOneLoading) {
+    showBrowserRow();
+    server.Script("/b", htmlReply("<html><head><title>b</title></head></html>"));
+    openStillLoading("/a");
+    bool stopped = false;
+    QObject::connect(browser->page(), &QWebEnginePage::loadingChanged, browser,
+                     [&](const QWebEngineLoadingInfo& info) {
+                         stopped =
+                             stopped || info.status() == QWebEngineLoadingInfo::LoadStoppedStatus;
+                     });
+    browser->Navigate2(url("/b"));
+    browser->Stop();
+    EXPECT_FALSE(browser->IsBusy());
+    // The first page's end is where a waiting page would open.
+    ASSERT_TRUE(waitInEventLoop([&] { return stopped; }, 30000));
+    open("/c", "<html><head><title>c</title></head></html>", QStringLiteral("c"));
+    EXPECT_TRUE(requestsTo("/b").empty()) << "the stopped page was fetched";
     server.ReleaseChunks(1);
 }
 
