@@ -26,6 +26,7 @@
 #include "frame/mainframe.h"
 #include "frame/myview.h"
 #include "frame/statusbar.h"
+#include "frame/webwnd.h"
 #include "framework/kcrash.h"
 #include "framework/kfile.h"
 #include "framework/klog.h"
@@ -152,6 +153,9 @@ CTheApp::~CTheApp() {
     m_tree.SetHost(nullptr);
     m_progressBar.reset();
     m_floatingBars.reset();
+    // The help window has no parent to take it: it goes with the program,
+    // its page before the web profile.
+    delete m_helpWindow;
     m_mainFrame.reset();
     ForgetSmartCardLogin();
     SetSettingsUiRunner({});

@@ -590,6 +590,8 @@ TEST_F(BrowserProgramTest, HelpNeedsAServerAndReusesItsWindow) {
     EXPECT_EQ(app->LaunchHelp(QStringLiteral("/help/other.htm")), 1);
     EXPECT_EQ(helpWindows(), 1);
     EXPECT_TRUE(waitInEventLoop([&] { return !requestsTo("/help/other.htm").empty(); }, 30000));
+    app.reset();
+    EXPECT_EQ(helpWindows(), 0) << "the help window outlived the program";
 }
 
 TEST_F(BrowserProgramTest, HtmlControlRunsAppWordsAndShowsItsPage) {
