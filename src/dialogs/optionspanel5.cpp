@@ -48,20 +48,34 @@ const QString kString = QStringLiteral("string");
 
 QString notificationName(int code) {
     switch (code) {
-        case GVN_COLUMNCLICK: return QStringLiteral("GVN_COLUMNCLICK");
-        case GVN_SELCHANGING: return QStringLiteral("GVN_SELCHANGING");
-        case GVN_SELCHANGED: return QStringLiteral("GVN_SELCHANGED");
-        case GVN_BEGINDRAG: return QStringLiteral("GVN_BEGINDRAG");
-        case GVN_BEGINLABELEDIT: return QStringLiteral("GVN_BEGINLABELEDIT");
-        case GVN_BEGINRDRAG: return QStringLiteral("GVN_BEGINRDRAG");
-        case GVN_DELETEITEM: return QStringLiteral("GVN_DELETEITEM");
-        case GVN_ENDLABELEDIT: return QStringLiteral("GVN_ENDLABELEDIT");
-        case GVN_GETDISPINFO: return QStringLiteral("GVN_GETDISPINFO");
-        case GVN_ODCACHEHINT: return QStringLiteral("GVN_ODCACHEHINT");
-        case NM_CLICK: return QStringLiteral("NM_CLICK");
-        case NM_DBLCLK: return QStringLiteral("NM_DBLCLK");
-        case NM_RCLICK: return QStringLiteral("NM_RCLICK");
-        default: return QStringLiteral("OnNotify(?]");
+        case GVN_COLUMNCLICK:
+            return QStringLiteral("GVN_COLUMNCLICK");
+        case GVN_SELCHANGING:
+            return QStringLiteral("GVN_SELCHANGING");
+        case GVN_SELCHANGED:
+            return QStringLiteral("GVN_SELCHANGED");
+        case GVN_BEGINDRAG:
+            return QStringLiteral("GVN_BEGINDRAG");
+        case GVN_BEGINLABELEDIT:
+            return QStringLiteral("GVN_BEGINLABELEDIT");
+        case GVN_BEGINRDRAG:
+            return QStringLiteral("GVN_BEGINRDRAG");
+        case GVN_DELETEITEM:
+            return QStringLiteral("GVN_DELETEITEM");
+        case GVN_ENDLABELEDIT:
+            return QStringLiteral("GVN_ENDLABELEDIT");
+        case GVN_GETDISPINFO:
+            return QStringLiteral("GVN_GETDISPINFO");
+        case GVN_ODCACHEHINT:
+            return QStringLiteral("GVN_ODCACHEHINT");
+        case NM_CLICK:
+            return QStringLiteral("NM_CLICK");
+        case NM_DBLCLK:
+            return QStringLiteral("NM_DBLCLK");
+        case NM_RCLICK:
+            return QStringLiteral("NM_RCLICK");
+        default:
+            return QStringLiteral("OnNotify(?]");
     }
 }
 
@@ -91,12 +105,10 @@ COptionsPanel5::COptionsPanel5(COptionsDialog& dialog)
     m_create->setProperty("controlId", 5539);
     m_openButton->setProperty("controlId", 5542);
     m_url->setProperty("controlId", 5554);
-    m_builtIn.SetErrorBox([this](const QString& text) {
-        m_dialog.Site().MessageBox(text, kPopupError);
-    });
-    m_loaded.SetErrorBox([this](const QString& text) {
-        m_dialog.Site().MessageBox(text, kPopupError);
-    });
+    m_builtIn.SetErrorBox(
+        [this](const QString& text) { m_dialog.Site().MessageBox(text, kPopupError); });
+    m_loaded.SetErrorBox(
+        [this](const QString& text) { m_dialog.Site().MessageBox(text, kPopupError); });
 
     auto* pack = new QGroupBox(QStringLiteral("Language Pack"), this);
     auto* packLayout = new QHBoxLayout(pack);
@@ -119,7 +131,8 @@ COptionsPanel5::COptionsPanel5(COptionsDialog& dialog)
         m_languages[service]->setProperty("controlId", ids[service][0]);
         m_translateAll[service] = new QPushButton(QStringLiteral("Translate All"), group);
         m_translateAll[service]->setProperty("controlId", ids[service][1]);
-        m_translateBlanks[service] = new QPushButton(QStringLiteral("Only Translate Blanks"), group);
+        m_translateBlanks[service] =
+            new QPushButton(QStringLiteral("Only Translate Blanks"), group);
         m_translateBlanks[service]->setProperty("controlId", ids[service][2]);
         auto* groupLayout = new QGridLayout(group);
         groupLayout->addWidget(new QLabel(QStringLiteral("English to:"), group), 0, 0);
@@ -203,8 +216,8 @@ void COptionsPanel5::fetchLanguageLists() {
                     continue;
                 }
                 m_worker.Post([&progress, address] {
-                    progress.SetAction(
-                        QStringLiteral("Fetching and parsing: ") + address + QStringLiteral(" ..."));
+                    progress.SetAction(QStringLiteral("Fetching and parsing: ") + address +
+                                       QStringLiteral(" ..."));
                 });
                 std::vector<LanguageOption> options;
                 const TranslationResult result =
@@ -266,8 +279,8 @@ void COptionsPanel5::fillGrid() {
     gridAttributes.Add(QStringLiteral("menu"), QStringLiteral("LangPackEditor"));
     m_grid->XMLHandleStartTag(QStringLiteral("grid"), gridAttributes, {}, stack);
     m_grid->XMLHandleStartTag(QStringLiteral("grid-props"), none, QStringLiteral("grid"), stack);
-    m_grid->XMLHandleEndTag(QStringLiteral("num-cols"), QStringLiteral("5"),
-                            none, QStringLiteral("grid-props"), stack);
+    m_grid->XMLHandleEndTag(QStringLiteral("num-cols"), QStringLiteral("5"), none,
+                            QStringLiteral("grid-props"), stack);
     m_grid->XMLHandleEndTag(QStringLiteral("grid-props"), {}, none, QStringLiteral("grid"), stack);
     m_grid->XMLHandleStartTag(QStringLiteral("headers"), none, QStringLiteral("grid"), stack);
     for (const EditorColumn& column : kColumns) {
@@ -484,17 +497,16 @@ QMenu* COptionsPanel5::BuildContextMenu(int row, int col) {
         return nullptr;
     }
     for (Service service : {kBabelfish, kGoogle}) {
-        QAction* translate = FindMenuCommand(
-            menu, service == kBabelfish ? kTranslateBabelfish : kTranslateGoogle);
+        QAction* translate =
+            FindMenuCommand(menu, service == kBabelfish ? kTranslateBabelfish : kTranslateGoogle);
         translate->setEnabled(col == 1 && !serviceAddress(service).isEmpty());
     }
     const CLangPack& pack = m_dialog.Site().LangPack();
     if (pack.IsFileLoaded()) {
         pack.TranslateMenu(menu);
     }
-    connect(menu, &QMenu::triggered, this, [this](QAction* action) {
-        OnCommand(static_cast<int>(MenuCommandId(action)));
-    });
+    connect(menu, &QMenu::triggered, this,
+            [this](QAction* action) { OnCommand(static_cast<int>(MenuCommandId(action))); });
     return menu;
 }
 
@@ -509,14 +521,29 @@ void COptionsPanel5::ShowContextMenu(int row, int col) {
 
 void COptionsPanel5::OnCommand(int commandId) {
     switch (commandId) {
-        case kSelectAll: m_grid->SelectAllCells(); break;
-        case kExportSelected: exportRows(true); break;
-        case kExportAll: exportRows(false); break;
-        case kCopyBabelfish: CopyReferenceColumn(kBabelfish); break;
-        case kCopyGoogle: CopyReferenceColumn(kGoogle); break;
-        case kTranslateBabelfish: TranslateSelected(kBabelfish); break;
-        case kTranslateGoogle: TranslateSelected(kGoogle); break;
-        default: break;
+        case kSelectAll:
+            m_grid->SelectAllCells();
+            break;
+        case kExportSelected:
+            exportRows(true);
+            break;
+        case kExportAll:
+            exportRows(false);
+            break;
+        case kCopyBabelfish:
+            CopyReferenceColumn(kBabelfish);
+            break;
+        case kCopyGoogle:
+            CopyReferenceColumn(kGoogle);
+            break;
+        case kTranslateBabelfish:
+            TranslateSelected(kBabelfish);
+            break;
+        case kTranslateGoogle:
+            TranslateSelected(kGoogle);
+            break;
+        default:
+            break;
     }
 }
 
@@ -583,8 +610,8 @@ bool COptionsPanel5::SaveLanguagePack() {
             value = m_grid->GetItemText(row, builtIn);
         }
         if (!KPROPS::IsStorableName(key)) {
-            kWarningLog(u"Language pack: left out the text \"%s\", which a pack file cannot hold.\n",
-                        key);
+            kWarningLog(
+                u"Language pack: left out the text \"%s\", which a pack file cannot hold.\n", key);
             continue;
         }
         pack.Add(key, withBreakMarks(value));

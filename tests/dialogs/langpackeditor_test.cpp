@@ -2,8 +2,8 @@
 #include "dialogs/progressbar.h"
 #include "dialogs/progressdialog.h"
 #include "dialogs/webtranslation.h"
-#include "gridctrl/inplaceedit.h"
 #include "grid/mygrid.h"
+#include "gridctrl/inplaceedit.h"
 #include "optionsfixture.h"
 #include "resources/menus.h"
 #include "settings/settingsfolder.h"
@@ -45,7 +45,8 @@ QString packText(const QString& path) {
         return {};
     }
     const QByteArray bytes = file.readAll();
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
+                              bytes.size() / 2);
 }
 
 // The decoded value of a query parameter as the server received it.
@@ -338,8 +339,9 @@ TEST_F(LangPackEditorTest, ARunStopsAtTheFirstFailure) {
     setCell(1, u"ref1", QString());
     QTest::mouseClick(&editor.TranslateAllButton(COptionsPanel5::kBabelfish), Qt::LeftButton);
     ASSERT_EQ(optionsSite->boxes.size(), 1);
-    EXPECT_TRUE(optionsSite->boxes[0].startsWith(QStringLiteral("[LangPack-WIP] Could not load page: ") +
-                                                 unreachable + QStringLiteral("?doit=done")));
+    EXPECT_TRUE(
+        optionsSite->boxes[0].startsWith(QStringLiteral("[LangPack-WIP] Could not load page: ") +
+                                         unreachable + QStringLiteral("?doit=done")));
     EXPECT_EQ(cell(1, u"ref1"), QStringLiteral("Text 1"));
     EXPECT_EQ(cell(2, u"ref1"), QString());
 }
@@ -362,7 +364,8 @@ TEST_F(LangPackEditorTest, TranslatingTheSelectionTriesEveryRowAndKeepsFailedCel
 
 TEST_F(LangPackEditorTest, ACancelStopsTheRunWhileTheServiceHoldsItsReply) {
     FakeVelnixServer::Reply held = babelfishReply("Bonjour");
-    held.chunks = {"<html><td bgcolor=white class=s>", "<div style=padding:10px;>Bonjour</div></td>"};
+    held.chunks = {"<html><td bgcolor=white class=s>",
+                   "<div style=padding:10px;>Bonjour</div></td>"};
     held.holdChunks = true;
     server.Script("/babelfish", held);
     COptionsPanel5& editor = openWithService();
