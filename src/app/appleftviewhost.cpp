@@ -4,6 +4,7 @@
 #include "app/actions.h"
 #include "app/actionwindows.h"
 #include "app/theapp.h"
+#include "frame/dialogview.h"
 #include "frame/folderlist.h"
 #include "frame/folderproperties.h"
 #include "frame/logindialog.h"
@@ -153,4 +154,11 @@ bool CAppLeftViewHost::AskToSaveChanges() {
     // The question is Yes or No: either answer lets the drop go on.
     m_app.WorldViewFile().AskToSaveChanges();
     return true;
+}
+
+QList<CShownTab> CAppLeftViewHost::TabsShownFor(const CMyItem& record) const {
+    const CMainFrame* frame = m_app.MainFrame();
+    const CDialogView* view = frame != nullptr ? frame->GetDialogView() : nullptr;
+    const CTabs* tabs = view != nullptr ? view->Tabs() : nullptr;
+    return tabs != nullptr ? tabs->TabsOf(record) : QList<CShownTab>();
 }

@@ -3,7 +3,8 @@
 // The application's side of the World View pane: the action script and
 // Stop, the main window's command route and right-hand side, help, the main
 // grid, the login panel, the file-object name dialog, the server's
-// services, the World View file, the preferences and the action runner.
+// services, the World View file, the preferences, the action runner and
+// the tab view.
 
 #include "tree/leftviewhost.h"
 
@@ -37,6 +38,7 @@ public:
     void RunActions(const KPROPS& actions, int context) override;
     QString GridDragType() const override;
     bool AskToSaveChanges() override;
+    QList<CShownTab> TabsShownFor(const CMyItem& record) const override;
 
 private:
     CTheApp& m_app;

@@ -61,6 +61,18 @@ int CTabs::TabCount() const {
     return m_tabBar->count();
 }
 
+QList<CShownTab> CTabs::TabsOf(const CMyItem& record) const {
+    QList<CShownTab> tabs;
+    if (liveRecord() != &record) {
+        return tabs;
+    }
+    const int count = std::min(record.Parts.Count(), TabCount());
+    for (int i = 0; i < count; ++i) {
+        tabs.append({m_tabBar->tabText(i), record.Parts.GetNameAt(i)});
+    }
+    return tabs;
+}
+
 CMyItem* CTabs::liveRecord() const {
     if (m_itemId == 0) {
         return nullptr;

@@ -5,6 +5,7 @@
 // locator and remembers the tab, per item, in the preferences.
 
 #include "frame/myviewdlg.h"
+#include "tree/tabviewsite.h"
 
 #include <QString>
 
@@ -46,6 +47,9 @@ public:
     QTabBar* TabBar() const { return m_tabBar; }
     const QString& PrefKey() const { return m_prefKey; }
     int TabCount() const;
+    // Each tab's label and curl while the strip shows the record, which is
+    // still the selected item; empty otherwise.
+    QList<CShownTab> TabsOf(const CMyItem& record) const;
 
     // The key under which an item's tab is remembered; empty for none.
     static QString PrefKeyOf(const CMyItem& record);

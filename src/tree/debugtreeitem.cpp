@@ -4,11 +4,13 @@
 #include "tree/leftview.h"
 #include "tree/mydropinfo.h"
 #include "tree/mytree.h"
+#include "tree/tabviewsite.h"
 #include "tree/treenode.h"
 
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -39,10 +41,40 @@ QString secondsSince(qint64 time) {
     return kFormat(u"%lu", static_cast<unsigned long>(time > 0 && now > time ? now - time : 0));
 }
 
+struct Column {
+    QString header;
+    int width;
+};
+
+QTableWidget* listControl(QWidget* parent, int controlId, std::initializer_list<Column> columns) {
+    auto* list = new QTableWidget(0, static_cast<int>(columns.size()), parent);
+    list->setProperty("controlId", controlId);
+    QStringList headers;
+    for (const Column& column : columns) {
+        list->setColumnWidth(static_cast<int>(headers.size()), column.width);
+        headers << column.header;
+    }
+    list->setHorizontalHeaderLabels(headers);
+    return list;
+}
+
+void addRow(QTableWidget& list, const QString& first, const QString& second) {
+    const int row = list.rowCount();
+    list.insertRow(row);
+    list.setItem(row, 0, new QTableWidgetItem(first));
+    list.setItem(row, 1, new QTableWidgetItem(second));
+}
+
+QPushButton* button(QWidget* parent, int controlId, const QString& text) {
+    auto* made = new QPushButton(text, parent);
+    made->setProperty("controlId", controlId);
+    return made;
+}
+
 }  // namespace
 
 CDebugTreeItem::CDebugTreeItem(CMyTree& tree, QTreeWidgetItem* item, CLeftView& pane,
-                               QWidget* parent)
+                               const CTabViewSite& tabView, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("TreeView Object Debugger"));
     setProperty("controlId", kTemplateId);
@@ -55,21 +87,26 @@ CDebugTreeItem::CDebugTreeItem(CMyTree& tree, QTreeWidgetItem* item, CLeftView& 
     m_dragObjects->setProperty("controlId", 5496);
     m_dropTargets = new QListWidget(this);
     m_dropTargets->setProperty("controlId", 5497);
-    m_menus = new QTableWidget(0, 2, this);
-    m_menus->setProperty("controlId", 5495);
-    m_menus->setHorizontalHeaderLabels({QStringLiteral("Menu Name"), QStringLiteral("#Items")});
-    m_menus->setColumnWidth(0, 100);
-    m_menus->setColumnWidth(1, 60);
+    m_menus = listControl(this, 5495,
+                          {{QStringLiteral("Menu Name"), 100}, {QStringLiteral("#Items"), 60}});
+    m_tabs = listControl(this, 5552,
+                         {{QStringLiteral("Tab Name"), 120}, {QStringLiteral("Tab CURL"), 5000}});
     m_checker = new QLabel(this);
     for (QLabel*& action : m_actions) {
         action = new QLabel(this);
     }
-    // The debugger's own buttons only look the record up again: they show
-    // nothing and stay disabled.
-    auto* studio =
-        new QPushButton(QStringLiteral("[Studio] Debug this CMyTree HTREEITEM ..."), this);
-    studio->setProperty("controlId", 5476);
-    studio->setEnabled(false);
+    // The developer's buttons show nothing: the first three stay disabled,
+    // and only a server entry has the drag object's.
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* disabled :
+         {button(this, 5476, QStringLiteral("[Studio] Debug this CMyTree HTREEITEM ...")),
+          button(this, 5477, QStringLiteral("[Studio] Debug this CMyItem ...")),
+          button(this, 5478, QStringLiteral("[Studio] Debug this server ..."))}) {
+        disabled->setEnabled(false);
+        buttons->addWidget(disabled);
+    }
+    QPushButton* dragObject =
+        button(this, 5498, QStringLiteral("[Studio] Debug this drag object ..."));
 
     const CMyItem* record = tree.GetMyItem(item);
     if (record != nullptr) {
@@ -107,12 +144,15 @@ CDebugTreeItem::CDebugTreeItem(CMyTree& tree, QTreeWidgetItem* item, CLeftView& 
         addLine(QStringLiteral("MenuName:"), shown(record->GetMenuName()));
         QMenu popup;
         pane.BuildPopupMenu(popup, item, m_menuLines);
+        fillTabs(*record, tabView);
         if (ConnectionOf(record) != nullptr) {
             fillServerPart(*record);
         }
     }
     layout->addWidget(m_menuLines);
-    layout->addWidget(studio);
+    layout->addWidget(m_tabs);
+    layout->addLayout(buttons);
+    dragObject->setVisible(m_serverPart);
     m_menus->setVisible(m_serverPart);
     m_dragObjects->setVisible(m_serverPart);
     m_dropTargets->setVisible(m_serverPart);
@@ -125,9 +165,10 @@ CDebugTreeItem::CDebugTreeItem(CMyTree& tree, QTreeWidgetItem* item, CLeftView& 
     layout->addWidget(m_dragObjects);
     layout->addWidget(m_dropTargets);
     layout->addWidget(m_checker);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    layout->addWidget(buttons);
+    layout->addWidget(dragObject);
+    auto* ok = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(ok, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(ok);
 }
 
 void CDebugTreeItem::addLine(const QString& label, const QString& value) {
@@ -150,10 +191,7 @@ void CDebugTreeItem::fillServerPart(const CMyItem& record) {
     addLine(QStringLiteral("Idle Secs:"),
             facts.loginTime > 0 ? secondsSince(facts.lastRequestTime) : QStringLiteral("0"));
     for (const auto& [name, count] : facts.menus) {
-        const int row = m_menus->rowCount();
-        m_menus->insertRow(row);
-        m_menus->setItem(row, 0, new QTableWidgetItem(name));
-        m_menus->setItem(row, 1, new QTableWidgetItem(QString::number(count)));
+        addRow(*m_menus, name, QString::number(count));
     }
     if (m_rules != nullptr) {
         for (int i = 0; i < m_rules->Count(); ++i) {
@@ -165,6 +203,15 @@ void CDebugTreeItem::fillServerPart(const CMyItem& record) {
     connect(m_dragObjects, &QListWidget::currentRowChanged, this, [this] { checkPair(); });
     connect(m_dropTargets, &QListWidget::currentRowChanged, this, [this] { checkPair(); });
     checkPair();
+}
+
+void CDebugTreeItem::fillTabs(const CMyItem& record, const CTabViewSite& tabView) {
+    if (record.SelectedTab == 0) {
+        return;
+    }
+    for (const CShownTab& tab : tabView.TabsShownFor(record)) {
+        addRow(*m_tabs, tab.label, tab.curl);
+    }
 }
 
 void CDebugTreeItem::checkPair() {

@@ -3,7 +3,8 @@
 // The "TreeView Object Debugger": everything the program holds about one
 // World View item (the control's view of it, its record, and for a server
 // entry its session, menu inventory and drag-and-drop rules, with a checker
-// of drag-and-drop pairs). It changes nothing.
+// of drag-and-drop pairs, and the tabs the right-hand side shows for it). It
+// changes nothing.
 
 #include <QDialog>
 #include <QString>
@@ -12,6 +13,7 @@ class CLeftView;
 class CMyDropInfoList;
 class CMyItem;
 class CMyTree;
+class CTabViewSite;
 class QFormLayout;
 class QLabel;
 class QListWidget;
@@ -25,7 +27,7 @@ public:
     static constexpr int kTemplateId = 472;
 
     CDebugTreeItem(CMyTree& tree, QTreeWidgetItem* item, CLeftView& pane,
-                   QWidget* parent = nullptr);
+                   const CTabViewSite& tabView, QWidget* parent = nullptr);
 
     // The value shown after a label of the template ("TreeURL:"...), null
     // when the dialog has no such line.
@@ -34,6 +36,7 @@ public:
     QListWidget& DragObjects() const { return *m_dragObjects; }
     QListWidget& DropTargets() const { return *m_dropTargets; }
     QTableWidget& MenuInventory() const { return *m_menus; }
+    QTableWidget& Tabs() const { return *m_tabs; }
     // The checker's line and the three action lines.
     QString CheckerText() const;
     QString ActionText(int index) const;
@@ -42,6 +45,7 @@ public:
 private:
     void addLine(const QString& label, const QString& value);
     void fillServerPart(const CMyItem& record);
+    void fillTabs(const CMyItem& record, const CTabViewSite& tabView);
     void checkPair();
 
     QFormLayout* m_form = nullptr;
@@ -49,6 +53,7 @@ private:
     QListWidget* m_dragObjects = nullptr;
     QListWidget* m_dropTargets = nullptr;
     QTableWidget* m_menus = nullptr;
+    QTableWidget* m_tabs = nullptr;
     QLabel* m_checker = nullptr;
     QLabel* m_actions[3] = {};
     const CMyDropInfoList* m_rules = nullptr;

@@ -158,7 +158,7 @@ bool CLeftView::OnCommand(int commandId) {
             ClearMenuHelpFlag();
             break;
         case kDebug: {
-            CDebugTreeItem debugger(m_tree, commandItem(nullptr), *this, this);
+            CDebugTreeItem debugger(m_tree, commandItem(nullptr), *this, m_host, this);
             debugger.exec();
             break;
         }

@@ -5,10 +5,12 @@
 // route and right-hand side, help, the grid its menus act on, the login
 // panel, the name dialog of server files, requests to the server's
 // services, the start of another instance, and for drops the action runner,
-// the data grid's drag type and the question about unsaved changes. The
-// application fills it in.
+// the data grid's drag type and the question about unsaved changes, and for
+// the item debugger the tabs of the right-hand side. The application fills
+// it in.
 
 #include "framework/kprops.h"
+#include "tree/tabviewsite.h"
 
 #include <QString>
 
@@ -17,7 +19,7 @@ class CMyItem;
 class QTreeWidgetItem;
 class QWidget;
 
-class CLeftViewHost {
+class CLeftViewHost : public CTabViewSite {
 public:
     virtual ~CLeftViewHost() = default;
 

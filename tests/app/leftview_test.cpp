@@ -8,10 +8,12 @@
 #include "support/eventloopwait.h"
 #include "support/fakeloginreplies.h"
 #include "support/fakevelnixserver.h"
+#include "support/recordingtabviewsite.h"
 #include "support/sanitizedbuild.h"
 #include "tree/contextmenuhost.h"
 #include "tree/contextmenuitem.h"
 #include "tree/debugtreeitem.h"
+#include "tree/leftviewhost.h"
 #include "tree/mytree.h"
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolTip>
@@ -544,14 +547,32 @@ TEST_F(LeftViewTest, TheNameDialogSaysWhatItAsksFor) {
     EXPECT_EQ(folder.prompt, u"Specify new folder name:"_qs);
 }
 
+// The debugger's buttons by control id: whether each can be pressed, and
+// whether it is there at all.
+QStringList debuggerButtons(const CDebugTreeItem& debugger) {
+    QStringList states;
+    for (int id : {5476, 5477, 5478, 5498}) {
+        for (const QPushButton* button : debugger.findChildren<QPushButton*>()) {
+            if (button->property("controlId").toInt() == id) {
+                states << kFormat(u"%d %s %s", id, button->isHidden() ? u"hidden"_qs : u"shown"_qs,
+                                  button->isEnabled() ? u"enabled"_qs : u"disabled"_qs);
+            }
+        }
+    }
+    return states;
+}
+
 TEST_F(LeftViewTest, TheDebuggerShowsAnItemAndChecksDropPairs) {
     app->Prefs().SetInt(u"ContextDebugging"_qs, 1);
     QTreeWidgetItem* folder = tree().AddFolderItem(tree().GetRootItem(), u"R&D"_qs);
-    CDebugTreeItem folderDebugger(tree(), folder, *pane);
+    CDebugTreeItem folderDebugger(tree(), folder, *pane, app->LeftViewHost());
     EXPECT_EQ(folderDebugger.Value(u"IsDraggable:"_qs)->text(), u"FALSE"_qs);
     EXPECT_EQ(folderDebugger.Value(u"HelpURL:"_qs)->text(), u"(nil)"_qs);
     EXPECT_EQ(folderDebugger.Value(u".GetItemText():"_qs)->text(), u"R&&D"_qs);
     EXPECT_FALSE(folderDebugger.ShowsServerPart());
+    EXPECT_EQ(debuggerButtons(folderDebugger),
+              QStringList({u"5476 shown disabled"_qs, u"5477 shown disabled"_qs,
+                           u"5478 shown disabled"_qs, u"5498 hidden enabled"_qs}));
     EXPECT_GT(folderDebugger.MenuLines().count(), 0);
     EXPECT_EQ(folderDebugger.MenuLines().item(0)->text(), u"CLeftView::BuildPopupMenu..."_qs);
 
@@ -565,8 +586,9 @@ TEST_F(LeftViewTest, TheDebuggerShowsAnItemAndChecksDropPairs) {
         u"<drag-info-list><drag-info drag-type='node' draggable='1'>"
         u"<drop-target drag-type='node' action1='a1' action2='a2' action3='a3'/></drag-info>"
         u"<drag-info drag-type='fixed' draggable='0'/></drag-info-list>"_qs));
-    CDebugTreeItem serverDebugger(tree(), serverItem, *pane);
+    CDebugTreeItem serverDebugger(tree(), serverItem, *pane, app->LeftViewHost());
     ASSERT_TRUE(serverDebugger.ShowsServerPart());
+    EXPECT_EQ(debuggerButtons(serverDebugger).last(), u"5498 shown enabled"_qs);
     ASSERT_EQ(serverDebugger.MenuInventory().rowCount(), 1);
     EXPECT_EQ(serverDebugger.MenuInventory().item(0, 0)->text(), u"m"_qs);
     EXPECT_EQ(serverDebugger.MenuInventory().item(0, 1)->text(), u"2"_qs);
@@ -582,6 +604,49 @@ TEST_F(LeftViewTest, TheDebuggerShowsAnItemAndChecksDropPairs) {
     EXPECT_EQ(serverDebugger.ActionText(2), u"a3"_qs);
     EXPECT_EQ(pick(u"fixed"_qs, u"node"_qs), u"fixed\n\ris not draggable"_qs);
     EXPECT_EQ(pick(u"node"_qs, u"fixed"_qs), u"node\n\rcannot be dropped on\n\rfixed"_qs);
+}
+
+// "label|curl" of each row of the debugger's tabs list.
+QStringList tabRows(const CDebugTreeItem& debugger) {
+    QStringList rows;
+    for (int row = 0; row < debugger.Tabs().rowCount(); ++row) {
+        rows << debugger.Tabs().item(row, 0)->text() + u'|' + debugger.Tabs().item(row, 1)->text();
+    }
+    return rows;
+}
+
+TEST_F(LeftViewTest, TheDebuggerListsTheTabsTheRightHandSideShowsForTheItem) {
+    CMyItem& record = *tree().GetMyItem(other);
+    record.Parts.Add(u"curl:first"_qs, u"One"_qs);
+    record.Parts.Add(u"curl:second"_qs, u"Two & more"_qs);
+    const auto rowsFor = [&](QTreeWidgetItem* item) {
+        return tabRows(CDebugTreeItem(tree(), item, *pane, app->LeftViewHost()));
+    };
+    tree().SelectItem(other, true);
+    ASSERT_EQ(record.SelectedTab, 1);
+    EXPECT_EQ(rowsFor(other), QStringList({u"One|curl:first"_qs, u"Two & more|curl:second"_qs}));
+    EXPECT_EQ(rowsFor(serverItem), QStringList()) << "an item shown in another view";
+
+    const CDebugTreeItem debugger(tree(), other, *pane, app->LeftViewHost());
+    const QTableWidget& list = debugger.Tabs();
+    EXPECT_EQ(list.property("controlId").toInt(), 5552);
+    EXPECT_EQ(list.horizontalHeaderItem(0)->text(), u"Tab Name"_qs);
+    EXPECT_EQ(list.horizontalHeaderItem(1)->text(), u"Tab CURL"_qs);
+    EXPECT_EQ(list.columnWidth(0), 120);
+    EXPECT_EQ(list.columnWidth(1), 5000);
+
+    tree().SelectItem(serverItem, true);
+    EXPECT_EQ(rowsFor(other), QStringList())
+        << "the item keeps its tab, but the right-hand side shows another item";
+
+    RecordingTabViewSite tabView;
+    tabView.shownRecord = &record;
+    tabView.tabs = {{u"One"_qs, u"curl:first"_qs}};
+    EXPECT_EQ(tabRows(CDebugTreeItem(tree(), other, *pane, tabView)),
+              QStringList{u"One|curl:first"_qs});
+    record.SelectedTab = 0;
+    EXPECT_EQ(tabRows(CDebugTreeItem(tree(), other, *pane, tabView)), QStringList())
+        << "an item without a selected tab lists none";
 }
 
 TEST_F(LeftViewTest, TheViewShowsNoItemTipOfItsOwnBesideThePanesTip) {
