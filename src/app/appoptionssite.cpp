@@ -78,8 +78,8 @@ int CAppOptionsSite::CancelFlag() {
 
 bool CAppOptionsSite::PromptForFile(bool open, QString& path, const QString& initialName,
                                     const QString& defaultExtension, const QString& filter,
-                                    QWidget* parent, const QString& title) {
-    return ::PromptForFile(open, path, initialName, defaultExtension, filter, parent, title);
+                                    QWidget* parent, const QString& title, OpenNames names) {
+    return ::PromptForFile(open, path, initialName, defaultExtension, filter, parent, title, names);
 }
 
 CProgressBarSite& CAppOptionsSite::ProgressSite() {

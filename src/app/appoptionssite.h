@@ -26,7 +26,7 @@ public:
     int CancelFlag() override;
     bool PromptForFile(bool open, QString& path, const QString& initialName,
                        const QString& defaultExtension, const QString& filter, QWidget* parent,
-                       const QString& title) override;
+                       const QString& title, OpenNames names) override;
     CProgressBarSite& ProgressSite() override;
 
 private:

@@ -240,7 +240,7 @@ void COptionsPanel1::OnBrowse() {
                                        QStringLiteral("zwv"),
                                        QStringLiteral("Zorvic World View (*.zwv)|*.zwv|All "
                                                       "Files|*.*||"),
-                                       this, {})) {
+                                       this, {}, OpenNames::kAnyName)) {
         return;
     }
     m_dialog.Site().Prefs().SetCurrentWorldView(path, QString(), QString());

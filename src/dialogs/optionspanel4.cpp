@@ -57,7 +57,8 @@ void COptionsPanel4::OnBrowseLanguagePack() {
     if (!m_dialog.Site().PromptForFile(
             true, path, BrowseFolderOf(m_path->text()) + QStringLiteral("/*.lang"),
             QStringLiteral("lang"),
-            QStringLiteral("Language Pack File (*.lang)|*.lang|All Files|*.*||"), this, {})) {
+            QStringLiteral("Language Pack File (*.lang)|*.lang|All Files|*.*||"), this, {},
+            OpenNames::kAnyName)) {
         return;
     }
     m_path->setText(path);

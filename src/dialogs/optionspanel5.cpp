@@ -330,7 +330,8 @@ void COptionsPanel5::openPack(bool create) {
             QStringLiteral("lang"),
             QStringLiteral("Language Pack Files (*.lang)|*.lang|All Files (*.*)|*.*||"), this,
             create ? QStringLiteral("Create New Language Pack.")
-                   : QStringLiteral("Open Existing Language Pack."))) {
+                   : QStringLiteral("Open Existing Language Pack."),
+            create ? OpenNames::kAnyName : OpenNames::kExistingFile)) {
         return;
     }
     m_dialog.Site().Prefs().SetString(QStringLiteral("LanguagePack"), path);
@@ -554,7 +555,8 @@ void COptionsPanel5::exportRows(bool selectedOnly) {
     QString path;
     if (!m_dialog.Site().PromptForFile(
             false, path, QStringLiteral("LangPackEditor"), QStringLiteral("csv"),
-            QStringLiteral("CSV Files (*.csv)|*.csv|All Files (*.*)|*.*||"), this, {})) {
+            QStringLiteral("CSV Files (*.csv)|*.csv|All Files (*.*)|*.*||"), this, {},
+            OpenNames::kAnyName)) {
         return;
     }
     m_grid->SaveAsCSV(selectedOnly, modifierHeld, path);

@@ -5,6 +5,8 @@
 // pages themselves), the right-hand side, the status bar, the boxes, the file
 // dialogs and the progress display of the language-pack editor.
 
+#include "settings/promptforfile.h"
+
 #include <QString>
 
 class CLangPack;
@@ -42,10 +44,11 @@ public:
     // The application's cancel flag (raised by error boxes and Stop).
     virtual int CancelFlag() = 0;
     // The open (open = true) or save file dialog, with its title (the
-    // desktop's own for an empty one); false when cancelled.
+    // desktop's own for an empty one) and, for an open one, the names it
+    // takes; false when cancelled.
     virtual bool PromptForFile(bool open, QString& path, const QString& initialName,
                                const QString& defaultExtension, const QString& filter,
-                               QWidget* parent, const QString& title) = 0;
+                               QWidget* parent, const QString& title, OpenNames names) = 0;
     // What the language-pack editor's progress dialog needs of the program.
     virtual CProgressBarSite& ProgressSite() = 0;
 };

@@ -48,7 +48,7 @@ QString TranslateFileFilter(const QString& filter) {
 
 bool PromptForFile(bool open, QString& path, const QString& initialName,
                    const QString& defaultExtension, const QString& filter, QWidget* parent,
-                   const QString& title) {
+                   const QString& title, OpenNames names) {
     QString chosen;
     qintptr accepted = 0;
     const bool ran = RunOnUiThread(
@@ -58,8 +58,11 @@ bool PromptForFile(bool open, QString& path, const QString& initialName,
             if (!title.isEmpty()) {
                 dialog.setWindowTitle(title);
             }
-            // The open dialog lets a new name be typed in an existing folder.
-            dialog.setFileMode(QFileDialog::AnyFile);
+            // Unless only an existing file will do, the open dialog lets a
+            // new name be typed in an existing folder; the dialog itself
+            // refuses a name that does not exist.
+            dialog.setFileMode(open && names == OpenNames::kExistingFile ? QFileDialog::ExistingFile
+                                                                         : QFileDialog::AnyFile);
             dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
             const QString nameFilter = TranslateFileFilter(filter);
             if (!nameFilter.isEmpty()) {

@@ -11,6 +11,10 @@ class QWidget;
 // patterns in parentheses, blank-separated, and "*.*" becomes "*".
 QString TranslateFileFilter(const QString& filter);
 
+// What an open dialog takes: any name in an existing folder (a new one may
+// be typed), or only a file that exists.
+enum class OpenNames { kAnyName, kExistingFile };
+
 // Shows the open (open = true) or save dialog, starting at the initial file
 // name, adding the default extension to a name typed without one; the save
 // dialog asks before overwriting. True with the chosen path when the user
@@ -18,4 +22,4 @@ QString TranslateFileFilter(const QString& filter);
 // title leaves the desktop's own.
 bool PromptForFile(bool open, QString& path, const QString& initialName,
                    const QString& defaultExtension, const QString& filter, QWidget* parent,
-                   const QString& title = {});
+                   const QString& title = {}, OpenNames names = OpenNames::kAnyName);

@@ -3,11 +3,17 @@
 #include "app/theappservices.h"
 #include "dialogs/optionsdialog.h"
 #include "dialogs/optionspanel1.h"
+#include "dialogs/optionspanel5.h"
 #include "frame/mainframe.h"
 #include "settings/preferences.h"
 #include "support/modalcloser.h"
 
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +54,45 @@ TEST_F(OptionsCommandTest, TheChoosersOpenTheAdvancedPage) {
     site.ShowOptionsDialog(CChooserSite::kAdvancedOptionsPage);
     EXPECT_TRUE(closer.seen);
     EXPECT_EQ(shownPage, COptionsDialog::kAdvancedPage);
+}
+
+// The editor's Open is the desktop's file dialog in the mode that takes only
+// a file that exists: a typed name of none is refused there, and the pack
+// in use stays.
+TEST_F(OptionsCommandTest, TheLanguagePackEditorOpensOnlyAPackThatExists) {
+    const QString inUse = writeFile(QStringLiteral("packs/in-use.lang"), {});
+    const QString other = writeFile(QStringLiteral("packs/other.lang"), {});
+    const QString missing = root() + QStringLiteral("/packs/missing.lang");
+    ASSERT_TRUE(app->InitInstance({}));
+    app->Prefs().SetString(QStringLiteral("LanguagePack"), inUse);
+    COptionsDialog::ResetLastPageShown();
+    // Answers the next file dialog with the name; whether it was refused.
+    const auto answerOpen = [](COptionsPanel5& editor, const QString& name) {
+        bool refused = false;
+        ModalCloser<QFileDialog> prompt([&](QFileDialog& files) {
+            EXPECT_EQ(files.fileMode(), QFileDialog::ExistingFile);
+            const ModalCloser<QMessageBox> warning;
+            files.selectFile(name);
+            QMetaObject::invokeMethod(&files, "accept");
+            refused = files.isVisible();
+        });
+        QTest::mouseClick(&editor.OpenButton(), Qt::LeftButton);
+        EXPECT_TRUE(prompt.seen);
+        return refused;
+    };
+    QStringList packs;
+    ModalCloser<COptionsDialog> options([&](COptionsDialog& dialog) {
+        dialog.ToggleHiddenPages();
+        dialog.SwitchPage(COptionsDialog::kEditorPage);
+        COptionsPanel5& editor = dialog.EditorPage();
+        EXPECT_TRUE(answerOpen(editor, missing));
+        packs << app->Prefs().GetString(QStringLiteral("LanguagePack")) << editor.FileEdit().text();
+        EXPECT_FALSE(answerOpen(editor, other));
+        packs << app->Prefs().GetString(QStringLiteral("LanguagePack")) << editor.FileEdit().text();
+    });
+    EXPECT_TRUE(app->MainFrame()->OnCommand(CTheAppServices::kOptionsCommand));
+    EXPECT_TRUE(options.seen);
+    EXPECT_EQ(packs, QStringList({inUse, inUse, other, other}));
 }
 
 }  // namespace

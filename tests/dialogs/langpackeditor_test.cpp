@@ -123,8 +123,8 @@ TEST_F(LangPackEditorTest, CreateAndOpenAskUnderTheirOwnTitles) {
     QTest::mouseClick(&editor.CreateButton(), Qt::LeftButton);
     QTest::mouseClick(&editor.OpenButton(), Qt::LeftButton);
     const QString initial = Getlocalsettingsdir() + QStringLiteral("/*.lang");
-    EXPECT_EQ(optionsSite->prompts,
-              QStringList({QStringLiteral("save ") + initial, QStringLiteral("open ") + initial}));
+    EXPECT_EQ(optionsSite->prompts, QStringList({QStringLiteral("save ") + initial,
+                                                 QStringLiteral("open existing ") + initial}));
     EXPECT_EQ(optionsSite->promptTitles,
               QStringList({QStringLiteral("Create New Language Pack."),
                            QStringLiteral("Open Existing Language Pack.")}));

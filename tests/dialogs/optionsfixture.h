@@ -98,9 +98,13 @@ public:
         return kAnswerOk;
     }
     int CancelFlag() override { return cancelFlag; }
+    // Records "open", "open existing" or "save" and the initial name.
     bool PromptForFile(bool open, QString& path, const QString& initialName, const QString&,
-                       const QString&, QWidget*, const QString& title) override {
-        prompts << QStringLiteral("%1 %2").arg(open ? "open" : "save", initialName);
+                       const QString&, QWidget*, const QString& title, OpenNames names) override {
+        const char* kind = !open                               ? "save"
+                           : names == OpenNames::kExistingFile ? "open existing"
+                                                               : "open";
+        prompts << QStringLiteral("%1 %2").arg(kind, initialName);
         promptTitles << title;
         if (!chosenFile) {
             return false;
