@@ -74,8 +74,8 @@ bool CTreeEventCursor::Next(CTreeEvent& event) {
             read = text(event.name) && count(attributes);
             const char16_t* first = m_at;
             QStringView skipped;
-            for (quint32 i = 0; read && i < 2 * attributes; ++i) {
-                read = text(skipped);
+            for (quint32 i = 0; read && i < attributes; ++i) {
+                read = text(skipped) && text(skipped);
             }
             event.attributes = CTreeAttributeList(first, attributes);
             break;

@@ -170,6 +170,13 @@ TEST_F(TreeEventsTest, BlocksHoldWholeEventsAndADamagedOneStops) {
     const QByteArray cut = blocks[0].left(blocks[0].indexOf('v') + 10);
     EXPECT_THAT(DescribeTreeEvents({cut}), ElementsAre(u"damaged"_qs));
     EXPECT_THAT(DescribeTreeEvents({QByteArray("\x09\x00", 2)}), ElementsAre(u"damaged"_qs));
+    // A start event that claims 2^31 attributes, 2^32 texts, and holds none.
+    const QByteArray tooMany(
+        "\x01\x00"
+        "\x00\x00\x00\x00"
+        "\x00\x00\x00\x80",
+        10);
+    EXPECT_THAT(DescribeTreeEvents({tooMany}), ElementsAre(u"damaged"_qs));
 }
 
 // Through the tree pipe: what a write completed reaches the reader before
