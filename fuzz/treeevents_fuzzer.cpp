@@ -21,7 +21,8 @@ QStringList EventsOf(const std::vector<QByteArray>& blocks) {
         CTreeEventCursor cursor(block);
         CTreeEvent event;
         while (cursor.Next(event)) {
-            QString line = QString::number(event.kind) + u' ' + event.name + u' ' + event.text;
+            QString line = QString::number(event.kind) + u' ' + event.name.toString() + u' ' +
+                           event.text.toString();
             for (const CTreeAttributeList::Attribute attribute : event.attributes) {
                 line += u' ' + attribute.name.toString() + u'=' + attribute.value.toString();
             }
