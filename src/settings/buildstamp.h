@@ -15,10 +15,11 @@ QString BuildStampText();
 // The content of one tag of a stamp record, without the blanks that fill it.
 QString BuildStampField(QStringView record, QStringView tag);
 
-// The program's version, "6.3.0": the project's version in CMake.
+// The program's version, "<major>.<minor>.<patch>": the project's version
+// in CMake.
 QString ProductVersion();
 
-// "6.3.0.<number> <note>" with the flag set, "6.3.0.<number>" without.
+// "<version>.<number> <note>" with the flag set, "<version>.<number>" without.
 QString GetVersionString(bool withNote);
 
 // The override when one is set, else the stamped build number.

@@ -2,6 +2,7 @@
 #include "app/appfixture.h"
 #include "app/playbackscript.h"
 #include "app/urltrail.h"
+#include "settings/buildstamp.h"
 #include "settings/preferences.h"
 #include "support/childprocess.h"
 #include "support/temphome.h"
@@ -124,7 +125,7 @@ TEST_F(HistoryTest, TrailPageEscapesEveryUrlAsHtml) {
 }
 
 TEST_F(HistoryTest, PlaybackScriptLines) {
-    const CPlaybackFacts facts{"6.3.0.1 note", "host1", "2026-01-02 03:04:05"};
+    const CPlaybackFacts facts{GetVersionString(true), "host1", "2026-01-02 03:04:05"};
     KPROPS empty;
     const QString header = CPlaybackScript::Build(empty, facts);
     EXPECT_TRUE(header.startsWith(QStringLiteral("#! /bin/sh\n")));

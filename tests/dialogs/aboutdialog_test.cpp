@@ -1,5 +1,6 @@
 #include "dialogs/aboutdialog.h"
 #include "dialogs/aboutsite.h"
+#include "settings/buildstamp.h"
 #include "settings/preferences.h"
 #include "support/temphome.h"
 
@@ -52,7 +53,7 @@ protected:
 };
 
 TEST_F(AboutDialogTest, ShowsTheBuildWhereItRunsFromAndTheCompiler) {
-    EXPECT_TRUE(dialog->BuildText().text().startsWith(QStringLiteral("6.3.0.")));
+    EXPECT_TRUE(dialog->BuildText().text().startsWith(ProductVersion() + u'.'));
     EXPECT_TRUE(dialog->BuildText().text().endsWith(QStringLiteral(" [PV=2009]")));
     EXPECT_EQ(dialog->ModulePathText().text(), QStringLiteral("/opt/quillex/bin/quillex"));
     EXPECT_FALSE(dialog->CompilerText().text().contains(QStringLiteral("_MSC_VER")));

@@ -1,5 +1,6 @@
 #include "dialogs/splashabout.h"
 #include "dialogs/thirdparty.h"
+#include "settings/buildstamp.h"
 #include "support/urlcatcher.h"
 
 #include <QApplication>
@@ -50,7 +51,8 @@ TEST_F(SplashAboutTest, OneWindowWithTheProductTexts) {
     }
     EXPECT_EQ(windows, 1);
     EXPECT_EQ(splash->windowTitle(), QStringLiteral("About Quillet for Velnix"));
-    EXPECT_TRUE(splash->VersionText().toPlainText().startsWith(QStringLiteral("Version 6.3.0.")));
+    EXPECT_TRUE(splash->VersionText().toPlainText().startsWith(QStringLiteral("Version ") +
+                                                               ProductVersion() + u'.'));
     EXPECT_TRUE(splash->VersionText().isReadOnly());
     EXPECT_EQ(splash->OkButton().text(), QStringLiteral("OK"));
     // The OK button fits inside the bitmap's window.

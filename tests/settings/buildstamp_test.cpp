@@ -17,8 +17,10 @@ TEST(BuildStampTest, RecordKeepsItsLayout) {
 }
 
 TEST(BuildStampTest, VersionTexts) {
-    EXPECT_EQ(GetVersionString(true), QStringLiteral("6.3.0.11082920 mon"));
-    EXPECT_EQ(GetVersionString(false), QStringLiteral("6.3.0.11082920"));
+    const QString version = QStringLiteral(QUILLEX_VERSION);
+    EXPECT_EQ(ProductVersion(), version);
+    EXPECT_EQ(GetVersionString(true), version + QStringLiteral(".11082920 mon"));
+    EXPECT_EQ(GetVersionString(false), version + QStringLiteral(".11082920"));
     EXPECT_EQ(GetBuildNum(), QStringLiteral("11082920"));
     EXPECT_EQ(GetBuildNote(), QStringLiteral("mon"));
 }
@@ -26,7 +28,7 @@ TEST(BuildStampTest, VersionTexts) {
 TEST(BuildStampTest, OverrideChangesOnlyTheBuildNumber) {
     SetBuildNumOverride(QStringLiteral("99999999"));
     EXPECT_EQ(GetBuildNum(), QStringLiteral("99999999"));
-    EXPECT_EQ(GetVersionString(true), QStringLiteral("6.3.0.11082920 mon"));
+    EXPECT_EQ(GetVersionString(true), ProductVersion() + QStringLiteral(".11082920 mon"));
     SetBuildNumOverride(QString());
     EXPECT_EQ(GetBuildNum(), QStringLiteral("11082920"));
 }
