@@ -41,6 +41,15 @@ endfunction()
 
 # Declares the floor of the calling folder: its sources are the folder's own,
 # and LIBRARIES names what it uses beyond the floors below it.
+#
+# A floor is two targets. quillex_<floor>_usage carries what compiling with
+# the floor's headers takes (include folders, definitions, the libraries its
+# headers use), its own and that of the floors below. quillex_<floor>, the
+# static library, compiles with it and names the floor below only as what
+# links after it. Were the floor below a library it linked itself, its moc
+# step would wait for that floor's archive (CMake 3.25 makes it wait for
+# every library target the target links, AUTOGEN_ORIGIN_DEPENDS or not), and
+# the floors would compile one after another.
 function(quillex_add_floor)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "" "LIBRARIES")
   get_filename_component(floor "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
@@ -48,20 +57,23 @@ function(quillex_add_floor)
   if(rank LESS 0)
     message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR} is not a floor of src/floors.txt")
   endif()
+  add_library(quillex_${floor}_usage INTERFACE)
+  target_link_libraries(quillex_${floor}_usage INTERFACE ${arg_LIBRARIES})
   file(GLOB sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   add_library(quillex_${floor} STATIC ${sources})
-  target_link_libraries(quillex_${floor} PUBLIC ${arg_LIBRARIES})
+  target_link_libraries(quillex_${floor} PUBLIC quillex_${floor}_usage)
   if(rank EQUAL 0)
     # Sources include each other by floor: "net/mywire.h", "resources/strings.h".
-    target_include_directories(quillex_${floor} PUBLIC
+    target_include_directories(quillex_${floor}_usage INTERFACE
       "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}")
-    target_compile_definitions(quillex_${floor} PUBLIC QT_NO_KEYWORDS)
-    target_link_libraries(quillex_${floor} PUBLIC Qt6::Widgets)
+    target_compile_definitions(quillex_${floor}_usage INTERFACE QT_NO_KEYWORDS)
+    target_link_libraries(quillex_${floor}_usage INTERFACE Qt6::Widgets)
   else()
     math(EXPR below "${rank} - 1")
     list(GET QUILLEX_FLOORS ${below} below)
-    target_link_libraries(quillex_${floor} PUBLIC quillex_${below})
+    target_link_libraries(quillex_${floor}_usage INTERFACE quillex_${below}_usage)
+    target_link_libraries(quillex_${floor} INTERFACE quillex_${below})
   endif()
   quillex_reuse_pch(quillex_${floor} quillex_pch)
 endfunction()
