@@ -36,7 +36,7 @@ bool CMyGrid::Create(const QRect& rect, QWidget* parent, int controlId, unsigned
         return false;
     }
     m_created = true;
-    m_tooltip->Create(this, viewport());
+    m_tooltip->Create(this);
     return true;
 }
 

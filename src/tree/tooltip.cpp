@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QToolTip>
 
@@ -18,7 +17,7 @@ Tooltip::Tooltip() {
 
 Tooltip::~Tooltip() = default;
 
-void Tooltip::Create(QWidget* parent, QWidget* relay) {
+void Tooltip::Create(QWidget* parent) {
     m_showTimer.stop();
     m_hideTimer.stop();
     m_trackTimer.stop();
@@ -26,8 +25,14 @@ void Tooltip::Create(QWidget* parent, QWidget* relay) {
     m_text.clear();
     m_pending = QRect();
     m_atCursor = false;
-    m_relay = relay;
-    m_tip = std::make_unique<QLabel>(parent, Qt::ToolTip | Qt::FramelessWindowHint);
+    // The tip lies over the row below its item, or over other cells: the
+    // pointer's presses and moves go through it to what it covers (an empty
+    // input shape under X). A tool tip stays on top in any case; asked for
+    // here, it is not made again when first shown, which under X loses that
+    // shape.
+    m_tip = std::make_unique<QLabel>(parent, Qt::ToolTip | Qt::FramelessWindowHint |
+                                                 Qt::WindowStaysOnTopHint |
+                                                 Qt::WindowTransparentForInput);
     m_tip->setTextFormat(Qt::PlainText);
     m_tip->setWordWrap(true);
     m_tip->setForegroundRole(QPalette::ToolTipText);
@@ -35,8 +40,6 @@ void Tooltip::Create(QWidget* parent, QWidget* relay) {
     m_tip->setPalette(QToolTip::palette());
     m_tip->setAutoFillBackground(true);
     m_tip->setMargin(2);
-    m_tip->setMouseTracking(true);
-    m_tip->installEventFilter(this);
     qApp->installEventFilter(this);
 }
 
@@ -139,24 +142,6 @@ bool Tooltip::eventFilter(QObject* watched, QEvent* event) {
         const auto* window = qobject_cast<const QWidget*>(watched);
         if (window != nullptr && window->windowType() == Qt::Popup) {
             Hide();
-        }
-        return false;
-    }
-    if (watched == m_tip.get() && m_relay) {
-        switch (event->type()) {
-            case QEvent::MouseMove:
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick: {
-                auto* mouse = static_cast<QMouseEvent*>(event);
-                const QPointF local = m_relay->mapFromGlobal(mouse->globalPosition());
-                QMouseEvent relayed(mouse->type(), local, mouse->globalPosition(), mouse->button(),
-                                    mouse->buttons(), mouse->modifiers());
-                QApplication::sendEvent(m_relay, &relayed);
-                break;
-            }
-            default:
-                break;
         }
     }
     return QObject::eventFilter(watched, event);

@@ -2,12 +2,11 @@
 
 // One tracking tip shown at a chosen place, with a delayed show and a timed
 // hide: the World View pane's item hover texts and the data grid's column
-// tips. The tip is a frameless tool-tip window; mouse events over it are
-// relayed to a window of the caller's choice, so the tip never swallows the
-// pointer's moves.
+// tips. The tip is a frameless tool-tip window that takes no input: the
+// pointer's moves and presses over it go to what lies beneath, the row or
+// cell it covers.
 
 #include <QObject>
-#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QTimer>
@@ -32,9 +31,9 @@ public:
     Tooltip();
     ~Tooltip() override;
 
-    // Makes the tip window for `parent` (dropping any previous one and its
-    // text); mouse events over it go to `relay` too when given.
-    void Create(QWidget* parent, QWidget* relay = nullptr);
+    // Makes the tip window for `parent`, dropping any previous one and its
+    // text.
+    void Create(QWidget* parent);
     bool IsCreated() const { return m_tip != nullptr; }
 
     void SetText(const QString& text);
@@ -63,7 +62,6 @@ private:
     void onTrackTimer();
 
     std::unique_ptr<QLabel> m_tip;
-    QPointer<QWidget> m_relay;
     QString m_text;
     QRect m_pending;
     bool m_atCursor = false;

@@ -351,6 +351,59 @@ TEST_F(LeftViewOnDesktopTest, HoverTextShowsBelowTheItemAfterItsDelayAndGoesWhen
     EXPECT_TRUE(QTest::qWaitFor([&] { return !pane->HoverTip().IsShown(); }, 5000));
 }
 
+// The hover tip lies over the row below its item: a press anywhere on it is
+// the row's, which it selects, and the tip goes. The same while a tree
+// reply still comes in.
+TEST_F(LeftViewOnDesktopTest, APressOnTheHoverTipSelectsTheRowBelowIt) {
+    // Both above the server, whose rows a reply moves. The label below
+    // reaches beyond the tip: a press beside a label selects nothing.
+    QTreeWidgetItem* below = tree().AddFolderItem(
+        tree().GetRootItem(), u"Below, a folder whose label reaches beyond the tip"_qs,
+        tree().RootLevel());
+    QTreeWidgetItem* tipped =
+        tree().AddFolderItem(tree().GetRootItem(), u"Tipped"_qs, tree().RootLevel());
+    tree().GetMyItem(tipped)->SetHoverText(u"A short hover text"_qs);
+    server.Rescript("/n", FakeVelnixServer::Reply::Endless(
+                              "<tree><item label='N1'/><item label='N2'/>", "</tree>"));
+    const struct {
+        const char* name;
+        bool replyComes;
+        double across;  // where on the tip, from its left
+    } cases[] = {
+        {"at rest, near the tip's left end", false, 0.1},
+        {"at rest, near its right end", false, 0.9},
+        {"while a reply comes, in its middle", true, 0.5},
+        {"while a reply comes, near its right end", true, 0.9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree().SelectItem(serverItem, true);
+        if (c.replyComes) {
+            server.ClearRequests();
+            tree().DeleteChildren(nodes);
+            ASSERT_NE(tree().SelectItem(nodes, true), 0);
+            ASSERT_TRUE(waitInEventLoop([&] { return downloaded("/n"); }));
+            ASSERT_TRUE(waitInEventLoop([&] { return tree().GetChildCount(nodes) == 2; }));
+            ASSERT_TRUE(frame->IsTreeReplyAwaited());
+        }
+        ASSERT_TRUE(restOnLabel(tipped));
+        const QRect tip = pane->HoverTip().Geometry();
+        const QRect belowLabel =
+            pane->ItemTextRect(below).translated(pane->viewport()->mapToGlobal(QPoint(0, 0)));
+        const QPoint press(tip.left() + static_cast<int>(c.across * tip.width()),
+                           belowLabel.center().y());
+        ASSERT_TRUE(tip.contains(press) && belowLabel.contains(press))
+            << "the tip lies over the label below";
+        // Moved and pressed at once: the tip has no time to go first.
+        ASSERT_TRUE(xdotool({u"mousemove"_qs, QString::number(press.x()),
+                             QString::number(press.y()), u"click"_qs, u"1"_qs}));
+        EXPECT_TRUE(waitInEventLoop([&] { return tree().GetSelectedItem() == below; }))
+            << "selected: " << label(tree().GetSelectedItem()).toStdString();
+        EXPECT_TRUE(waitInEventLoop([&] { return !pane->HoverTip().IsShown(); }));
+    }
+    server.ReleaseChunks(1);
+}
+
 TEST_F(LeftViewOnDesktopTest, F1WhileTheInfoTipShowsOpensTheItemsHelp) {
     CMyItem* record = tree().GetMyItem(other);
     record->SetHoverText(u"What the folder holds"_qs);

@@ -45,25 +45,6 @@ TEST(TooltipTest, AnEmptyTextLeavesAnEmptyTipAndASecondCreateForgetsTheText) {
     EXPECT_FALSE(tip.IsShown());
 }
 
-TEST(TooltipTest, MouseEventsOverTheTipReachTheRelayWindow) {
-    struct Relay : QWidget {
-        void mouseMoveEvent(QMouseEvent*) override { ++moves; }
-        int moves = 0;
-    } relay;
-    relay.setMouseTracking(true);
-    relay.resize(100, 100);
-    relay.show();
-    Tooltip tip;
-    tip.Create(&relay, &relay);
-    tip.SetText(QStringLiteral("tip"));
-    tip.ShowAt(QRect(relay.mapToGlobal(QPoint(10, 10)), QSize(80, 20)));
-    ASSERT_TRUE(tip.IsShown());
-    QWidget* window = QApplication::topLevelAt(tip.Geometry().center());
-    ASSERT_NE(window, nullptr);
-    QTest::mouseMove(window, QPoint(2, 2));
-    EXPECT_GT(relay.moves, 0);
-}
-
 TEST(TooltipTest, TextWrapsAtHalfTheScreenHowNarrowSoEverThePlace) {
     QWidget parent;
     parent.show();
