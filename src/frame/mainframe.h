@@ -159,7 +159,8 @@ public:
     // Before a popup of the menu bar opens: the states of its items, and for
     // the "&Actions" popup its rebuild from the focused pane.
     void OnInitMenuPopup(QMenu* popup);
-    // Fills the menu with the focused pane's menu (the "Actions" menu).
+    // Fills the menu (the "Actions" menu) with the focused pane's menu; with
+    // none focused, the selected World View item's.
     void BuildActionsMenu(QMenu* menu);
     // Merges the source menu's items into the destination; false on failure.
     static bool MergeMenu(QMenu* destination, const QMenu* source, bool topLevel);

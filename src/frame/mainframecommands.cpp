@@ -385,6 +385,10 @@ void CMainFrame::BuildActionsMenu(QMenu* menu) {
     std::unique_ptr<QMenu> built;
     switch (GetFocusPane()) {
         case kWorldViewPane:
+        case kNoPane:
+            // With no pane focused (after a box, or a selection moved by a
+            // deletion or a script) the selected item is still the one the
+            // user acts on: its entries, whatever moved the selection there.
             built = worldViewItemMenu();
             break;
         case kFolderListPane:

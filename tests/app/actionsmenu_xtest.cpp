@@ -10,6 +10,7 @@
 #include "support/xinput.h"
 #include "tree/leftview.h"
 #include "tree/mytree.h"
+#include "ui/popupmessages.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -82,6 +83,34 @@ protected:
         m_chooser.start();
     }
 
+    // The entries (without "&" and separators) of the Actions menu the
+    // given way opens, read while it is open; closed with Escape.
+    QStringList actionsEntries(const std::function<bool()>& open) {
+        QStringList entries;
+        QTimer reader;
+        reader.setInterval(20);
+        reader.callOnTimeout([&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr || !menu->isVisible()) {
+                return;
+            }
+            reader.stop();
+            for (const QAction* action : menu->actions()) {
+                if (!action->isSeparator()) {
+                    entries << action->text().remove(u'&');
+                }
+            }
+            typeKeys({QStringLiteral("Escape")});
+        });
+        reader.start();
+        if (!open() || !QTest::qWaitFor([&] { return !entries.isEmpty(); })) {
+            ADD_FAILURE() << "the Actions menu did not open";
+        }
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }))
+            << "the Actions menu stayed open";
+        return entries;
+    }
+
     bool openActionsFromTheMenuBar() const {
         const CMenuBar& bar = frame->MenuBar();
         const QAction* actions = bar.actions().at(1);
@@ -137,6 +166,51 @@ TEST_F(ActionsMenuProgramTest, NewServerAndNewFolderAddToTheSelectedFolder) {
         ASSERT_TRUE(typeKeys({"Escape"}));
     }
     keepScreenshot("actions-menu-new-items");
+}
+
+// Whatever moves the selection, the Actions menu offers the selected
+// item's entries: after Delete Folder has moved it to the server below the
+// folder, those of the server, from the menu bar and the toolbar alike.
+TEST_F(ActionsMenuProgramTest, AfterDeleteFolderItOffersTheEntriesOfTheServerSelected) {
+    QTreeWidgetItem* alpha = app->Tree().FindItemByName(QStringLiteral("Alpha"), nullptr);
+    ASSERT_NE(alpha, nullptr);
+    app->Popups().SetPresenter(ShowMessageBox, CloseMessageBoxes);
+    // The question is answered Yes, with the keyboard, once its box is up.
+    QTimer answer;
+    answer.setInterval(50);
+    answer.callOnTimeout([&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            answer.stop();
+            xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                     QString::number(box->winId())});
+            typeKeys({QStringLiteral("Return")});
+        }
+    });
+    const QStringList serverEntries{QStringLiteral("Log In"), QStringLiteral("New Server"),
+                                    QStringLiteral("Rename Server"),
+                                    QStringLiteral("Delete Server")};
+    const struct {
+        const char* way;
+        std::function<bool()> open;
+    } cases[] = {
+        {"menu bar", [&] { return openActionsFromTheMenuBar(); }},
+        {"toolbar", [&] { return openActionsFromTheToolbar(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        QTreeWidgetItem* doomed =
+            app->Tree().AddFolderItem(lab, QStringLiteral("Doomed"), app->Tree().RootLevel());
+        ASSERT_TRUE(clickAt(centreOfItem(doomed)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->Tree().GetSelectedItem() == doomed; }));
+        chooseWhenOpen(QStringLiteral("Delete Folder"));
+        answer.start();
+        ASSERT_TRUE(c.open());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_chosen; })) << "the entry was not clicked";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !childrenOfLab().contains(u"Doomed"_qs); }));
+        ASSERT_EQ(app->Tree().GetSelectedItem(), alpha);
+        EXPECT_EQ(actionsEntries(c.open).join(u", ").toStdString(),
+                  serverEntries.join(u", ").toStdString());
+    }
 }
 
 }  // namespace
