@@ -87,7 +87,9 @@ bool CTreeStreamParser::skipLeadingSpace(QByteArrayView& bytes) {
 }
 
 bool CTreeStreamParser::parse(const char* bytes, int length, bool final) {
-    if (m_stopped || !m_error.isEmpty() || m_writer.Failed()) {
+    // A piece of text holds no element at which the parse would look: a stop
+    // is seen before the next piece, not at the document's end.
+    if (StopAsked() || !m_error.isEmpty() || m_writer.Failed()) {
         return false;
     }
     if (m_parser == nullptr) {
@@ -107,10 +109,20 @@ bool CTreeStreamParser::parse(const char* bytes, int length, bool final) {
     return false;
 }
 
+bool CTreeStreamParser::stopWanted() const {
+    return (m_abort != nullptr && m_abort->load()) || WireServices().CancelFlag() != 0;
+}
+
+bool CTreeStreamParser::StopAsked() {
+    // Between two pieces the parser is not parsing: there is nothing to stop.
+    m_stopped = m_stopped || stopWanted();
+    return m_stopped;
+}
+
 bool CTreeStreamParser::keepGoing() {
     if (m_elementsUntilLook-- == 0) {
         m_elementsUntilLook = kElementsPerLook;
-        if ((m_abort != nullptr && m_abort->load()) || WireServices().CancelFlag() != 0) {
+        if (stopWanted()) {
             stop();
         }
     }

@@ -41,9 +41,12 @@ public:
     bool Feed(QStringView text, bool final);
 
     // A flag another thread raises to stop the parse (a cancelled download);
-    // the program's cancel flag stops it too. Looked at every few hundred
-    // elements.
+    // the program's cancel flag stops it too. Looked at with every piece fed
+    // and every few hundred elements.
     void SetAbortFlag(const std::atomic<bool>* abort) { m_abort = abort; }
+    // Whether the parse has stopped, or is asked to stop now: a feeder that
+    // waits for its next piece looks between its waits.
+    bool StopAsked();
     // Why the document was refused; empty while it was not.
     const QString& Error() const { return m_error; }
 
@@ -65,6 +68,8 @@ private:
     void takeText(bool take);
     void refuse(const QString& message);
     void stop();
+    // Whether the abort flag or the program's cancel flag is up.
+    bool stopWanted() const;
     bool keepGoing();
 
     CTreeEventWriter& m_writer;

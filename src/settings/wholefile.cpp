@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -21,16 +22,33 @@ int writeUtf8Atomically(const QString& path, const QString& text) {
     return 1;
 }
 
+// A file of hundreds of megabytes is read and converted this many bytes at
+// a time, so that a stop is seen between two pieces.
+constexpr qsizetype kPieceBytes = 256 * 1024;
+
+// Whether the read is to end now.
+bool stopped(const std::function<bool()>& stop) {
+    return stop && stop();
+}
+
 // Reads the whole file in text mode; false (with the log line the callers
-// share) when it cannot be opened.
-bool readTextBytes(const QString& path, QByteArray& bytes) {
+// share) when it cannot be opened, or once `stop` says so.
+bool readTextBytes(const QString& path, QByteArray& bytes, const std::function<bool()>& stop = {}) {
     KFILE file;
     if (path.isEmpty() || !file.Open(u"%s", u"r", path)) {
         kDebugLog(u"READ FAILED: %s\n", path);
         return false;
     }
-    bytes = file.Stream()->readAll();
-    return true;
+    for (;;) {
+        if (stopped(stop)) {
+            return false;
+        }
+        const QByteArray piece = file.Stream()->read(kPieceBytes);
+        if (piece.isEmpty()) {
+            return true;
+        }
+        bytes += piece;
+    }
 }
 
 // Whether the bytes are UTF-8; the log tells when they are not, and are
@@ -76,13 +94,25 @@ int ReadEntireUTF8File(const QString& path, QString& output) {
     return 1;
 }
 
-int ReadEntireUTF8Bytes(const QString& path, QByteArray& output) {
+int ReadEntireUTF8Bytes(const QString& path, QByteArray& output,
+                        const std::function<bool()>& stop) {
     output.clear();
     QByteArray bytes;
-    if (!readTextBytes(path, bytes)) {
+    if (!readTextBytes(path, bytes, stop)) {
         return 0;
     }
-    output = isUtf8(bytes) ? std::move(bytes) : QString::fromLatin1(bytes).toUtf8();
+    if (isUtf8(bytes)) {
+        output = std::move(bytes);
+        return 1;
+    }
+    for (qsizetype at = 0; at < bytes.size(); at += kPieceBytes) {
+        if (stopped(stop)) {
+            output.clear();
+            return 0;
+        }
+        const qsizetype count = std::min(kPieceBytes, bytes.size() - at);
+        output += QString::fromLatin1(QByteArrayView(bytes).sliced(at, count)).toUtf8();
+    }
     return 1;
 }
 

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Writes the text as UTF-8 (no byte-order mark), replacing the file
 // atomically: a failed write keeps the old file. 1, or 0 on failure.
 int WriteStringToFile(const QString& path, const QString& text);
@@ -23,8 +25,11 @@ int ReadTextFile(const QString& path, QString& output);
 int ReadEntireUTF8File(const QString& path, QString& output);
 // The same file's text as UTF-8 bytes, without decoding it: a file that is
 // not valid UTF-8 is read as Latin-1 and handed on as UTF-8. What a large
-// World View is parsed from.
-int ReadEntireUTF8Bytes(const QString& path, QByteArray& output);
+// World View is parsed from. `stop`, when given, is asked between the
+// pieces the file is read and converted in: once it says so the read ends
+// with 0 and an empty output.
+int ReadEntireUTF8Bytes(const QString& path, QByteArray& output,
+                        const std::function<bool()>& stop = {});
 
 // 1 when the path exists (a symbolic link counts, even a dangling one); 0
 // when it or a folder on the way is missing or the name is too long; 1 for

@@ -2,12 +2,36 @@
 
 #include "net/treeevents.h"
 
+#include <algorithm>
 #include <utility>
+
+namespace {
+
+// Hands on `length` units a piece at a time through `feed` (start, count,
+// last), until it refuses a piece or the last has gone.
+template <class Feed>
+void FeedInPieces(qsizetype length, qsizetype pieceUnits, Feed feed) {
+    qsizetype at = 0;
+    bool last = false;
+    while (!last) {
+        const qsizetype count = std::min(pieceUnits, length - at);
+        last = at + count == length;
+        if (!feed(at, count, last)) {
+            return;
+        }
+        at += count;
+    }
+}
+
+}  // namespace
 
 CAsideSource TextSource(QString text) {
     return {CTreeStreamParser::Input::Utf16Text,
             [text = std::move(text)](CTreeStreamParser& parser) {
-                parser.Feed(QStringView(text), true);
+                FeedInPieces(text.size(), kAsidePieceBytes / qsizetype{sizeof(char16_t)},
+                             [&](qsizetype at, qsizetype count, bool last) {
+                                 return parser.Feed(QStringView(text).sliced(at, count), last);
+                             });
             },
             {}};
 }
@@ -15,7 +39,10 @@ CAsideSource TextSource(QString text) {
 CAsideSource Utf8Source(QByteArray utf8) {
     return {CTreeStreamParser::Input::Utf8Bytes,
             [utf8 = std::move(utf8)](CTreeStreamParser& parser) {
-                parser.Feed(utf8.constData(), utf8.size(), true);
+                FeedInPieces(utf8.size(), kAsidePieceBytes,
+                             [&](qsizetype at, qsizetype count, bool last) {
+                                 return parser.Feed(utf8.constData() + at, count, last);
+                             });
             },
             {}};
 }

@@ -19,11 +19,17 @@
 #include <thread>
 #include <vector>
 
+// A document is handed to the parser this many bytes at a time: a stop
+// (the cancel flag, a read dropped) is seen between two pieces.
+inline constexpr qsizetype kAsidePieceBytes = 256 * 1024;
+
 // Where a document parsed aside comes from.
 struct CAsideSource {
     CTreeStreamParser::Input input = CTreeStreamParser::Input::Utf8Bytes;
-    // Runs on the parse's thread: hands the parser the document, its last
-    // piece as the final one; it stops early once the parser refuses more.
+    // Runs on the parse's thread: hands the parser the document a piece at
+    // a time, its last piece as the final one; it stops early once the
+    // parser refuses more, and a feed that waits for its input stops once
+    // the parser's StopAsked() says so.
     std::function<void(CTreeStreamParser&)> feed;
     // Asked once the parse has ended and the document was read whole:
     // whether what was read may stand. None: it may.

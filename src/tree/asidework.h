@@ -6,6 +6,10 @@
 // copies of a text of tens of megabytes held the window for a second.
 
 #include "net/wireservices.h"
+#include "ui/uibridge.h"
+#include "ui/uiservices.h"
+
+#include <QString>
 
 #include <chrono>
 #include <future>
@@ -23,4 +27,12 @@ auto RunAsideWhilePumping(Work work) {
         WireServices().PumpMessagesNow();
     }
     return result.get();
+}
+
+// Why a read of a World View that the cancel flag ended stopped: the
+// program's exit, or Stop (or another cancel of the work under way).
+inline QString ReadStopReason() {
+    const bool exiting = HaveUiServices() && UiServices().Bridge().IsExiting();
+    return exiting ? QStringLiteral("stopped, the program is closing")
+                   : QStringLiteral("stopped, the work under way was cancelled");
 }

@@ -218,7 +218,9 @@ public:
     // once when called off the UI thread, else through a tree request.
     int AddItemsFromURL(const QString& url, QTreeWidgetItem* parent, bool quiet);
     // Reads a whole World View into a tree of its own and, only when that
-    // succeeds, puts it in place of every item of this tree. 1 on success.
+    // succeeds, puts it in place of every item of this tree. 1 on success;
+    // else 0 with the reason in GetParseError(), which for a read the
+    // cancel flag stopped says so.
     int ReplaceFromXML(QString xml);
     // The same for a World View's UTF-8 bytes as its file holds them, and
     // for a document that the source hands on as it is parsed; one that its

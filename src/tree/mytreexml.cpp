@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "settings/uithreadcall.h"
 #include "tree/asidetreeparse.h"
+#include "tree/asidework.h"
 #include "tree/itemattributes.h"
 #include "tree/mytree.h"
 #include "tree/treehost.h"
@@ -399,7 +400,10 @@ int CMyTree::replaceFrom(WholeDocument document) {
     const bool read = scratch.readParsedAside(std::move(document), m_mainTree);
     m_building = false;
     if (!read) {
-        m_parseError = scratch.GetParseError();
+        // A read the cancel flag ended was not refused: the log says why it
+        // stopped.
+        m_parseError =
+            WireServices().CancelFlag() != 0 ? ReadStopReason() : scratch.GetParseError();
         kWarningLog(u"World View not read: %s", m_parseError);
         return 0;
     }

@@ -74,9 +74,14 @@ QString CWorldViewFile::AddressOf(const QString& stored) {
 bool CWorldViewFile::readAddress(const QString& address, QByteArray& content) {
     if (IsLocalAddress(address)) {
         const QString path = LocalPathOf(address);
-        if (RunAsideWhilePumping(
-                [&path, &content] { return ReadEntireUTF8Bytes(path, content); }) == 0) {
-            m_errorText = kFormat(u"Could not read file: %s", path);
+        // Read whole, a large file is read a piece at a time: a stop (the
+        // exit, Stop) is seen between two.
+        const auto stop = [] { return WireServices().CancelFlag() != 0; };
+        if (RunAsideWhilePumping([&path, &content, &stop] {
+                return ReadEntireUTF8Bytes(path, content, stop);
+            }) == 0) {
+            m_errorText = stop() ? notReadText(address, ReadStopReason())
+                                 : kFormat(u"Could not read file: %s", path);
             return false;
         }
         return true;
@@ -109,6 +114,9 @@ int CWorldViewFile::LoadWorldView(const QString& stored) {
     m_errorText.clear();
     m_stopped = false;
     if (!readWorldView(AddressOf(stored))) {
+        // Every read and parse ends while the cancel flag is up: a read that
+        // failed meanwhile was stopped, by Stop or by the program's exit.
+        m_stopped = m_stopped || WireServices().CancelFlag() != 0;
         kWarningLog(u"%s", m_errorText);
         return 0;
     }
@@ -117,8 +125,7 @@ int CWorldViewFile::LoadWorldView(const QString& stored) {
 
 bool CWorldViewFile::readWorldView(const QString& address) {
     const auto notRead = [this, &address] {
-        m_errorText =
-            kFormat(u"Could not read World View: %s\n%s", address, m_tree.GetParseError());
+        m_errorText = notReadText(address, m_tree.GetParseError());
         return false;
     };
     // A file that cannot be read as it is parsed is read whole again: that
@@ -142,6 +149,10 @@ bool CWorldViewFile::readWorldView(const QString& address) {
         return false;
     }
     return m_tree.ReplaceFromUtf8(std::move(content)) != 0 || notRead();
+}
+
+QString CWorldViewFile::notReadText(const QString& address, const QString& reason) {
+    return kFormat(u"Could not read World View: %s\n%s", address, reason);
 }
 
 QString CWorldViewFile::notWorldViewReason(const QString& content) {

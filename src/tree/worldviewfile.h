@@ -63,8 +63,9 @@ public:
     // Reads the World View at the address into a tree of its own and puts it
     // in place of the current one only when it was read whole. 1 on success;
     // 0 otherwise, with the tree and its changed mark untouched and the
-    // reason in GetErrorText(). A server's World View downloads while the
-    // window goes on, until the global cancel flag (Stop, the exit) rises.
+    // reason in GetErrorText(). A World View is read, and a server's
+    // downloads, while the window goes on, until the global cancel flag
+    // (Stop, the exit) rises.
     int LoadWorldView(const QString& address);
     // Writes the World View to the current address when that is a local file,
     // else to the default path; asks for the path when `ask` is set or the
@@ -99,7 +100,8 @@ public:
     int FillWorldViewCombo(QComboBox& combo);
 
     const QString& GetErrorText() const { return m_errorText; }
-    // Whether the last load failed because its download was stopped.
+    // Whether the last load failed because its read or download was
+    // stopped (Stop, the program's exit).
     bool WasStopped() const { return m_stopped; }
 
     // The address without anything from its first "|" on.
@@ -111,6 +113,8 @@ private:
     bool readWorldView(const QString& address);
     // The World View the address holds, as UTF-8 bytes.
     bool readAddress(const QString& address, QByteArray& content);
+    // What a World View that could not be read says, with the reason.
+    static QString notReadText(const QString& address, const QString& reason);
     // Why a text that is no World View is not one: the parser's reason and
     // line for a damaged file, with what to check.
     static QString notWorldViewReason(const QString& content);

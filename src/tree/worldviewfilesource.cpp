@@ -3,7 +3,12 @@
 #include <QByteArrayView>
 #include <QFile>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -58,16 +63,63 @@ private:
     QByteArray m_tail;
 };
 
+// The file's bytes as they come, without waiting for ever on a file that
+// is slow to come: a pipe whose writer holds it open may never send more.
+class PieceReader {
+public:
+    explicit PieceReader(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
+    ~PieceReader() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    PieceReader(const PieceReader&) = delete;
+    PieceReader& operator=(const PieceReader&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+
+    // Up to `size` bytes; 0 at the file's end; -1 on an error, or once the
+    // parser is asked to stop while the reader waits.
+    qint64 Read(char* into, qsizetype size, CTreeStreamParser& parser) const {
+        for (;;) {
+            pollfd readable{m_fd, POLLIN, 0};
+            const int ready = ::poll(&readable, 1, kWaitMs);
+            if (ready < 0 && errno != EINTR) {
+                return -1;
+            }
+            if (ready <= 0) {
+                if (parser.StopAsked()) {
+                    return -1;
+                }
+                continue;
+            }
+            const ssize_t count = ::read(m_fd, into, static_cast<size_t>(size));
+            if (count >= 0) {
+                return count;
+            }
+            if (errno != EAGAIN && errno != EINTR) {
+                return -1;
+            }
+        }
+    }
+
+private:
+    // How long one wait for the file lasts.
+    static constexpr int kWaitMs = 100;
+    int m_fd;
+};
+
 void feedFile(Reading& reading, CTreeStreamParser& parser) {
-    QFile file(reading.path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const PieceReader file(reading.path);
+    if (!file.IsOpen()) {
         return;
     }
-    std::vector<char> buffer(static_cast<size_t>(kWorldViewFilePieceBytes + kMaxCutCharacter));
+    std::vector<char> buffer(static_cast<size_t>(kAsidePieceBytes + kMaxCutCharacter));
     TagSeeker tags;
     qsizetype carried = 0;
     for (;;) {
-        const qint64 count = file.read(buffer.data() + carried, kWorldViewFilePieceBytes);
+        const qint64 count = file.Read(buffer.data() + carried, kAsidePieceBytes, parser);
         if (count < 0) {
             return;
         }

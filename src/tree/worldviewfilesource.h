@@ -6,13 +6,12 @@
 // file is read as the whole-file read takes it (a carriage return is
 // dropped), and accepted only as that read would take it: valid UTF-8 that
 // holds a "<tree>" and a "</tree>". Any other file is for the whole-file
-// read, which reads Latin-1 and says what is wrong.
+// read, which reads Latin-1 and says what is wrong. A file that is slow to
+// come (a pipe, a far file system) is waited for in short waits, between
+// which a stop is seen.
 
 #include "tree/asidetreeparse.h"
 
 #include <QString>
-
-// The file is read this many bytes at a time.
-inline constexpr qsizetype kWorldViewFilePieceBytes = 256 * 1024;
 
 CAsideSource WorldViewFileSource(QString path);

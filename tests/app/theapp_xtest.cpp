@@ -4,13 +4,20 @@
 #include "support/fakevelnixserver.h"
 #include "support/xinput.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/stat.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -144,6 +151,86 @@ TEST_F(ProgramSignalTest, AnEndlessWorldViewDownloadEndsWithTheProgram) {
         program.Kill();
         server.ReleaseChunks(1);
     }
+}
+
+// Whether the process holds the file open.
+bool holdsOpen(pid_t pid, const QString& path) {
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    const QString target = QFileInfo(path).canonicalFilePath();
+    for (const QFileInfo& descriptor : descriptors.entryInfoList(QDir::Files | QDir::System)) {
+        if (descriptor.symLinkTarget() == target) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A World View named on the command line that takes long to read, because
+// it is large or because it comes slowly through a pipe whose writer holds
+// it open: a termination signal or Alt+F4 while it is read ends the program
+// long before a whole read could, and the log says why the read stopped.
+TEST_F(ProgramSignalTest, AnEndWhileAWorldViewIsReadStopsTheReadAndSaysWhy) {
+    QUILLEX_SKIP_WITHOUT_DESKTOP(true);
+    // Tens of megabytes of a folder's text, no element in it where the parse
+    // would look whether to stop by itself: in UTF-8, and in Latin-1, which
+    // is read whole and converted before its parse.
+    const auto writeLarge = [](const QString& name, const QByteArray& label) {
+        return writeFile(name, "<tree>\n<root label='World View'>\n<folder label='" + label + "'>" +
+                                   QByteArray(40 * 1024 * 1024, 'x') +
+                                   "</folder>\n</root>\n</tree>\n");
+    };
+    const QString large = writeLarge(QStringLiteral("large.zwv"), "Z\xC3\xBCrich");
+    const QString latin1 = writeLarge(QStringLiteral("latin1.zwv"), "Z\xFCrich");
+    const QString slow = root() + QStringLiteral("/slow.zwv");
+    const QByteArray slowPath = QFile::encodeName(slow);
+    ASSERT_EQ(::mkfifo(slowPath.constData(), 0600), 0);
+    // Opened for reading and writing, the pipe needs no reader to open; it
+    // stays open, so the file never ends.
+    const int slowWriter = ::open(slowPath.constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(slowWriter, 0);
+    const QByteArray slowHead = "<tree>\n<root label='World View'>\n<folder label='Lab'>\n";
+    const QString worldView = writeFile(QStringLiteral("start.zwv"),
+                                        "<tree>\n  <root label='World View'>\n"
+                                        "  </root>\n</tree>\n");
+    const struct {
+        const char* name;
+        QString file;
+        bool signal;  // else Alt+F4
+    } cases[] = {
+        {"a large World View, SIGTERM", large, true},
+        {"a large World View, Alt+F4", large, false},
+        {"a large Latin-1 World View, SIGTERM", latin1, true},
+        {"a World View that comes slowly, SIGTERM", slow, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString log = settingsFolder() + QStringLiteral("/Quillex.log");
+        QFile::remove(log);
+        writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.ini"), "ZWV=" + worldView.toUtf8());
+        if (c.file == slow) {
+            ASSERT_EQ(
+                ::write(slowWriter, slowHead.constData(), static_cast<size_t>(slowHead.size())),
+                slowHead.size());
+        }
+        start({c.file});
+        ASSERT_TRUE(mainWindowShown());
+        ASSERT_TRUE(whileRunning([&] { return holdsOpen(program.Pid(), c.file); }))
+            << "the read never began";
+        if (c.signal) {
+            program.Terminate();
+        } else {
+            ASSERT_TRUE(xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--name"), u'^' + kMainTitle + u'$',
+                                 QStringLiteral("windowfocus"), QStringLiteral("--sync")}));
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")}));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !program.IsRunning(); }, 60000))
+            << "the program read on";
+        program.Kill();
+        EXPECT_TRUE(readFile(log).contains("stopped, the program is closing"))
+            << readFile(log).right(2000).toStdString();
+    }
+    ::close(slowWriter);
 }
 
 // A signal has nobody to answer a box: a box open at start-up is dismissed,

@@ -11,6 +11,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -139,6 +141,45 @@ TEST_F(TreeEventsTest, AReplyThatCannotBeReadEndsInAFailure) {
 TEST_F(TreeEventsTest, TheCancelFlagStopsTheParseWithoutAFailure) {
     services.cancelFlag = 1;
     EXPECT_THAT(eventsOfBytes("<t><i/></t>"), ::testing::IsEmpty());
+}
+
+// A stop raised between two pieces is seen at the next one, whatever it
+// holds: a long text, or a few elements, where the parse would look only
+// every few hundred elements.
+TEST_F(TreeEventsTest, AStopBetweenTwoPiecesIsSeenAtTheNext) {
+    std::atomic<bool> abort{false};
+    const struct {
+        const char* name;
+        QByteArray second;
+        std::function<void()> stop;
+    } cases[] = {
+        {"a long text, the cancel flag", QByteArray(100000, 'x') + "</i>",
+         [&] { services.cancelFlag = 1; }},
+        {"a few elements, the cancel flag", "</i><i label='2'/><i label='3'/>",
+         [&] { services.cancelFlag = 1; }},
+        {"a long text, the abort flag", QByteArray(100000, 'x') + "</i>", [&] { abort = true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.cancelFlag = 0;
+        abort = false;
+        std::vector<QByteArray> blocks;
+        CTreeEventWriter writer([&blocks](QByteArray block) {
+            blocks.push_back(std::move(block));
+            return true;
+        });
+        CTreeStreamParser parser(CTreeStreamParser::Input::Utf8Bytes, writer);
+        parser.SetAbortFlag(&abort);
+        const QByteArray first = "<t><i label='1'>";
+        ASSERT_TRUE(parser.Feed(first.constData(), first.size(), false));
+        EXPECT_FALSE(parser.StopAsked());
+        c.stop();
+        EXPECT_TRUE(parser.StopAsked()) << "a feeder waiting for its next piece sees it";
+        EXPECT_FALSE(parser.Feed(c.second.constData(), c.second.size(), false));
+        EXPECT_FALSE(parser.Feed("</t>", 4, true));
+        writer.Flush();
+        EXPECT_THAT(DescribeTreeEvents(blocks), ElementsAre(u"<t>"_qs, u"<i label=1>"_qs));
+    }
 }
 
 // Events go in blocks of about kBlockBytes, each whole in its block; a block

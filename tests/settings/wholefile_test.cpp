@@ -115,6 +115,33 @@ TEST_F(WholeFile, XmlDeclarationsOfEveryFormParse) {
     EXPECT_TRUE(bytes.isEmpty());
 }
 
+// A file of several pieces, UTF-8 or read as Latin-1: a stop asked between
+// two pieces of its read or of its conversion ends it with nothing.
+TEST_F(WholeFile, AStopBetweenTwoPiecesEndsAWholeRead) {
+    const QByteArray text = QByteArray(1024 * 1024, 'x');
+    const struct {
+        const char* name;
+        QByteArray contents;
+        int piecesBeforeStop;
+    } cases[] = {
+        {"UTF-8, while read", "Z\xC3\xBCrich " + text, 2},
+        {"Latin-1, while read", "Z\xFCrich " + text, 2},
+        {"Latin-1, while converted", "Z\xFCrich " + text, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile(u"large.zwv"_qs, c.contents);
+        int asked = 0;
+        QByteArray bytes;
+        EXPECT_EQ(ReadEntireUTF8Bytes(path, bytes, [&] { return ++asked > c.piecesBeforeStop; }),
+                  0);
+        EXPECT_TRUE(bytes.isEmpty());
+        EXPECT_EQ(asked, c.piecesBeforeStop + 1) << "the stop is asked until it says so";
+        ASSERT_EQ(ReadEntireUTF8Bytes(path, bytes, [] { return false; }), 1);
+        EXPECT_EQ(bytes.left(8), QByteArray("Z\xC3\xBCrich "));
+    }
+}
+
 TEST_F(WholeFile, PathExistence) {
     const QString file = writeFile(u"dir/file.txt"_qs, "x");
     ASSERT_TRUE(QFile::link(root() + u"/nowhere"_qs, root() + u"/dangling"_qs));

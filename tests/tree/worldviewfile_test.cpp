@@ -256,15 +256,19 @@ TEST_F(WorldViewFileTest, AStoppedDownloadChangesNothing) {
     server.ReleaseChunks(4);
 }
 
+// A read of a file that the cancel flag stops changes nothing and says why
+// it stopped; like a stopped download it needs no box.
 TEST_F(WorldViewFileTest, AStoppedReadOfAFileChangesNothing) {
     ASSERT_EQ(file.LoadWorldView(saved()), 1);
     const QString before = written();
     const QString other =
         writeFile(u"Other.zwv"_qs, QByteArray(kSavedWorldView).replace("Lab", "Lib"));
     services.cancelFlag = 1;
-    EXPECT_EQ(file.LoadWorldView(other), 0);
-    EXPECT_TRUE(file.GetErrorText().startsWith(u"Could not read World View: "_qs + other))
-        << file.GetErrorText().toStdString();
+    EXPECT_EQ(file.OpenWorldView(other), 0);
+    EXPECT_TRUE(file.WasStopped());
+    EXPECT_EQ(file.GetErrorText(), u"Could not read World View: "_qs + other +
+                                       u"\nstopped, the work under way was cancelled"_qs);
+    EXPECT_TRUE(viewSite.warnings.isEmpty()) << viewSite.warnings.join(u'|').toStdString();
     EXPECT_EQ(written(), before);
     services.cancelFlag = 0;
     EXPECT_EQ(file.LoadWorldView(other), 1);

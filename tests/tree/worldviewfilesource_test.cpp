@@ -5,6 +5,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 const QByteArray kHead =
@@ -30,7 +42,7 @@ QByteArray filledUpTo(qsizetype length) {
 // of the file's first piece.
 QByteArray withLabelAtPieceEnd(const QByteArray& label, qsizetype offset) {
     const QByteArray opening = "<folder label='";
-    const qsizetype at = kWorldViewFilePieceBytes - offset;
+    const qsizetype at = kAsidePieceBytes - offset;
     QByteArray text = filledUpTo(at - opening.size());
     text += opening + QByteArray(at - text.size() - opening.size(), 'x');
     return text + label + "'>\n</folder>\n" + kTail;
@@ -54,11 +66,11 @@ TEST_F(WorldViewFileSourceTest, AFileReadPieceByPieceGivesTheWorldViewItHolds) {
     const QByteArray cutTag = [] {
         // "</tree>" begins three bytes before the first piece ends.
         const QByteArray end = "</root>\n";
-        const qsizetype length = kWorldViewFilePieceBytes - 3 - end.size();
+        const qsizetype length = kAsidePieceBytes - 3 - end.size();
         const QByteArray text = filledUpTo(length);
         return text + QByteArray(length - text.size(), ' ') + end + "</tree>\n";
     }();
-    ASSERT_EQ(cutTag.indexOf("</tree>"), kWorldViewFilePieceBytes - 3);
+    ASSERT_EQ(cutTag.indexOf("</tree>"), kAsidePieceBytes - 3);
     const struct {
         const char* form;
         QByteArray contents;
@@ -113,6 +125,54 @@ TEST_F(WorldViewFileSourceTest, FilesOnlyTheWholeReadMayTakeChangeNothing) {
     EXPECT_EQ(
         tree.ReplaceFromSource(WorldViewFileSource(files.filePath(QStringLiteral("Missing.zwv")))),
         0);
+    EXPECT_EQ(written(), before);
+}
+
+// A World View that comes slowly through a pipe, its writer holding it open
+// after the first folder: once the read is cancelled it ends, without
+// waiting for more, and says why.
+TEST_F(WorldViewFileSourceTest, AFileThatComesSlowlyIsLeftOnceTheReadIsCancelled) {
+    const QString before = written();
+    const QByteArray pipe = QFile::encodeName(files.filePath(QStringLiteral("Slow.zwv")));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    // Opened for writing and reading, the pipe needs no reader to open.
+    const int writer = ::open(pipe.constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const QByteArray head = kHead + folder("First");
+    ASSERT_EQ(::write(writer, head.constData(), static_cast<size_t>(head.size())), head.size());
+    // Once the head was taken, the read is cancelled. A read that waited on
+    // regardless would wait for ever: after a long while the rest comes and
+    // the pipe closes, and the test fails.
+    std::mutex lock;
+    std::condition_variable ended;
+    bool readEnded = false;
+    bool gaveUp = false;
+    std::thread cancel([&] {
+        int waiting = 1;
+        while (waiting > 0 && ::ioctl(writer, FIONREAD, &waiting) == 0) {
+            std::this_thread::yield();
+        }
+        services.cancelFlag = 1;
+        std::unique_lock held(lock);
+        if (!ended.wait_for(held, std::chrono::seconds(60), [&] { return readEnded; })) {
+            gaveUp = true;
+            ::write(writer, kTail.constData(), static_cast<size_t>(kTail.size()));
+            ::close(writer);
+        }
+    });
+    const int replaced = tree.ReplaceFromSource(WorldViewFileSource(QFile::decodeName(pipe)));
+    {
+        const std::lock_guard held(lock);
+        readEnded = true;
+    }
+    ended.notify_one();
+    cancel.join();
+    if (!gaveUp) {
+        ::close(writer);
+    }
+    EXPECT_FALSE(gaveUp) << "the read waited for the rest of the file";
+    EXPECT_EQ(replaced, 0);
+    EXPECT_EQ(tree.GetParseError(), u"stopped, the work under way was cancelled"_qs);
     EXPECT_EQ(written(), before);
 }
 
