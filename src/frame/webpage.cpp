@@ -165,7 +165,14 @@ CWebPane::CWebPane(QWidget* parent) : QWebEngineView(parent), m_page(new CWebPag
 
 void CWebPane::Open(const QWebEngineHttpRequest& request) {
     // A program link loads nothing: it neither waits nor stops a page.
-    if (CWebPage::IsProgramLink(request.url()) || (!m_blankOnItsWay && !page()->isLoading())) {
+    if (CWebPage::IsProgramLink(request.url())) {
+        load(request);
+        return;
+    }
+    if (!m_blankOnItsWay && !page()->isLoading()) {
+        // A page still waiting lost to this one: its opening, queued at the
+        // end it waited for, would come after and replace it.
+        m_waiting.reset();
         startLoad(request);
         return;
     }
@@ -179,7 +186,12 @@ void CWebPane::Open(const QWebEngineHttpRequest& request) {
 
 void CWebPane::StopLoading() {
     m_waiting.reset();
-    stop();
+    // A blank page on its way is let come: it loads at once, and the
+    // engine, stopped before it reported the blank's start, never reports
+    // it, so that every later page would wait for its end for ever.
+    if (!m_blankOnItsWay) {
+        stop();
+    }
 }
 
 void CWebPane::startLoad(const QWebEngineHttpRequest& request) {

@@ -81,7 +81,8 @@ private:
 // it waited for ever. So a page asked for while another loads waits for that
 // one's end, which stopping it brings at once; a blank page, whose start the
 // engine reports late, is waited for from the moment it is asked for. Of
-// several pages waiting, the last asked for opens.
+// several pages waiting, and of a page waiting and one asked for once the
+// pane is free, the last asked for opens.
 class CWebPane : public QWebEngineView {
     Q_OBJECT
 public:
@@ -92,7 +93,8 @@ public:
     void Open(const QUrl& url) { Open(QWebEngineHttpRequest(url)); }
     // A page waits to open: the end of a load now is not its end.
     bool HasWaitingPage() const { return m_waiting.has_value(); }
-    // Stops the page loading and drops one waiting to open.
+    // Stops the page loading and drops one waiting to open; a blank page on
+    // its way is let come.
     void StopLoading();
 
 private:

@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -145,22 +146,27 @@ protected:
     }
 
     // Shows the page at the path, titled as the path without its slash,
-    // while its picture, held by the server, keeps it loading.
-    void openStillLoading(const QByteArray& path) {
+    // while its picture, held by the server, keeps it loading: in the
+    // browser pane, or opened in the pane given.
+    void openStillLoading(const QByteArray& path, CWebPane* pane = nullptr) {
         const QByteArray title = path.mid(1);
         server.Script(path, htmlReply("<html><head><title>" + title +
                                       "</title></head><body><img src='/picture'></body></html>"));
         Reply picture = htmlReply("x");
         picture.holdReply = true;
         server.Script("/picture", picture);
-        browser->Navigate2(url(path));
+        if (pane != nullptr) {
+            pane->Open(QUrl(url(path)));
+        } else {
+            browser->Navigate2(url(path));
+        }
+        QWebEngineView& view = pane != nullptr ? *pane : *browser;
         ASSERT_TRUE(waitInEventLoop(
             [&] {
-                return browser->title() == QString::fromUtf8(title) &&
-                       !requestsTo("/picture").empty();
+                return view.title() == QString::fromUtf8(title) && !requestsTo("/picture").empty();
             },
             30000));
-        ASSERT_TRUE(browser->page()->isLoading());
+        ASSERT_TRUE(view.page()->isLoading());
     }
 
     void click(QWebEngineView& view, QPoint point) {
@@ -387,6 +393,46 @@ TEST_F(BrowserProgramTest, AStopDropsThePageWaitingForTheOneLoading) {
     ASSERT_TRUE(waitInEventLoop([&] { return stopped; }, 30000));
     open("/c", "<html><head><title>c</title></head></html>", QStringLiteral("c"));
     EXPECT_TRUE(requestsTo("/b").empty()) << "the stopped page was fetched";
+    server.ReleaseChunks(1);
+}
+
+// A Stop before the engine has reported the blank page's start (an action
+// stopped as the pane is blanked): the next page opens all the same.
+TEST_F(BrowserProgramTest, AStopWhileTheBlankPageIsOnItsWayLeavesTheNextPageFreeToOpen) {
+    showBrowserRow();
+    server.Script("/b", htmlReply("<html><head><title>b</title></head></html>"));
+    browser->Navigate2(QStringLiteral("about:blank"));
+    browser->Stop();
+    browser->Navigate2(url("/b"));
+    EXPECT_TRUE(waitForTitle(QStringLiteral("b"))) << browser->url().toString().toStdString();
+    EXPECT_TRUE(waitInEventLoop([&] { return !browser->IsBusy(); }, 30000))
+        << "a script waiting for the page waits for ever";
+}
+
+// The page that waited for the one loading opens once that one's end has
+// been handled everywhere; a page asked for in that moment is the newer one
+// and stays, rather than the blank page that had waited.
+TEST_F(BrowserProgramTest, APageAskedForAsTheWaitedForPageEndsIsTheOneThatShows) {
+    server.Script("/b", htmlReply("<html><head><title>b</title></head></html>"));
+    CWebPane pane;
+    pane.resize(400, 300);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    openStillLoading("/a", &pane);
+    bool asked = false;
+    QObject::connect(pane.page(), &QWebEnginePage::loadingChanged, &pane,
+                     [&](const QWebEngineLoadingInfo& info) {
+                         if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus &&
+                             !std::exchange(asked, true)) {
+                             pane.Open(QUrl(url("/b")));
+                         }
+                     });
+    pane.Open(QUrl(QStringLiteral("about:blank")));
+    ASSERT_TRUE(waitInEventLoop([&] { return asked; }, 30000));
+    EXPECT_TRUE(waitForTitle(QStringLiteral("b"), &pane)) << pane.url().toString().toStdString();
+    ASSERT_TRUE(waitInEventLoop([&] { return !pane.page()->isLoading(); }, 30000));
+    EXPECT_EQ(pane.title(), QStringLiteral("b")) << "the page that had waited came after";
+    EXPECT_FALSE(pane.HasWaitingPage());
     server.ReleaseChunks(1);
 }
 
