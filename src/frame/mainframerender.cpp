@@ -74,6 +74,11 @@ void CMainFrame::BlankBrowserPane() {
 
 void CMainFrame::clearPanes() {
     BlankBrowserPane();
+    // The properties panel belonged to the rows shown before; the rendering
+    // hides its row. Taken for open still, it would be refreshed, and shown
+    // again, by the next grid's first click, and closed by a double-click
+    // meant to open it.
+    m_propertiesOpen = false;
     if (CMyView* view = GetMyView()) {
         view->GetFolderList()->DeleteAllItems();
     }
