@@ -13,14 +13,17 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
-    // Asked about the program, it answers without a window (or a display).
+    // Asked about the program, or given an option it does not know, it
+    // answers without a window (or a display).
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
-    if (const std::optional<QString> answer = AnswerWithoutStarting(arguments)) {
-        std::fputs(answer->toLocal8Bit().constData(), stdout);
-        return 0;
+    const CommandLine commandLine = ReadCommandLine(arguments);
+    if (const std::optional<CommandLineAnswer>& answer = commandLine.answer) {
+        std::fputs(answer->text.toLocal8Bit().constData(),
+                   answer->exitStatus == 0 ? stdout : stderr);
+        return answer->exitStatus;
     }
 
     kSetUpAllocator();
@@ -41,7 +44,7 @@ int main(int argc, char* argv[]) {
         if (runningAsRoot) {
             kWarningLog(u"Running as root: the web engine's sandbox is off.\n");
         }
-        if (app.InitInstance(QApplication::arguments().mid(1))) {
+        if (app.InitInstance(commandLine.files)) {
             QApplication::exec();
         }
         result = app.ExitInstance();

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the program tells about itself: the name, version, organisation and
-// desktop entry it gives the desktop, and the answers to "--help" and
-// "--version", which need no window.
+// desktop entry it gives the desktop, and what its command line asks for,
+// read before any window (or display) is needed.
 
 #include <QString>
 #include <QStringList>
@@ -19,7 +19,21 @@ inline constexpr char16_t kOrganizationName[] = u"Zorvic";
 // Before the first window.
 void SetApplicationIdentity();
 
-// The text for standard output when an argument is "--help" or "--version";
-// nothing for any other command line, which keeps its meaning (the World
-// View or action script to open).
-std::optional<QString> AnswerWithoutStarting(const QStringList& arguments);
+// An answer the program gives instead of starting.
+struct CommandLineAnswer {
+    QString text;
+    // 0: the text goes to standard output; otherwise to standard error.
+    int exitStatus = 0;
+};
+
+// What the command line asks for: an answer without starting ("--help",
+// "--version", or the usage after an option the program does not know,
+// status 2), else the program's own arguments (the World View or action
+// script to open). The toolkit's own options ("-platform", "-display",
+// "-style" and the others it documents) are left to it.
+struct CommandLine {
+    std::optional<CommandLineAnswer> answer;
+    QStringList files;
+};
+
+CommandLine ReadCommandLine(const QStringList& arguments);
