@@ -344,6 +344,12 @@ bool CTheApp::openCommandLineFile(const QString& path) {
         kDebugLog(u":: running command line: %s\n", path);
         // The exit status tells a shell or a scheduler whether the run failed.
         m_exitCode = RunActionScript(path) ? 0 : 1;
+        // The program ends with the script and nobody is asked: World View
+        // changes the script made are kept aside as at a termination signal.
+        // A window closed meanwhile ran the exit sequence, which saw to them.
+        if (!m_mainFrame->HasExited()) {
+            m_worldViewFile.KeepChangesForRecovery();
+        }
         return false;
     }
     kDebugLog(u":: starting app with WorldView: %s\n", path);

@@ -85,6 +85,43 @@ TEST_F(ActionScriptProgramTest, ScriptOnTheCommandLineRunsToItsEndThenTheProgram
     EXPECT_TRUE(log.trimmed().endsWith(QStringLiteral("| 0 errors"))) << log.toStdString();
 }
 
+// The program ends with a script on its command line and asks nobody about
+// the World View: what the script changed in it is kept, as at a termination
+// signal, in the recovery file beside it, which the log names; the World
+// View's own file stays as it was. A script that changed nothing leaves no
+// recovery file.
+TEST_F(ActionScriptProgramTest, WorldViewChangesOfAScriptAreKeptInTheRecoveryFile) {
+    const QString worldView = root() + QStringLiteral("/views/lab.zwv");
+    const QString recovery = root() + QStringLiteral("/views/lab-recovered.zwv");
+    const QByteArray before = readFile(worldView);
+    ASSERT_FALSE(before.isEmpty());
+    const struct {
+        const char* script;
+        bool changes;
+    } cases[] = {
+        {"//World View|Lab\nnewfolder=Scripted\n", true},
+        {"//World View|Lab\nset:unchanged=1\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        QFile::remove(recovery);
+        start(c.script);
+        ASSERT_TRUE(ended(120000)) << "the program ends after its script";
+        EXPECT_EQ(program.ExitCode(), 0);
+        EXPECT_EQ(readFile(worldView), before);
+        const QString log =
+            QString::fromUtf8(readFile(root() + QStringLiteral("/.config/Zorvic/QVX/Quillex.log")));
+        const QString named = QStringLiteral("Unsaved World View changes kept in ") + recovery;
+        if (c.changes) {
+            EXPECT_TRUE(readFile(recovery).contains("label='Scripted'"))
+                << readFile(recovery).toStdString();
+            EXPECT_TRUE(log.contains(named)) << log.right(3000).toStdString();
+        } else {
+            EXPECT_FALSE(QFile::exists(recovery));
+        }
+    }
+}
+
 // The error box of line 3 stops the script: line 4 is never handed over.
 // Once the box is answered the program ends, and its exit status tells a
 // shell or a scheduler that the script failed.
