@@ -118,6 +118,12 @@ int CMyGrid::EndLoad() {
         return 1;
     }
     const CBusyCursor busy;
+    // A row whose end never came (the reply broke off or was stopped inside
+    // it) holds only some of its cells, and is no row of the answer; every
+    // other row arrived whole and stays. It goes before the sort moves it.
+    if (std::exchange(m_rowOpen, false)) {
+        DeleteLastRow();
+    }
     // A sort the user chose while the rows arrived wins over the saved one.
     const bool chosen = m_iSortChosenDuringLoad >= 0;
     const int sortColumn = chosen ? std::exchange(m_iSortChosenDuringLoad, -1)
@@ -133,7 +139,6 @@ int CMyGrid::EndLoad() {
     }
     QString timing;
     if (WireServices().CancelFlag() != 0 && GetRowCount() > 1) {
-        DeleteLastRow();
         timing = LangLookup(QStringLiteral("STOPPED"));
     } else if (prefInt(QStringLiteral("EnableTimingInfo"), 0) != 0) {
         const qint64 elapsed = static_cast<qint64>(std::time(nullptr)) - m_tLoadStart;
@@ -205,6 +210,7 @@ void CMyGrid::ResetGrid() {
         DeleteGridCells(cells);
     }
     forgetFittedRows();
+    m_rowOpen = false;
     m_iXmlRow = 0;
     m_iXmlCol = 0;
     m_fNoRows = true;

@@ -117,13 +117,6 @@ void CMyGrid::OnGridStreamEnd(bool intact) {
     if (!intact) {
         kWarningLog(u"CMyGrid: the grid reply broke off after %d rows", m_iXmlRow);
     }
-    // A row whose end never came is where the reply could not be read: it
-    // holds none or only some of its cells, and is no row of the answer. (A
-    // stopped load drops its last row at its end.)
-    if (m_rowOpen && (!intact || !m_replyFailure.isEmpty()) && WireServices().CancelFlag() == 0) {
-        m_rowOpen = false;
-        DeleteLastRow();
-    }
     endReplay();
     reportUnreadableReply();
 }

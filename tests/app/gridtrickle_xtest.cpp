@@ -2,7 +2,8 @@
 // real pointer: the rows sent so far and the job's bar show while the rest
 // is still to come, and Stop, clicked, ends the load and the bar and tells
 // the server once to stop the work behind the reply, whichever way the
-// reply named that work; a load started at once shows all its rows.
+// reply named that work, keeping every row it showed; a load started at
+// once shows all its rows.
 
 #include "app/appfixture.h"
 #include "dialogs/progressbar.h"
@@ -19,10 +20,13 @@
 
 #include <QAction>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -170,5 +174,134 @@ TEST_P(TricklingGridProgramTest, TheRowsSentSoFarShowAndStopEndsTheLoadAndTheSer
 
 INSTANTIATE_TEST_SUITE_P(Replies, TricklingGridProgramTest, ::testing::ValuesIn(kStoppedReplies),
                          [](const auto& info) { return std::string(info.param.name); });
+
+constexpr int kRowsPerChunk = 5;
+
+// The item "Trickle", whose reply of kTrickledRows rows, with a job's
+// progress tags, comes kRowsPerChunk rows at a time as the test releases
+// them: at most every half second while a release timer runs.
+class GridToItsEndProgramTest : public RunningProgramTest {
+protected:
+    void SetUp() override {
+        RunningProgramTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        FakeLoginReply login;
+        login.tree = FakeLoginReply::ServerTree(
+            "<item label='Trickle' main-grid-url='/cmi/Services?Action=T'/>");
+        fakelogin::ScriptLoggingIn(server, login);
+        QByteArray reply = MakeTextCellGridReply(kTrickledRows);
+        reply.insert(reply.indexOf('>', reply.indexOf("<grid ")) + 1,
+                     "<pbar-start title=\"Job\" action=\"Counting\" estimate=\"60\"/>");
+        reply.insert(reply.indexOf("</data>") + 7, "<pbar-done/>");
+        Reply trickled;
+        qsizetype at = reply.indexOf("<r>");
+        trickled.chunks.push_back(reply.left(at));
+        for (int first = 0; first < kTrickledRows; first += kRowsPerChunk) {
+            qsizetype end = at;
+            for (int row = 0; row < kRowsPerChunk; ++row) {
+                end = reply.indexOf("</r>", end) + 4;
+            }
+            if (first + kRowsPerChunk >= kTrickledRows) {
+                end = reply.size();
+            }
+            trickled.chunks.push_back(reply.mid(at, end - at) + "<pbar-update delta=\"5\"/>");
+            at = end;
+        }
+        trickled.holdChunks = true;
+        trickled.header("Content-Type", "text/xml");
+        server.Script(FakeVelnixServer::kServicesPath, "Action=T", trickled);
+        server.Script(FakeVelnixServer::kServicesPath, "Action=T&checkconnection=1",
+                      Reply::Xml({}));
+        server.Script(FakeVelnixServer::kServicesPath, fakelogin::kCancelQuery, Reply::Xml({}));
+        writeLabWorldView(server.Port());
+        QObject::connect(&m_release, &QTimer::timeout, [this] {
+            if (m_releasesLeft != 0) {
+                --m_releasesLeft;
+                server.ReleaseChunks(1);
+            }
+        });
+
+        startLoggedInToAlpha();
+        grid = frame->GetGrid();
+    }
+
+    void TearDown() override {
+        m_release.stop();
+        server.ReleaseChunks(100);
+        RunningProgramTest::TearDown();
+    }
+
+    // Releases a chunk every half second, `count` of them (-1: no end).
+    void trickle(int count) {
+        m_releasesLeft = count;
+        m_release.start(500);
+    }
+
+    bool clickCommand(int command) {
+        QWidget* button = frame->NavigationBar().widgetForAction(frame->Commands().Action(command));
+        return button != nullptr && QTest::qWaitFor([button] { return button->isEnabled(); }) &&
+               clickAt(button->mapToGlobal(button->rect().center()));
+    }
+
+    int rowsShown() const { return grid->GetRowCount() - grid->GetFixedRowCount(); }
+    bool loadEnded() const {
+        return !grid->IsLoadRunning() && !grid->IsReading() && !frame->RowCounterRunning();
+    }
+    QString pane(int indicator) const {
+        return frame->StatusPanes().PaneText(CStatusBar::PaneOfIndicator(indicator));
+    }
+    std::set<std::string> keys() const {
+        std::set<std::string> shown;
+        for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row) {
+            shown.insert(grid->GetItemText(row, 0).toStdString());
+        }
+        return shown;
+    }
+
+    // Opens "Trickle" with a click; its reply is on its way.
+    void open() {
+        QTreeWidgetItem* item = app->Tree().FindItemByName(QStringLiteral("Trickle"), alpha);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(clickAt(centreOfItem(item)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->IsReading(); }, 30000));
+    }
+
+    // The first 25 rows in and on the screen, the rest held back, then Stop
+    // clicked and the load ended.
+    void stopAtTwentyFiveRows() {
+        trickle(5);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rowsShown() == 25 && grid->isVisible(); }, 30000))
+            << rowsShown() << " rows";
+        m_release.stop();
+        ASSERT_TRUE(clickCommand(32782));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loadEnded(); }, 30000));
+    }
+
+    FakeVelnixServer server;
+    CMyGrid* grid = nullptr;
+
+private:
+    QTimer m_release;
+    int m_releasesLeft = 0;
+};
+
+// Stop keeps every row that arrived whole, wherever the end sort put the
+// row that came last.
+TEST_F(GridToItsEndProgramTest, StopKeepsEveryRowItShowed) {
+    if (IsSkipped()) {
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(stopAtTwentyFiveRows());
+    std::set<std::string> arrived;
+    for (int row = 0; row < 25; ++row) {
+        arrived.insert(TextCellGridReplyText(row, 0).toStdString());
+    }
+    EXPECT_EQ(keys(), arrived);
+    EXPECT_EQ(pane(32811), u"Rows: 25");
+    EXPECT_EQ(pane(32812), u"STOPPED");
+}
 
 }  // namespace

@@ -330,29 +330,51 @@ TEST_F(MyGridTest, AReplyNobodyWaitsForIsClosed) {
     EXPECT_EQ(pipe.Write(&byte, 1), 0);
 }
 
-TEST_F(MyGridTest, StopLeavesTheRowsBeforeTheLastAndShowsStopped) {
-    FakeVelnixServer::Reply held;
+// Stop keeps every row that arrived whole, wherever the end sort puts the
+// last of them; only a row whose end never came goes. The grid stays shown
+// and says it was stopped.
+TEST_F(MyGridTest, StopKeepsTheRowsThatArrivedWhole) {
+    const struct {
+        const char* name;
+        QByteArray startedRow;  // sent before the stop, its end after it
+    } cases[] = {
+        {"between rows", ""},
+        // A cell with attributes sends its row cell by cell, not as one
+        // group once the row is whole.
+        {"inside a row", "<r><c id=\"6\">6</c>"},
+    };
     QByteArray rows;
     for (int n = 1; n <= 5; ++n) {
         rows += "<r><c>" + QByteArray::number(n) + "</c></r>";
     }
-    held.chunks = {
-        "<grid><grid-props><num-cols>1</num-cols></grid-props><headers><col>"
-        "<colname>a</colname></col></headers><data>" +
-            rows,
-        "<r><c>late</c></r></data></grid>"};
-    held.holdChunks = true;
-    serve("Action=Grid", held);
-    QSignalSpy ended(grid, &CMyGrid::LoadEnded);
-    ASSERT_EQ(grid->GetData(url(QStringLiteral("Action=Grid")), nullptr, false), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->GetRowCount() == 6; }, kWaitMs));
-    wire.cancelFlag = 1;
-    server.ReleaseChunks(1);
-    ASSERT_TRUE(ended.wait(kWaitMs));
-    wire.cancelFlag = 0;
-    EXPECT_EQ(grid->GetRowCount(), 5);  // the header and rows 1 to 4
-    EXPECT_EQ(ui.panes[32812], u"STOPPED");
-    EXPECT_TRUE(grid->isVisible());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeVelnixServer::Reply held;
+        held.chunks = {
+            "<grid><grid-props><num-cols>1</num-cols></grid-props><headers><col>"
+            "<colname>a</colname></col></headers><data>" +
+                rows + c.startedRow,
+            (c.startedRow.isEmpty() ? "<r>" : "") + QByteArray("<c>late</c></r></data></grid>")};
+        held.holdChunks = true;
+        serve("Action=Grid", held);
+        QSignalSpy ended(grid, &CMyGrid::LoadEnded);
+        ASSERT_EQ(grid->GetData(url(QStringLiteral("Action=Grid")), nullptr, false), 1);
+        const int received = c.startedRow.isEmpty() ? 5 : 6;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->GetRowCount() == received + 1; }, kWaitMs));
+        wire.cancelFlag = 1;
+        server.ReleaseChunks(1);
+        ASSERT_TRUE(ended.wait(kWaitMs));
+        wire.cancelFlag = 0;
+        QStringList kept;
+        for (int row = 1; row < grid->GetRowCount(); ++row) {
+            kept << grid->GetItemText(row, 0);
+        }
+        // Sorted by the first column, last first.
+        EXPECT_EQ(kept, QStringList({"5", "4", "3", "2", "1"}));
+        EXPECT_EQ(ui.panes[32811], u"Rows: 5");
+        EXPECT_EQ(ui.panes[32812], u"STOPPED");
+        EXPECT_TRUE(grid->isVisible());
+    }
 }
 
 TEST_F(MyGridTest, HoldHiddenStopsTheReplayAtTheNextRecordAndKeepsTheGridHidden) {
