@@ -13,6 +13,7 @@
 #include <QScrollBar>
 
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -43,6 +44,10 @@ CGridCtrl::CGridCtrl(int rows, int cols, int fixedRows, int fixedCols, QWidget* 
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
+    // The grid paints every pixel it is asked for, so nothing is cleared
+    // under it: a paint that comes while drawing is held off leaves the
+    // pane as it was, as the system's windows keep theirs, rather than blank.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     // Hovering finds borders and cut texts.
     viewport()->setMouseTracking(true);
     setProperty("controlId", 0);
@@ -391,6 +396,9 @@ void CGridCtrl::SetRedraw(bool allow, bool resetScrollBars, bool invalidate) {
         viewport()->update();
     }
     m_allowRedraw = allow;
+    if (allow && !m_heldPaint.isEmpty()) {
+        viewport()->update(std::exchange(m_heldPaint, QRegion()));
+    }
     if (resetScrollBars) {
         ResetScrollBars();
     }

@@ -29,6 +29,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
+#include <QRegion>
 #include <QSet>
 
 #include <array>
@@ -183,6 +184,8 @@ public:
     int GetGridLines() const { return m_gridLines; }
     // `invalidate` false: what the switch-on shows is already on screen
     // (rows added below the visible ones), so only the scroll bars change.
+    // While drawing is held off the pane keeps what it shows; a paint asked
+    // for meanwhile is made good at the switch-on in any case.
     void SetRedraw(bool allow, bool resetScrollBars = false, bool invalidate = true);
     bool IsRedrawAllowed() const { return m_allowRedraw; }
     void Refresh();
@@ -710,6 +713,8 @@ private:
     bool m_singleRowSelection = false;
     bool m_singleColSelection = false;
     bool m_allowRedraw = true;
+    // What the window asked to be painted while drawing was held off.
+    QRegion m_heldPaint;
     bool m_enableSelection = true;
     bool m_fixedColumnSelection = true;
     bool m_fixedRowSelection = true;

@@ -27,6 +27,12 @@ int nextShown(const CGridSizes& sizes, int index) {
 }  // namespace
 
 void CGridCtrl::paintEvent(QPaintEvent* event) {
+    if (!m_allowRedraw) {
+        // The pane keeps its pixels (it is opaque); what was to be painted
+        // is painted once drawing is allowed again.
+        m_heldPaint += event->region();
+        return;
+    }
     QPainter painter(viewport());
     OnDraw(painter, event->rect());
     drawColumnDragMarker(painter);

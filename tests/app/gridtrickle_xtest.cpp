@@ -3,7 +3,9 @@
 // is still to come, and Stop, clicked, ends the load and the bar and tells
 // the server once to stop the work behind the reply, whichever way the
 // reply named that work, keeping every row it showed; a load started at
-// once shows all its rows.
+// once shows all its rows. A load that trickles to its end, after a stopped
+// one or not, keeps the grid painted on the screen throughout, where the
+// user scrolled it.
 
 #include "app/appfixture.h"
 #include "dialogs/progressbar.h"
@@ -19,6 +21,10 @@
 #include "tree/mytree.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QImage>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -177,9 +183,75 @@ INSTANTIATE_TEST_SUITE_P(Replies, TricklingGridProgramTest, ::testing::ValuesIn(
 
 constexpr int kRowsPerChunk = 5;
 
+// Pixels of a screen area dark enough to be text: darker than any
+// background or line the grid paints.
+bool showsText(const QImage& shot, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (shot.valid(x, y) && qGray(shot.pixel(x, y)) < 96) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// What the X server shows of the grid. Watched, the screen is looked at
+// after every update of the window has been painted and sent to the X
+// server, inside an event loop the program runs for itself too (a progress
+// step's pump): a frame whose header or rows show no text is a blank one.
+class PaintedGridWatch : public QObject {
+public:
+    explicit PaintedGridWatch(const CMyGrid& grid) : m_grid(grid) {}
+    ~PaintedGridWatch() override { Stop(); }
+    // Whether the screen shows the header and rows now.
+    bool ShowsGrid() const { return painted(shot()); }
+    void Start() { m_grid.window()->installEventFilter(this); }
+    void Stop() { m_grid.window()->removeEventFilter(this); }
+    int BlankFrames() const { return m_blankFrames; }
+    // The first blank frame, kept beside the test binary.
+    QString BlankFramePath() const { return m_blankPath; }
+
+protected:
+    bool eventFilter(QObject* window, QEvent* event) override {
+        if (event->type() != QEvent::UpdateRequest || m_painting) {
+            return false;
+        }
+        m_painting = true;
+        QCoreApplication::sendEvent(window, event);
+        m_painting = false;
+        const QImage frame = shot();
+        if (!painted(frame) && m_blankFrames++ == 0) {
+            m_blankPath = QCoreApplication::applicationDirPath() + "/grid-blank-frame.png";
+            frame.save(m_blankPath);
+        }
+        return true;
+    }
+
+private:
+    QImage shot() const {
+        const QWidget* viewport = m_grid.viewport();
+        const QPoint at = viewport->mapToGlobal(QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, at.x(), at.y(), viewport->width(), viewport->height())
+            .toImage();
+    }
+    bool painted(const QImage& frame) const {
+        const int header = m_grid.GetFixedRowHeight();
+        return header > 0 && showsText(frame, QRect(0, 0, frame.width(), header)) &&
+               showsText(frame, QRect(0, header, frame.width(), frame.height() - header));
+    }
+
+    const CMyGrid& m_grid;
+    bool m_painting = false;
+    int m_blankFrames = 0;
+    QString m_blankPath;
+};
+
 // The item "Trickle", whose reply of kTrickledRows rows, with a job's
 // progress tags, comes kRowsPerChunk rows at a time as the test releases
-// them: at most every half second while a release timer runs.
+// them, at most every half second while a release timer runs, and its end
+// after them.
 class GridToItsEndProgramTest : public RunningProgramTest {
 protected:
     void SetUp() override {
@@ -194,21 +266,19 @@ protected:
         QByteArray reply = MakeTextCellGridReply(kTrickledRows);
         reply.insert(reply.indexOf('>', reply.indexOf("<grid ")) + 1,
                      "<pbar-start title=\"Job\" action=\"Counting\" estimate=\"60\"/>");
-        reply.insert(reply.indexOf("</data>") + 7, "<pbar-done/>");
         Reply trickled;
         qsizetype at = reply.indexOf("<r>");
         trickled.chunks.push_back(reply.left(at));
-        for (int first = 0; first < kTrickledRows; first += kRowsPerChunk) {
+        for (int row = 0; row < kTrickledRows; row += kRowsPerChunk) {
             qsizetype end = at;
-            for (int row = 0; row < kRowsPerChunk; ++row) {
+            for (int more = 0; more < kRowsPerChunk; ++more) {
                 end = reply.indexOf("</r>", end) + 4;
-            }
-            if (first + kRowsPerChunk >= kTrickledRows) {
-                end = reply.size();
             }
             trickled.chunks.push_back(reply.mid(at, end - at) + "<pbar-update delta=\"5\"/>");
             at = end;
         }
+        // The job's end comes last, on its own.
+        trickled.chunks.push_back(reply.mid(at).replace("</data>", "</data><pbar-done/>"));
         trickled.holdChunks = true;
         trickled.header("Content-Type", "text/xml");
         server.Script(FakeVelnixServer::kServicesPath, "Action=T", trickled);
@@ -303,5 +373,60 @@ TEST_F(GridToItsEndProgramTest, StopKeepsEveryRowItShowed) {
     EXPECT_EQ(pane(32811), u"Rows: 25");
     EXPECT_EQ(pane(32812), u"STOPPED");
 }
+
+class GridPaintedToItsEndProgramTest : public GridToItsEndProgramTest,
+                                       public ::testing::WithParamInterface<bool> {};
+
+// The load runs to its end, with or without a stopped load of the same
+// grid before it, opened again with Refresh: the header and rows stay on
+// the screen in every frame, the last ones included, and the rows stay
+// where the user scrolled them with the wheel.
+TEST_P(GridPaintedToItsEndProgramTest, TheGridStaysPaintedToTheEndOfItsLoad) {
+    if (IsSkipped()) {
+        return;
+    }
+    const bool afterAStop = GetParam();
+    ASSERT_NO_FATAL_FAILURE(open());
+    if (afterAStop) {
+        ASSERT_NO_FATAL_FAILURE(stopAtTwentyFiveRows());
+        ASSERT_TRUE(clickCommand(32784));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->IsReading(); }, 30000));
+    }
+    // More rows than the pane shows, the first of them on the screen; the
+    // rest wait until the user has scrolled. (Nine chunks: a stopped load's
+    // server may take one release for a chunk it can no longer send.)
+    trickle(9);
+    PaintedGridWatch watch(*grid);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsShown() >= 40 && watch.ShowsGrid(); }, 30000))
+        << rowsShown() << " rows";
+    const QPoint inGrid = grid->viewport()->mapToGlobal(grid->viewport()->rect().center());
+    ASSERT_TRUE(moveTo(inGrid));
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("5")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->verticalScrollBar()->value() > 0; }, 10000));
+    // The pointer leaves the grid, so that no frame shows it there.
+    ASSERT_TRUE(moveTo(centreOfItem(alpha)));
+    const int scrolled = grid->verticalScrollBar()->value();
+    const int topRow = grid->GetFirstScrollableCell().row;
+    watch.Start();
+    trickle(-1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loadEnded() && pane(32811) == u"Rows: 60"; }, 60000))
+        << rowsShown() << " rows, " << pane(32811).toStdString();
+    EXPECT_NE(pane(32812), u"Reply unreadable");
+    // A frame painted after the end.
+    const int framesAtEnd = watch.BlankFrames();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch.ShowsGrid(); }, 5000))
+        << "the grid is blank after its load: " << watch.BlankFramePath().toStdString();
+    watch.Stop();
+    EXPECT_EQ(watch.BlankFrames(), 0)
+        << framesAtEnd << " blank frames before the end, the first in "
+        << watch.BlankFramePath().toStdString();
+    EXPECT_EQ(grid->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(grid->GetFirstScrollableCell().row, topRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, GridPaintedToItsEndProgramTest, ::testing::Bool(),
+                         [](const auto& info) {
+                             return std::string(info.param ? "AfterAStoppedLoad" : "Alone");
+                         });
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The grid on a real X display: a screenshot of a small table with a fixed
 // row and column, a selection, an image, right-aligned numbers and a cut
-// text, checked for the header face, the grid lines and the highlight.
+// text, checked for the header face, the grid lines and the highlight; and
+// a paint that comes while drawing is held off, which leaves the pane as it
+// was until drawing is allowed again.
 
 #include "gridfixture.h"
 #include "support/xinput.h"
@@ -64,6 +66,53 @@ TEST_F(GridTest, ScreenshotShowsHeadersLinesAndSelection) {
     EXPECT_EQ(at(2, 1, QPoint(cell.width() - 1, 2)), QColor(0xC0, 0xC0, 0xC0));
     EXPECT_EQ(at(2, 1, QPoint(2, cell.height() - 1)), QColor(0xC0, 0xC0, 0xC0));
     EXPECT_EQ(at(1, 1, QPoint(9, 9)).green(), 160);
+}
+
+// A paint asked for while drawing is held off (as an event loop run inside
+// a load's turn asks it) keeps what the screen showed, and is made good once
+// drawing is allowed again, even by a switch-on that invalidates nothing.
+TEST_F(GridTest, APaintWhileDrawingIsHeldOffKeepsThePaneUntilDrawingResumes) {
+    QUILLEX_SKIP_WITHOUT_DESKTOP(false);
+    make(6, 3, 1, 1, QSize(320, 200));
+    for (int row = 0; row < 6; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            grid->SetItemText(row, col, QStringLiteral("cell %1.%2").arg(row).arg(col));
+        }
+    }
+    grid->Refresh();
+    QRect cell;
+    ASSERT_TRUE(grid->GetCellRect(2, 1, cell));
+    cell.moveTopLeft(grid->viewport()->mapToGlobal(cell.topLeft()));
+    const auto shown = [&] {
+        return owner.screen()
+            ->grabWindow(0, cell.x(), cell.y(), cell.width(), cell.height())
+            .toImage();
+    };
+    const auto hasText = [](const QImage& shot) {
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                if (qGray(shot.pixel(x, y)) < 96) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    const QColor red(220, 0, 0);
+    const auto isRed = [&](const QImage& shot) { return shot.pixelColor(2, 2) == red; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasText(shown()); }, 10000));
+
+    grid->SetRedraw(false);
+    grid->SetItemBkColour(2, 1, GridColour::FromQColor(red));
+    grid->viewport()->repaint();
+    QCoreApplication::processEvents();
+    const QImage held = shown();
+    EXPECT_TRUE(hasText(held)) << "the pane went blank";
+    EXPECT_FALSE(isRed(held)) << "drawn while drawing was held off";
+
+    grid->SetRedraw(true, false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isRed(shown()); }, 10000))
+        << "the held paint was never made good";
 }
 
 }  // namespace
