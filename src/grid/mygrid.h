@@ -413,6 +413,7 @@ private:
     void endReplay();
     void beginReplay(CNamedPipe clientEnd);
     void reportUnreadableReply();
+    void dropRowsShowingNothing(bool cutShort);
     void notifySyncEnded();
     void reselectAfterLoad();
     // A load (or replay) is running: selection changes, resizes and sorts
@@ -513,9 +514,10 @@ private:
     // Tells a worker that waits on a replay that it ended.
     std::function<void()> m_syncEnded;
     // Why the reply being replayed could not be read, as its download said;
-    // and whether it gave the grid its columns.
+    // whether it gave the grid its columns, and their headers.
     QString m_replyFailure;
     bool m_sawNumCols = false;
+    bool m_fHeadersEnded = false;
     // A row has started and its end has not come yet.
     bool m_rowOpen = false;
     std::unique_ptr<Tooltip> m_tooltip;

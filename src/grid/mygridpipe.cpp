@@ -30,6 +30,7 @@ void CMyGrid::beginReplay(CNamedPipe clientEnd) {
     m_turnOpen = false;
     m_replyFailure.clear();
     m_sawNumCols = false;
+    m_fHeadersEnded = false;
     m_rowOpen = false;
     m_reader.Attach(std::move(clientEnd));
 }
@@ -117,8 +118,21 @@ void CMyGrid::OnGridStreamEnd(bool intact) {
     if (!intact) {
         kWarningLog(u"CMyGrid: the grid reply broke off after %d rows", m_iXmlRow);
     }
+    const bool cutShort = !intact || !m_replyFailure.isEmpty() || WireServices().CancelFlag() != 0;
+    dropRowsShowingNothing(cutShort);
     endReplay();
     reportUnreadableReply();
+}
+
+// A reply cut short before its headers ended leaves a header row of empty
+// cells, and one without a column count rows without cells: neither shows
+// anything of the answer, and the grid is left empty rather than show an
+// empty row beside the failure. Rows that hold data stay.
+void CMyGrid::dropRowsShowingNothing(bool cutShort) {
+    const bool emptyHeader = cutShort && !m_fHeadersEnded && GetRowCount() <= GetFixedRowCount();
+    if (emptyHeader || (GetColumnCount() == 0 && GetRowCount() > 0)) {
+        ResetGrid();
+    }
 }
 
 // A reply that could not be read, or that gave no columns, is a failure and

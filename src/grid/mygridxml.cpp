@@ -463,6 +463,7 @@ void CMyGrid::endColumnField(QStringView name, const QString& text) {
 }
 
 void CMyGrid::endHeaders() {
+    m_fHeadersEnded = true;
     // The columns are placed once all are known: their remembered places
     // belong to this grid's columns, known only now.
     takeLayoutKey();

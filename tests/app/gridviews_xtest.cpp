@@ -71,8 +71,9 @@ QByteArray fortyLines() {
 // The program on a World View whose server is the fake server. Its items
 // "Elements" and "Find Elements" show grids of the same server menu with
 // the same columns in another order, the server giving narrow widths; "Bad
-// Tags" and "Bad Bytes" answer with replies that break off in a row; "Tall"
-// shows a cell of forty lines.
+// Tags" and "Bad Bytes" answer with replies that break off in a row, "Cut
+// Heads" with one that breaks off in its headers; "Tall" shows a cell of
+// forty lines.
 class GridViewsProgramTest : public RunningProgramTest {
 protected:
     void SetUp() override {
@@ -81,7 +82,8 @@ protected:
             return;
         }
         QByteArray items;
-        for (const char* item : {"Elements", "Find Elements", "Bad Tags", "Bad Bytes", "Tall"}) {
+        for (const char* item :
+             {"Elements", "Find Elements", "Bad Tags", "Bad Bytes", "Cut Heads", "Tall"}) {
             QByteArray action(item);
             action.replace(" ", "");
             items += QByteArray("<item label='") + item +
@@ -109,6 +111,7 @@ protected:
                                     .replace("</data></grid>", "");
         script("BadTags", head + "<r><c>a</x></r></data></grid>");
         script("BadBytes", head + "<r><c>caf\xff\xfe</c><c>n</c></r></data></grid>");
+        script("CutHeads", head.left(head.indexOf("<colhead>Note")));
         script("Tall", gridReply({{"name", "Name", ""}, {"note", "Note", ""}},
                                  {{"tall", fortyLines()}, {"short", "one line"}}));
         writeLabWorldView(server.Port());
@@ -248,18 +251,26 @@ TEST_F(GridViewsProgramTest, EachGridKeepsItsOwnColumnOrder) {
 }
 
 // A reply that breaks off inside a row (mismatched tags, bytes that are not
-// UTF-8) shows that it could not be read and adds no row.
+// UTF-8) shows that it could not be read and adds no row; one that breaks
+// off in its headers leaves no empty header row either.
 TEST_F(GridViewsProgramTest, AnUnreadableReplyAddsNoRow) {
-    for (const char* label : {"Bad Tags", "Bad Bytes"}) {
-        SCOPED_TRACE(label);
-        CMyGrid* grid = showGrid(label, 0);
+    const struct {
+        const char* label;
+        int rows;
+        const char* screenshot;
+    } cases[] = {{"Bad Tags", 1, "grid-bad-tags"},
+                 {"Bad Bytes", 1, "grid-bad-bytes"},
+                 {"Cut Heads", 0, "grid-cut-heads"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CMyGrid* grid = showGrid(c.label, 0);
         ASSERT_NE(grid, nullptr);
         EXPECT_TRUE(QTest::qWaitFor([&] { return pane(kOutcomeIndicator) == u"Reply unreadable"; }))
             << pane(kOutcomeIndicator).toStdString();
-        EXPECT_EQ(grid->GetRowCount(), 1) << "the header row only";
+        EXPECT_EQ(grid->GetRowCount(), c.rows) << "the header row only, or none";
         EXPECT_FALSE(pane(kRowCountIndicator).startsWith(u"Rows:"))
             << pane(kRowCountIndicator).toStdString();
-        keepScreenshot(label[4] == 'T' ? "grid-bad-tags" : "grid-bad-bytes");
+        keepScreenshot(c.screenshot);
     }
 }
 

@@ -477,30 +477,42 @@ TEST_F(HeldGridTest, AServerJobGetsOneCancelRequest) {
 }
 
 // A reply that cannot be read is a failure, never an empty table: the
-// status bar says so beside the rows read so far.
-TEST_F(RenderTest, AnUnreadableGridReplySaysSo) {
+// status bar says so beside the rows read so far. A reply cut short before
+// its headers ended, or without a column count, leaves no empty header or
+// row beside it: the grid is empty.
+TEST_F(RenderTest, AnUnreadableGridReplySaysSoBesideNoEmptyRow) {
     const QByteArray good = MakeTextCellGridReply(3);
     const auto changed = [&good](const char* from, const char* to) {
         return QByteArray(good).replace(from, to);
     };
+    const auto cutAfter = [&good](const char* text) {
+        return good.left(good.indexOf(text) + qstrlen(text));
+    };
+    constexpr int kNoGrid = -1;
     const struct {
         const char* name;
         QByteArray reply;
         bool unreadable;
+        int dataRows;  // under a header row, or kNoGrid
     } cases[] = {
-        {"a whole reply", good, false},
-        {"a mismatched end tag", changed("</data>", "</dat>"), true},
-        {"cut in the middle", good.left(good.size() / 2), true},
-        {"HTML", "<html><body><p>Internal error<br></p></body></html>", true},
-        {"an undefined entity", changed("<c>node-0.example.net</c>", "<c>&nbsp;</c>"), true},
-        {"invalid UTF-8", changed("node-1.example.net", "node-\xff\xfe.example.net"), true},
-        {"two roots", good + "<grid/>", true},
-        {"an empty body", {}, true},
-        {"no column count", changed("<num-cols>20</num-cols>", ""), true},
+        {"a whole reply", good, false, 3},
+        {"a mismatched end tag", changed("</data>", "</dat>"), true, 3},
+        {"cut in the middle, inside the headers", good.left(good.size() / 2), true, kNoGrid},
+        {"HTML", "<html><body><p>Internal error<br></p></body></html>", true, kNoGrid},
+        {"an undefined entity", changed("<c>node-0.example.net</c>", "<c>&nbsp;</c>"), true, 0},
+        {"invalid UTF-8", changed("node-1.example.net", "node-\xff\xfe.example.net"), true, 1},
+        {"two roots", good + "<grid/>", true, 3},
+        {"an empty body", {}, true, kNoGrid},
+        {"no column count", changed("<num-cols>20</num-cols>", ""), true, kNoGrid},
+        {"cut after the column count", cutAfter("</num-cols>"), true, kNoGrid},
+        {"cut inside the headers", cutAfter("<col><colname>field5"), true, kNoGrid},
+        {"a mismatched tag in the headers", changed("</colhead>", "</colhed>"), true, kNoGrid},
+        {"an undefined entity in a heading", changed("Field 3", "Field &bogus;"), true, kNoGrid},
+        {"cut inside the first cell", cutAfter("<r><c>nod"), true, 0},
     };
     CMyGrid* grid = frame->GetGrid();
-    const auto outcome = [&] {
-        return frame->StatusPanes().PaneText(CStatusBar::PaneOfIndicator(32812));
+    const auto pane = [&](int indicator) {
+        return frame->StatusPanes().PaneText(CStatusBar::PaneOfIndicator(indicator));
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -509,7 +521,15 @@ TEST_F(RenderTest, AnUnreadableGridReplySaysSo) {
         QSignalSpy ended(grid, &CMyGrid::LoadEnded);
         ASSERT_EQ(frame->ShowCurl(QStringLiteral("grid:/cmi/Services?Action=G")), 1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return ended.count() > 0; }, 30000));
-        EXPECT_EQ(outcome() == u"Reply unreadable", c.unreadable) << outcome().toStdString();
+        EXPECT_EQ(pane(32812) == u"Reply unreadable", c.unreadable) << pane(32812).toStdString();
+        EXPECT_EQ(grid->GetRowCount(), c.dataRows + 1);
+        for (int col = 0; c.dataRows != kNoGrid && col < grid->GetColumnCount(); ++col) {
+            EXPECT_FALSE(grid->GetItemText(0, col).isEmpty()) << "an empty heading, column " << col;
+        }
+        const QString rows = c.dataRows == kNoGrid ? QString()
+                             : c.dataRows == 0     ? QStringLiteral("No Rows")
+                                                   : QStringLiteral("Rows: %1").arg(c.dataRows);
+        EXPECT_EQ(pane(32811), rows);
     }
 }
 
