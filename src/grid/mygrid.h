@@ -51,9 +51,8 @@ public:
     static constexpr int kReplayTurnMs = 10;
     // Its clock is read once this many events or cells were replayed.
     static constexpr unsigned kEventsPerClockRead = 32;
-    // Columns sized to their texts measure this many data rows at most, and
-    // their data may take this share of the client width.
-    static constexpr int kFittedRows = 200;
+    // The data of a column sized to its texts may take this share of the
+    // client width.
     static constexpr float kFittedShare = 0.5f;
     static constexpr qint64 kRefreshMs = 100;
     // A load's sort of at least this many rows runs on a worker.
@@ -138,7 +137,7 @@ public:
     // when the column is not mapped.
     bool SetCellText(int row, int xmlCol, const QString& text);
     // Sizes the columns without a width of their own to their header and
-    // the first rows loaded.
+    // the rows loaded.
     void FitColumnsToText();
     void EqualizeHeaderLines();
     void FitRowHeight(int row, int col);
@@ -368,9 +367,9 @@ private:
     void endHeaders();
     void endChunks(const Event& event);
     void showDuringLoad();
-    // Measures the first rows loaded that the fit of the columns has not
-    // seen yet; forgetting them starts the measure afresh.
-    void measureFittedRows();
+    // Adds a received row to the extents the columns are fitted to;
+    // forgetting them starts the measure afresh.
+    void measureFittedRow(int row);
     void forgetFittedRows();
     template <class Visit>
     void forEachFittedColumn(Visit visit);
@@ -507,10 +506,10 @@ private:
     QElapsedTimer m_refreshClock;
     QTimer m_refreshTimer;
     int m_shownRows = 0;  // the row count the viewport last showed
-    // The first data rows measured for the fit of the columns, and the
-    // widest extent found in each XML column.
-    int m_fittedRows = 0;
-    std::array<int, kColumnTableSize> m_fittedWidths{};
+    // The extent of each XML column's texts received in the load, and
+    // whether one grew since the columns were last fitted to them.
+    std::array<ColumnExtent, kColumnTableSize> m_fittedExtents{};
+    bool m_fittedExtentGrew = false;
     // Tells a worker that waits on a replay that it ended.
     std::function<void()> m_syncEnded;
     // Why the reply being replayed could not be read, as its download said;

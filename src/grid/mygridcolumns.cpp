@@ -97,13 +97,15 @@ void CMyGrid::SetupColumn(int xmlCol) {
     column.fitsText = column.width < 1;
 }
 
-// Each placed column that is fitted to its texts, with its widest extent.
+// Each placed column that is fitted to its texts, with its extent. Only
+// XML columns up to the column count are ever placed.
 template <class Visit>
 void CMyGrid::forEachFittedColumn(Visit visit) {
-    for (size_t xmlCol = 1; xmlCol <= kMaxXmlColumns; ++xmlCol) {
+    const auto last = static_cast<size_t>(qMin(GetColumnCount(), kMaxXmlColumns));
+    for (size_t xmlCol = 1; xmlCol <= last; ++xmlCol) {
         const int gridCol = m_xmlToGridCol[xmlCol] - 1;
         if (gridCol >= 0 && gridCol < GetColumnCount() && m_Columns[xmlCol].fitsText) {
-            visit(gridCol, m_fittedWidths[xmlCol]);
+            visit(gridCol, m_fittedExtents[xmlCol]);
         }
     }
 }
@@ -112,28 +114,26 @@ void CMyGrid::FitColumnsToText() {
     if (!m_created) {
         return;
     }
-    measureFittedRows();
-    forEachFittedColumn(
-        [this](int gridCol, int& widest) { FitColumnToText(gridCol, widest, kFittedShare); });
+    m_fittedExtentGrew = false;
+    forEachFittedColumn([this](int gridCol, const ColumnExtent& extent) {
+        FitColumnToText(gridCol, extent.widest, kFittedShare);
+    });
 }
 
-// Text extents cost a text layout each: the first rows of a load are
-// measured once, as they come, so that no fit walks them again.
-void CMyGrid::measureFittedRows() {
-    const int first = GetFixedRowCount();
-    const int end = qMin(GetRowCount(), first + kFittedRows);
-    if (!m_created || first + m_fittedRows >= end) {
+// Each row is measured once, as it comes, so that no fit walks the rows
+// again; a text is laid out only when it may be the widest yet.
+void CMyGrid::measureFittedRow(int row) {
+    if (!m_created) {
         return;
     }
-    forEachFittedColumn([&](int gridCol, int& widest) {
-        widest = qMax(widest, WidestExtent(gridCol, first + m_fittedRows, end - 1));
+    forEachFittedColumn([&](int gridCol, ColumnExtent& extent) {
+        m_fittedExtentGrew = AddToExtent(row, gridCol, extent) || m_fittedExtentGrew;
     });
-    m_fittedRows = end - first;
 }
 
 void CMyGrid::forgetFittedRows() {
-    m_fittedRows = 0;
-    m_fittedWidths.fill(0);
+    m_fittedExtents.fill({});
+    m_fittedExtentGrew = false;
 }
 
 bool CMyGrid::SetCellText(int row, int xmlCol, const QString& text) {

@@ -130,7 +130,6 @@ int CMyGrid::EndLoad() {
                                   : prefInt(GetLayoutKey() + QStringLiteral("/_sort"), 0);
     const bool ascending = chosen ? m_fSortChosenAscending
                                   : prefInt(GetLayoutKey() + QStringLiteral("/_ascend"), 0) != 0;
-    // Fitted to the first rows as they came, before the sort moves them.
     FitColumnsToText();
     sortKeepingSelection([&] { sortRows(sortColumn, ascending); });
     const bool main = mainGrid();

@@ -98,15 +98,20 @@ void CMyGrid::OnGridTurnEnd() {
 }
 
 // Rows that arrive below the visible ones change only the scroll bar: the
-// viewport is painted again only when a shown row changed.
+// viewport is painted again only when a shown row changed, or a column
+// widened for a text wider than all before it.
 void CMyGrid::showTurn() {
     m_refreshTimer.stop();
     if (!m_turnOpen) {
         const CCellRange visible = GetVisibleScrollableRange();
         const bool offScreen =
             m_shownRows > 0 && visible.maxRow >= 0 && m_shownRows - 1 > visible.maxRow;
+        const bool widened = m_fittedExtentGrew;
+        if (widened) {
+            FitColumnsToText();
+        }
         SetRedraw(true, true);
-        if (!offScreen) {
+        if (!offScreen || widened) {
             viewport()->update();
         }
         m_shownRows = GetRowCount();

@@ -412,10 +412,8 @@ void CMyGrid::endRow() {
     m_dwRowProperty = 0;
     m_rowOpen = false;
     FitRowRoom(m_iXmlRow);
+    measureFittedRow(m_iXmlRow);
     m_site->Progress().Step(1);
-    if (m_iXmlRow <= kFittedRows) {
-        measureFittedRows();
-    }
     if (m_created && (m_iXmlRow == 2 || (m_iXmlRow < 100 && m_iXmlRow % 10 == 0))) {
         showDuringLoad();
     }

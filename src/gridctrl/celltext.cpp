@@ -5,6 +5,8 @@
 #include <QPainter>
 
 #include <cmath>
+#include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -30,6 +32,22 @@ int alignmentOf(unsigned format) {
     }
     return alignment | ((format & DT_VCENTER) != 0 ? Qt::AlignVCenter : Qt::AlignTop);
 }
+
+// The characters whose widths add up: Latin-1's printable ones but the soft
+// hyphen, which the layout hides.
+bool addsUp(char16_t c) {
+    return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF && c != 0xAD);
+}
+
+// "f" before "f", "i" or "l" may be the start of a ligature of three
+// letters, or of two that kerns with the letter before it otherwise than
+// its first letter does.
+bool mayStartLigature(char16_t first, char16_t second) {
+    return first == u'f' && (second == u'f' || second == u'i' || second == u'l');
+}
+
+constexpr float kNotLearnt = std::numeric_limits<float>::quiet_NaN();
+constexpr float kRefused = std::numeric_limits<float>::infinity();
 
 QString singleLine(QString text) {
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -89,4 +107,82 @@ QSize MeasureCellText(const QFontMetrics& metrics, const QString& text, unsigned
 
 int CellLineWidth(const QFontMetricsF& metrics, const QString& text) {
     return static_cast<int>(std::ceil(metrics.horizontalAdvance(singleLine(text))));
+}
+
+CCellTextWidths::CCellTextWidths(const QFont& font)
+    : m_font(font), m_metrics(font), m_steps(kCharacters * kCharacters, kNotLearnt) {
+    m_advances.fill(kNotLearnt);
+}
+
+bool CCellTextWidths::Width(QAnyStringView text, unsigned format, qreal& width) {
+    if (wraps(format) || text.isEmpty()) {
+        return false;
+    }
+    float sum = 0;
+    const bool summed = text.visit([&](auto view) {
+        using View = decltype(view);
+        if constexpr (std::is_same_v<View, QLatin1StringView>) {
+            return sumOf(reinterpret_cast<const uchar*>(view.data()), view.size(), sum);
+        } else if constexpr (std::is_same_v<View, QStringView>) {
+            return sumOf(view.utf16(), view.size(), sum);
+        } else {
+            return false;  // never stored so; a layout measures it
+        }
+    });
+    width = sum;
+    return summed;
+}
+
+// The loop runs for every cell of a long load: a character costs a look-up
+// and a test, and only a character or pair met for the first time a
+// layout. A character or pair that does not add up is learnt as refused.
+template <typename Unit>
+bool CCellTextWidths::sumOf(const Unit* text, qsizetype length, float& sum) {
+    if (text[0] >= kCharacters) {
+        return false;
+    }
+    auto previous = static_cast<char16_t>(text[0]);
+    float step = m_advances[previous];
+    if (!(step < kRefused)) {
+        step = std::isnan(step) ? learnAdvance(previous) : step;
+        if (step == kRefused) {
+            return false;
+        }
+    }
+    sum = step;
+    for (qsizetype at = 1; at < length; ++at) {
+        if (text[at] >= kCharacters) {
+            return false;
+        }
+        const auto c = static_cast<char16_t>(text[at]);
+        step = m_steps[stepAt(previous, c)];
+        if (!(step < kRefused)) {
+            step = std::isnan(step) ? learnStep(previous, c) : step;
+            if (step == kRefused) {
+                return false;
+            }
+        }
+        sum += step;
+        previous = c;
+    }
+    return true;
+}
+
+// Each from a layout of its own, so that its shaping is the one a text's
+// layout gives.
+float CCellTextWidths::learnAdvance(char16_t c) {
+    return m_advances[c] = addsUp(c)
+                               ? static_cast<float>(m_metrics.horizontalAdvance(QString(QChar(c))))
+                               : kRefused;
+}
+
+float CCellTextWidths::learnStep(char16_t previous, char16_t c) {
+    float& step = m_steps[stepAt(previous, c)];
+    if (!addsUp(c) || mayStartLigature(previous, c)) {
+        return step = kRefused;
+    }
+    const float before =
+        std::isnan(m_advances[previous]) ? learnAdvance(previous) : m_advances[previous];
+    const QChar pair[] = {QChar(previous), QChar(c)};
+    return step = static_cast<float>(m_metrics.horizontalAdvance(QString(pair, 2))) - before;
 }

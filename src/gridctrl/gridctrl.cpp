@@ -1,6 +1,7 @@
 #include "gridctrl/gridctrl.h"
 
 #include "framework/klog.h"
+#include "gridctrl/celltext.h"
 #include "gridctrl/gridcellview.h"
 #include "gridctrl/gridowner.h"
 #include "gridctrl/titletip.h"

@@ -39,6 +39,7 @@
 #include <type_traits>
 #include <vector>
 
+class CCellTextWidths;
 class CGridCellBase;
 class CGridCellView;
 class CGridOwner;
@@ -408,9 +409,19 @@ public:
     // `dataFraction` of it; the column never narrows below what its fixed
     // rows need.
     bool FitColumnToText(int col, int dataWidth, float dataFraction);
-    // The widest cell extent among rows first .. last of `col`; a missing
-    // cell counts as the one before it.
+    // The widest cell extent among rows first .. last of `col`.
     int WidestExtent(int col, int firstRow, int lastRow);
+    // The widest extent of the cells added so far, and how far it answers
+    // for the cells to come: a cell estimated no wider than `covered` is
+    // no wider than `widest`.
+    struct ColumnExtent {
+        int widest = 0;
+        qreal covered = -1;
+    };
+    // Adds the extent of the cell at (row, col); a text layout measures only
+    // a cell that may be wider than the widest so far. True when the widest
+    // grew.
+    bool AddToExtent(int row, int col, ColumnExtent& extent);
     void MoveColumn(int from, int to);
 
     // Geometry -----------------------------------------------------------
@@ -661,6 +672,21 @@ private:
     // Key helpers.
     int nextShownIndex(const CGridSizes& sizes, int fixed, int index, bool forward) const;
     CCellID keyTarget(QKeyEvent* event, bool& leaveGrid);
+    // Sizing helpers: a cell's text and how it shows it, read from its
+    // record or its object; the extent of a cell of plain text in a line,
+    // from the widths of its font, false for a cell that needs a layout;
+    // and those widths.
+    struct CellLook {
+        QAnyStringView text;
+        unsigned format = 0;
+        unsigned state = 0;
+        const CGridCellFont* font = nullptr;
+        unsigned margin = 0;
+        int image = -1;
+    };
+    bool readLook(int row, int col, CellLook& look) const;
+    bool estimateExtent(const CellLook& look, qreal& extent);
+    CCellTextWidths& textWidths(const QFont& font);
     // Sorting helpers.
     bool beginSort(int col, bool ascending);
     void applyRowOrder(const std::vector<int>& order, int low);
@@ -816,6 +842,8 @@ private:
     mutable std::unique_ptr<CGridCell> m_virtualCell;
     // The cell GetCellView shows a record through.
     mutable std::unique_ptr<CGridCellView> m_viewCell;
+    // The text widths of the fonts measured lately, the latest first.
+    std::vector<std::unique_ptr<CCellTextWidths>> m_textWidths;
 };
 
 #include "gridctrl/gridquicksort.h"

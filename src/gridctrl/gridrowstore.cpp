@@ -516,6 +516,23 @@ QAnyStringView CGridRowStore::Text(std::size_t at, int col) const {
     return QLatin1StringView(text, record.Units());
 }
 
+bool CGridRowStore::ReadRecord(std::size_t at, int col, QAnyStringView& text, unsigned& state,
+                               unsigned& format) const {
+    const Row* in = row(at);
+    const Record record(in->Records()[col]);
+    if (record.IsObject()) {
+        return false;
+    }
+    const char* bytes = in->Texts() + record.At();
+    text =
+        record.Wide()
+            ? QAnyStringView(QStringView(reinterpret_cast<const char16_t*>(bytes), record.Units()))
+            : QAnyStringView(QLatin1StringView(bytes, record.Units()));
+    state = record.State();
+    format = m_formats[record.FormatIndex()];
+    return true;
+}
+
 QString CGridRowStore::TextString(std::size_t at, int col) const {
     const Row* in = row(at);
     if (Record(in->Records()[col]).IsObject()) {

@@ -104,6 +104,10 @@ public:
     // object it was is handed back.
     CGridCellBase* ReplaceObject(std::size_t row, int col, CGridCellBase* cell);
     QAnyStringView Text(std::size_t row, int col) const;
+    // A record's text, state and format in one look; false for a cell
+    // object, which keeps them itself.
+    bool ReadRecord(std::size_t row, int col, QAnyStringView& text, unsigned& state,
+                    unsigned& format) const;
     QString TextString(std::size_t row, int col) const;
     void SetText(std::size_t row, int col, QStringView text);
     unsigned State(std::size_t row, int col) const;

@@ -3,7 +3,9 @@
 
 #include "gridctrl/gridctrl.h"
 
+#include "gridctrl/celltext.h"
 #include "gridctrl/gridcellbase.h"
+#include "gridctrl/gridcellfont.h"
 #include "gridctrl/gridtextkey.h"
 #include "ui/busycursor.h"
 
@@ -280,18 +282,95 @@ int CGridCtrl::WidestExtent(int col, int firstRow, int lastRow) {
     if (m_virtualMode) {
         SendCacheHint(CCellRange(firstRow, col, lastRow, col));
     }
-    int widest = 0;
-    int extent = 0;
+    ColumnExtent extent;
     for (int row = firstRow; row <= lastRow; ++row) {
-        if (const CGridCellBase* cell = GetCellView(row, col)) {
-            extent = cell->GetCellExtent().width();
-        }
-        widest = qMax(widest, extent);
+        AddToExtent(row, col, extent);
     }
     if (m_virtualMode) {
         SendCacheHint(CCellRange());
     }
-    return widest;
+    return extent.widest;
+}
+
+// A cell whose estimate is no more than one laid out before is no wider
+// than that one was: a column of a hundred thousand texts lays out the few
+// that are wider than all before them.
+bool CGridCtrl::AddToExtent(int row, int col, ColumnExtent& extent) {
+    CellLook look;
+    if (!readLook(row, col, look)) {
+        return false;
+    }
+    qreal estimate = 0;
+    const bool estimated = estimateExtent(look, estimate);
+    if (estimated && estimate <= extent.covered) {
+        return false;
+    }
+    const int measured = GetCellView(row, col)->GetCellExtent().width();
+    const bool grew = measured > extent.widest;
+    extent.widest = qMax(extent.widest, measured);
+    if (estimated) {
+        extent.covered = qMax(extent.covered, estimate);
+    }
+    return grew;
+}
+
+// A record is read in one look, for a long load's every cell; it shows in
+// the font and margin of its place's default cell.
+bool CGridCtrl::readLook(int row, int col, CellLook& look) const {
+    if (!m_virtualMode && holdsCell(row, col) &&
+        m_rowData.ReadRecord(static_cast<size_t>(row), col, look.text, look.state, look.format)) {
+        const CGridDefaultCell* defaults =
+            GetDefaultCell((look.state & CELL_FIXEDROW) != 0, (look.state & CELL_FIXEDCOL) != 0);
+        look.format = look.format == kUseDefault ? defaults->GetFormat() : look.format;
+        look.font = defaults->GetFont();
+        look.margin = defaults->GetMargin();
+        return true;
+    }
+    const CGridCellBase* cell = GetCellView(row, col);
+    if (cell == nullptr) {
+        return false;
+    }
+    look.text = cell->GetTextView();
+    look.format = cell->GetFormat();
+    look.state = cell->GetState();
+    look.font = cell->GetFont();
+    look.margin = cell->GetMargin();
+    look.image = cell->GetImage();
+    return true;
+}
+
+// As GetCellExtent measures a cell without an image, below the headings,
+// in a font that runs across.
+bool CGridCtrl::estimateExtent(const CellLook& look, qreal& extent) {
+    if (look.font == nullptr || look.font->IsVertical() || (look.state & CELL_FIXEDROW) != 0 ||
+        look.image >= 0) {
+        return false;
+    }
+    qreal width = 0;
+    if (!textWidths(look.font->font).Width(look.text, look.format, width)) {
+        return false;
+    }
+    extent = width + 2 * static_cast<int>(look.margin) + 1 + ((look.state & CELL_FIXED) != 0);
+    return true;
+}
+
+CCellTextWidths& CGridCtrl::textWidths(const QFont& font) {
+    // Few fonts at a time: the cells' own and the default cells'.
+    constexpr size_t kFontsKept = 8;
+    if (!m_textWidths.empty() && m_textWidths.front()->Font() == font) {
+        return *m_textWidths.front();
+    }
+    auto found = std::find_if(m_textWidths.begin(), m_textWidths.end(),
+                              [&font](const auto& widths) { return widths->Font() == font; });
+    if (found == m_textWidths.end()) {
+        if (m_textWidths.size() >= kFontsKept) {
+            m_textWidths.pop_back();
+        }
+        m_textWidths.push_back(std::make_unique<CCellTextWidths>(font));
+        found = m_textWidths.end() - 1;
+    }
+    std::rotate(m_textWidths.begin(), found, found + 1);
+    return *m_textWidths.front();
 }
 
 bool CGridCtrl::AutoSizeRow(int row, bool resetScrollBars) {

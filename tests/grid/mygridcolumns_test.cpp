@@ -128,10 +128,11 @@ TEST_F(MyGridColumnsTest, GridsOfOneMenuKeepTheirOwnLayouts) {
     EXPECT_EQ(grid->GetColumnWidth(0), 150) << "the grid's own width again";
 }
 
-// The fit measures the first rows as they arrive: a long load's last rows
-// and a previous load's texts do not widen a column, and the rows the end
-// sort moves down still show whole.
-TEST_F(MyGridColumnsTest, ColumnsFitTheFirstRowsOfTheirOwnLoad) {
+// The fit measures every row of the load as it arrives: a text late in a
+// long load widens its column as far as a fitted column may grow, the rows
+// the end sort moves show whole, and a previous load's texts leave the next
+// load's columns to their own.
+TEST_F(MyGridColumnsTest, ColumnsFitTheTextsOfTheWholeLoad) {
     auto reply = [](const QByteArray& first, int rows, const QByteArray& late) {
         std::vector<QByteArray> texts{first};
         for (int row = 1; row < rows; ++row) {
@@ -143,18 +144,24 @@ TEST_F(MyGridColumnsTest, ColumnsFitTheFirstRowsOfTheirOwnLoad) {
         }
         return GridXml({{"name", "Name", ""}}, cells);
     };
-    const int rows = CMyGrid::kFittedRows + 50;
-    // Sorted last to first at the end: the long first text ends far down.
-    ASSERT_TRUE(load(reply("a long first text of the load", rows, QByteArray(200, 'W'))));
+    constexpr int kRows = 3000;
+    // Sorted last to first at the end: the first text ends far down, the
+    // last one at the top.
+    ASSERT_TRUE(load(reply("a first text", kRows, "z last text of the load, the longest")));
     const int wide = grid->GetColumnWidth(0);
-    EXPECT_EQ(grid->GetItemText(rows, 0), u"a long first text of the load");
-    EXPECT_TRUE(drawnWhole(rows, 0));
-    // The late text would have taken the most a fitted column may take.
-    EXPECT_LT(wide, static_cast<int>(CMyGrid::kFittedShare * grid->viewport()->width()));
+    EXPECT_EQ(grid->GetItemText(kRows, 0), u"a first text");
+    for (int row = 0; row <= kRows; ++row) {
+        ASSERT_TRUE(drawnWhole(row, 0)) << row << " in " << wide << " px";
+    }
 
-    ASSERT_TRUE(load(reply("b", rows, "c")));
+    ASSERT_TRUE(load(reply("a first text", kRows, QByteArray(200, 'W'))));
+    EXPECT_EQ(grid->GetColumnWidth(0),
+              static_cast<int>(CMyGrid::kFittedShare * grid->viewport()->width()))
+        << "the most a fitted column takes";
+
+    ASSERT_TRUE(load(reply("b", kRows, "c")));
     EXPECT_LT(grid->GetColumnWidth(0), wide);
-    for (int row = 0; row <= rows; ++row) {
+    for (int row = 0; row <= kRows; ++row) {
         ASSERT_TRUE(drawnWhole(row, 0)) << row;
     }
 }

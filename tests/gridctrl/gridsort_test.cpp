@@ -430,6 +430,56 @@ TEST_F(GridSortTest, ADoubleClickOnABorderAutoSizesWithinTheFraction) {
               static_cast<int>(static_cast<double>(0.95f) * grid->viewport()->width()));
 }
 
+// A column's widest extent is found without laying out every text, and it
+// is the widest of the cells' own measures whichever of two close texts
+// comes first: kerned pairs against plain ones, ligatures, an invisible
+// character, another script, a line break, an empty cell, a wrapping one,
+// in the grid's font and a cell's own.
+TEST_F(GridSortTest, TheWidestExtentIsTheWidestCellsOwnWhicheverComesFirst) {
+    const std::vector<QString> texts{u"ToTo"_qs,
+                                     u"TyTy"_qs,
+                                     u"LTLT"_qs,
+                                     u"AVAV"_qs,
+                                     u"HHH"_qs,
+                                     u"oooo"_qs,
+                                     u"xxxx"_qs,
+                                     u"xxxxx"_qs,
+                                     u"nnnn"_qs,
+                                     u"8888"_qs,
+                                     u"office"_qs,
+                                     u"Afi8rLt8,"_qs,
+                                     u"soft\u00adhyphen"_qs,
+                                     u"softhyphen"_qs,
+                                     u"two\nlines"_qs,
+                                     u"two lines"_qs,
+                                     u"\u6771\u4eac"_qs,
+                                     u"caf\u00e9"_qs,
+                                     QString()};
+    CGridCtrl& g = make(3, 3, 1, 0, QSize(600, 200));
+    for (int row = 1; row <= 2; ++row) {
+        g.SetItemFormat(row, 2, DT_WORDBREAK);
+        GridItemInfo serif;
+        serif.row = row;
+        serif.col = 1;
+        serif.mask = GVIF_FONT;
+        serif.lfFont.font = QFont(QStringLiteral("DejaVu Serif"), 13);
+        g.SetItem(&serif);
+    }
+    for (const QString& first : texts) {
+        for (const QString& second : texts) {
+            for (int col = 0; col < 3; ++col) {
+                g.SetItemText(1, col, first);
+                g.SetItemText(2, col, second);
+                const int widest = qMax(g.GetCell(1, col)->GetCellExtent().width(),
+                                        g.GetCell(2, col)->GetCellExtent().width());
+                ASSERT_EQ(g.WidestExtent(col, 1, 2), widest)
+                    << first.toStdString() << " then " << second.toStdString() << ", column "
+                    << col;
+            }
+        }
+    }
+}
+
 TEST_F(GridSortTest, AHeaderPressThatStaysInItsSquareIsAClick) {
     make(5, 6, 1, 1);
     grid->SetHeaderSort(true);
