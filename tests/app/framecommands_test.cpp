@@ -743,6 +743,10 @@ TEST_F(FocusedFrameTest, EveryEnabledEntryReachesItsWork) {
             ASSERT_TRUE(QTest::qWaitFor([this] {
                 return !frame->GetGrid()->IsFetching() && !frame->GetGrid()->IsLoadRunning();
             }));
+            // The wait above ends at the first sign of the work; what the rest
+            // of it did (a refresh empties the grid before its request goes)
+            // is in by now, so that an entry and its counterpart compare whole.
+            work |= WorkWatch::Difference(before, watch.Take());
             EXPECT_NE(work & expected, 0U)
                 << "did " << work << ", names " << expected << "; the World View before:\n"
                 << before.tree.toStdString() << "after:\n"

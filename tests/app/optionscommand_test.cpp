@@ -66,15 +66,19 @@ TEST_F(OptionsCommandTest, TheLanguagePackEditorOpensOnlyAPackThatExists) {
     ASSERT_TRUE(app->InitInstance({}));
     app->Prefs().SetString(QStringLiteral("LanguagePack"), inUse);
     COptionsDialog::ResetLastPageShown();
-    // Answers the next file dialog with the name; whether it was refused.
+    // Types the name into the next file dialog's name field, as a user does,
+    // and accepts it; whether the dialog refused it with its warning. The
+    // field is filled itself: selectFile() leaves a focused field as it was.
     const auto answerOpen = [](COptionsPanel5& editor, const QString& name) {
         bool refused = false;
         ModalCloser<QFileDialog> prompt([&](QFileDialog& files) {
             EXPECT_EQ(files.fileMode(), QFileDialog::ExistingFile);
             const ModalCloser<QMessageBox> warning;
-            files.selectFile(name);
+            auto* nameField = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(nameField, nullptr);
+            nameField->setText(name);
             QMetaObject::invokeMethod(&files, "accept");
-            refused = files.isVisible();
+            refused = warning.seen && files.isVisible();
         });
         QTest::mouseClick(&editor.OpenButton(), Qt::LeftButton);
         EXPECT_TRUE(prompt.seen);
