@@ -699,6 +699,9 @@ private:
     // the cells of the page's rows over a column range from (0, 0); a column
     // ending at `widthLimit` or beyond ends the range unless it is its first.
     QString printAncestorTitle() const;
+    // A header or footer band's two texts, kept apart and on the page.
+    void drawPrintBand(QPainter& painter, const QRect& band, const QString& first,
+                       bool firstCentred, const QString& second) const;
     bool printShowingProgress(QPrinter& printer);
     // The pages onto the device; `printer`, when the device is one, is
     // aborted when the job ends early.

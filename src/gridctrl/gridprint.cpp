@@ -8,11 +8,13 @@
 #include "framework/klog.h"
 #include "gridctrl/gridcellbase.h"
 #include "gridctrl/gridctrl.h"
+#include "gridctrl/gridprintband.h"
 #include "gridctrl/gridprintprogress.h"
 #include "settings/datetimeformat.h"
 #include "settings/langpack.h"
 #include "ui/uiservices.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -444,19 +446,11 @@ void CGridCtrl::PrintFixedColumns(QPainter& painter) {
 }
 
 void CGridCtrl::PrintHeader(QPainter& painter) {
-    const QString appTitle = LangLookup(kAppTitleKey.toString());
-    const QString windowTitle = printAncestorTitle();
+    const QRect& area = m_printPage.area;
     painter.save();
     painter.setFont(boldCopy(painter.font()));
     painter.setBackgroundMode(Qt::TransparentMode);
-    const QRect& area = m_printPage.area;
-    if (!windowTitle.isEmpty()) {
-        painter.drawText(area, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
-                         windowTitle);
-    }
-    if (!appTitle.isEmpty()) {
-        painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, appTitle);
-    }
+    drawPrintBand(painter, area, printAncestorTitle(), true, LangLookup(kAppTitleKey.toString()));
     painter.restore();
     painter.save();
     painter.setPen(QPen(Qt::black, 0));
@@ -465,16 +459,29 @@ void CGridCtrl::PrintHeader(QPainter& painter) {
 }
 
 void CGridCtrl::PrintFooter(QPainter& painter) {
-    const QString pageText =
-        kFormat(u"Page %d of %d", m_printPage.currentPage, m_printPage.maxPage);
-    const QString dateText = FormatLocalTime(u"%c"_qs, 0);
     const QRect& area = m_printPage.area;
     painter.save();
     painter.setPen(QPen(Qt::black, 0));
     painter.drawLine(area.topLeft(), area.topRight());
     painter.setFont(boldCopy(painter.font()));
     painter.setBackgroundMode(Qt::TransparentMode);
-    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, pageText);
-    painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, dateText);
+    drawPrintBand(painter, area,
+                  kFormat(u"Page %d of %d", m_printPage.currentPage, m_printPage.maxPage), false,
+                  FormatLocalTime(u"%c"_qs, 0));
     painter.restore();
+}
+
+void CGridCtrl::drawPrintBand(QPainter& painter, const QRect& band, const QString& first,
+                              bool firstCentred, const QString& second) const {
+    const PrintBandLayout layout =
+        LayOutPrintBand(QFontMetricsF(painter.font(), painter.device()), band, first, firstCentred,
+                        second, m_printMetrics.charWidth, m_printMetrics.charHeight);
+    if (!layout.first.text.isEmpty()) {
+        painter.drawText(layout.first.box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         layout.first.text);
+    }
+    if (!layout.second.text.isEmpty()) {
+        painter.drawText(layout.second.box, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                         layout.second.text);
+    }
 }

@@ -5,7 +5,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -287,6 +289,143 @@ TEST_F(GridPrintTest, AJobEndedBeforeItsLastPageLeavesTheFileAsItWas) {
         EXPECT_EQ(written.readAll(), QByteArray("the earlier document"));
         EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{u"old.pdf"_qs})
             << "a temporary file was left behind";
+    }
+}
+
+// The words of a page's header band (above every cell) and footer band
+// (below every cell); cells read "H<col>", "L<row>" or "c<row>x<col>".
+struct PageBands {
+    QList<PrintedWord> header;
+    QList<PrintedWord> footer;
+};
+
+PageBands bandsOf(const QList<PrintedWord>& words) {
+    static const QRegularExpression cell(u"^(H\\d\\d|L\\d{4}|c\\d+x\\d+)$"_qs);
+    double cellsTop = std::numeric_limits<double>::max();
+    double cellsBottom = std::numeric_limits<double>::lowest();
+    for (const PrintedWord& word : words) {
+        if (cell.match(word.text).hasMatch()) {
+            cellsTop = std::min(cellsTop, word.box.top());
+            cellsBottom = std::max(cellsBottom, word.box.bottom());
+        }
+    }
+    PageBands bands;
+    for (const PrintedWord& word : words) {
+        if (word.box.bottom() <= cellsTop) {
+            bands.header.append(word);
+        } else if (word.box.top() >= cellsBottom) {
+            bands.footer.append(word);
+        }
+    }
+    return bands;
+}
+
+// Two words lie over each other: they share more than a sliver across and
+// over half their height (the boxes of two lines stacked in a band touch).
+bool overlap(const PrintedWord& a, const PrintedWord& b) {
+    const QRectF common = a.box.intersected(b.box);
+    return common.width() > 0.5 && common.height() > 0.5 * std::min(a.box.height(), b.box.height());
+}
+
+// The band's lines as they read, top to bottom, words left to right.
+QStringList linesOf(QList<PrintedWord> words) {
+    std::sort(words.begin(), words.end(),
+              [](const PrintedWord& a, const PrintedWord& b) { return a.box.top() < b.box.top(); });
+    QList<QList<PrintedWord>> lines;
+    for (const PrintedWord& word : words) {
+        if (lines.isEmpty() || word.box.top() > lines.last().first().box.center().y()) {
+            lines.emplaceBack();
+        }
+        lines.last().append(word);
+    }
+    QStringList texts;
+    for (QList<PrintedWord>& line : lines) {
+        std::sort(line.begin(), line.end(), [](const PrintedWord& a, const PrintedWord& b) {
+            return a.box.left() < b.box.left();
+        });
+        QStringList parts;
+        for (const PrintedWord& word : line) {
+            parts << word.text;
+        }
+        texts << parts.join(u' ');
+    }
+    return texts;
+}
+
+// Whether a line shows `text` whole, or cut short with an ellipsis after at
+// least its first word.
+bool reads(const QStringList& lines, const QString& text) {
+    const qsizetype firstWord = text.section(u' ', 0, 0).size();
+    for (const QString& line : lines) {
+        for (qsizetype length = text.size(); length >= firstWord; --length) {
+            if (line.contains(length == text.size() ? text : text.left(length) + u'\u2026')) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The titles of the header and the page number and date of the footer, on
+// pages and grids of every width: a band's texts stay on the page, never
+// lie over each other, and read whole or cut short after their first word.
+// Where the page has room, the window's title stays centred.
+TEST_F(GridPrintTest, TheHeaderAndFooterTextsStayApartAndOnThePage) {
+    const QString shortTitle = u"Element list"_qs;
+    const QString longTitle =
+        u"Interface utilisation of every core router in the northern region, each hour"_qs;
+    const QPageSize a4(QPageSize::A4);
+    const QPageSize narrow(QSizeF(70, 297), QPageSize::Millimeter);
+    const struct {
+        const char* name;
+        int cols;
+        const QString& title;
+        bool atScreenScale;
+        const QPageSize& paper;
+        bool roomy;
+    } layouts[] = {
+        {"six columns", 6, shortTitle, false, a4, true},
+        {"two columns", 2, shortTitle, false, a4, false},
+        {"one column", 1, shortTitle, false, a4, false},
+        {"a 76-character title", 3, longTitle, false, a4, false},
+        {"a 70 mm wide page at screen scale", 6, shortTitle, true, narrow, false},
+        {"a 70 mm wide page, fitted", 6, shortTitle, false, narrow, true},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        delete grid;
+        grid = nullptr;
+        owner.setWindowTitle(layout.title);
+        makeLabelled(5, layout.cols);
+        grid->SetPrintAtScreenScale(layout.atScreenScale);
+        const PrintedPdf pdf = print({}, layout.paper);
+        ASSERT_TRUE(pdf.printed);
+        ASSERT_FALSE(pdf.pageWords.isEmpty());
+        const PageBands bands = bandsOf(pdf.pageWords[0]);
+        const QRectF page(QPointF(0, 0), pdf.pageWords[0].first().page);
+        for (const QList<PrintedWord>* band : {&bands.header, &bands.footer}) {
+            for (qsizetype i = 0; i < band->size(); ++i) {
+                const PrintedWord& word = (*band)[i];
+                EXPECT_TRUE(page.contains(word.box))
+                    << word.text.toStdString() << " is off the page";
+                for (qsizetype j = i + 1; j < band->size(); ++j) {
+                    EXPECT_FALSE(overlap(word, (*band)[j]))
+                        << word.text.toStdString() << " lies over "
+                        << (*band)[j].text.toStdString();
+                }
+            }
+        }
+        const QStringList header = linesOf(bands.header);
+        EXPECT_TRUE(reads(header, layout.title)) << header.join(u'|').toStdString();
+        EXPECT_TRUE(reads(header, u"Quillet for Velnix"_qs)) << header.join(u'|').toStdString();
+        const QStringList footer = linesOf(bands.footer);
+        EXPECT_TRUE(reads(footer, kFormat(u"Page 1 of %d", pdf.pages)))
+            << footer.join(u'|').toStdString();
+        if (layout.roomy) {
+            const QRectF title = pdf.word(0, layout.title.section(u' ', 0, 0)).box;
+            const QRectF last = pdf.word(0, layout.title.section(u' ', -1)).box;
+            EXPECT_NEAR((title.left() + last.right()) / 2, page.center().x(), 2.0);
+        }
     }
 }
 

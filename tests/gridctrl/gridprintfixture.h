@@ -10,6 +10,7 @@
 #include "support/childprocess.h"
 
 #include <QDir>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRectF>
@@ -87,10 +88,13 @@ inline int occurrences(const QString& text, const QString& token) {
 
 // Prints the grid to a PDF file through a dialog that is never shown, the
 // way a caller that ran its own dialog lends its printer, and reads it back.
-inline PrintedPdf PrintToPdf(CGridCtrl& grid, const QString& file) {
+// The paper is A4 unless said.
+inline PrintedPdf PrintToPdf(CGridCtrl& grid, const QString& file,
+                             const QPageSize& pageSize = QPageSize(QPageSize::A4)) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
+    printer.setPageSize(pageSize);
     QPrintDialog dialog(&printer);
     PrintedPdf pdf;
     pdf.printed = grid.Print(&dialog);
@@ -142,8 +146,9 @@ protected:
     }
 
     // Prints to `path`, by default a file of the test's own folder.
-    PrintedPdf print(const QString& path = {}) {
-        return PrintToPdf(*grid, path.isEmpty() ? m_dir.filePath(u"grid.pdf"_qs) : path);
+    PrintedPdf print(const QString& path = {},
+                     const QPageSize& pageSize = QPageSize(QPageSize::A4)) {
+        return PrintToPdf(*grid, path.isEmpty() ? m_dir.filePath(u"grid.pdf"_qs) : path, pageSize);
     }
 
     CLangPack m_pack;
