@@ -5,6 +5,7 @@
 
 #include "app/theapp.h"
 #include "frame/mainframe.h"
+#include "grid/mygrid.h"
 #include "server/mysystem.h"
 #include "support/onworker.h"
 #include "support/recordingappservices.h"
@@ -105,6 +106,34 @@ protected:
         QTreeWidget* pane = frame->GetLeftView();
         pane->scrollToItem(item);
         return pane->viewport()->mapToGlobal(pane->visualItemRect(item).center());
+    }
+
+    // The item `label` under "Alpha" clicked with the pointer, and its
+    // grid's load ended with `rows` data rows shown; null, with a failure,
+    // when it is not within `timeoutMs`.
+    CMyGrid* showGrid(const char* label, int rows, int timeoutMs = 30000) {
+        QTreeWidgetItem* item = app->Tree().FindItemByName(QString::fromLatin1(label), alpha);
+        EXPECT_NE(item, nullptr) << label << " among " << childLabels().join(u", ").toStdString();
+        CMyGrid* grid = frame->GetGrid();
+        const bool shown = item != nullptr && clickAt(centreOfItem(item)) &&
+                           QTest::qWaitFor(
+                               [&] {
+                                   return app->Tree().GetSelectedItem() == item &&
+                                          grid->isVisible() && !grid->IsLoadRunning() &&
+                                          !grid->IsFetching() &&
+                                          grid->GetRowCount() - grid->GetFixedRowCount() == rows;
+                               },
+                               timeoutMs);
+        EXPECT_TRUE(shown) << label;
+        return shown ? grid : nullptr;
+    }
+
+    QStringList childLabels() const {
+        QStringList labels;
+        for (int i = 0; i < alpha->childCount(); ++i) {
+            labels << alpha->child(i)->text(0);
+        }
+        return labels;
     }
 
     std::unique_ptr<CTheApp> app;

@@ -69,17 +69,7 @@ protected:
     }
 
     // The item "Grid" clicked, and its rows loaded.
-    CMyGrid* showGrid() {
-        CMyGrid* grid = frame->GetGrid();
-        const bool shown = clickAt(centreOfItem(gridItem)) &&
-                           QTest::qWaitFor(
-                               [&] {
-                                   return grid->isVisible() && !grid->IsLoadRunning() &&
-                                          grid->GetRowCount() - grid->GetFixedRowCount() == kRows;
-                               },
-                               30000);
-        return shown ? grid : nullptr;
-    }
+    CMyGrid* showGrid() { return RunningProgramTest::showGrid("Grid", kRows); }
 
     QPoint centreOfCell(CMyGrid* grid, int row, int col) const {
         QRect cell;

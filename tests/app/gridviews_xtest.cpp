@@ -123,33 +123,6 @@ protected:
         server.Script(FakeVelnixServer::kServicesPath, "Action=" + action, Reply::Xml(reply));
     }
 
-    // The item clicked with the pointer, and its grid's load ended with
-    // `rows` data rows shown.
-    CMyGrid* showGrid(const char* label, int rows) {
-        QTreeWidgetItem* item = app->Tree().FindItemByName(QString::fromLatin1(label), alpha);
-        EXPECT_NE(item, nullptr) << label << " among " << childLabels().join(u", ").toStdString();
-        CMyGrid* grid = frame->GetGrid();
-        const bool shown = item != nullptr && clickAt(centreOfItem(item)) &&
-                           QTest::qWaitFor(
-                               [&] {
-                                   return app->Tree().GetSelectedItem() == item &&
-                                          grid->isVisible() && !grid->IsLoadRunning() &&
-                                          !grid->IsFetching() &&
-                                          grid->GetRowCount() - grid->GetFixedRowCount() == rows;
-                               },
-                               30000);
-        EXPECT_TRUE(shown) << label;
-        return shown ? grid : nullptr;
-    }
-
-    QStringList childLabels() const {
-        QStringList labels;
-        for (int i = 0; i < alpha->childCount(); ++i) {
-            labels << alpha->child(i)->text(0);
-        }
-        return labels;
-    }
-
     QPoint centreOfItem(QTreeWidgetItem* item) const {
         CLeftView* pane = frame->GetLeftView();
         pane->scrollToItem(item);
