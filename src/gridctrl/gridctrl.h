@@ -67,6 +67,15 @@ struct GridPrintSettings {
     int gapLines = 1;
 };
 
+// How far a print job got: while it lays out its pages, measuring the
+// texts of each row for the columns' printed widths, `done` rows of
+// `total`; then, printing, page `done` of `total`.
+struct GridPrintProgress {
+    bool printing = false;
+    int done = 0;
+    int total = 0;
+};
+
 // The grid lines a printed cell draws besides its bottom and right edges:
 // its left and top edges, and whether the lines start at the cell's own
 // left and top rather than one pixel before, over the neighbour's line.
@@ -485,13 +494,15 @@ public:
     // The pages show as they print, with a Cancel that ends the job. True
     // when the job printed.
     bool Print(QPrintDialog* dialog = nullptr);
-    // Told after each page printed; answering false ends the job.
-    using PrintPageReport = std::function<bool(int page, int pageCount)>;
+    // Told between the steps of a job, a row measured or a cell of a page
+    // printed, and after each page; answering false ends the job. The one
+    // told may let the windows run meanwhile.
+    using PrintProgressReport = std::function<bool(const GridPrintProgress& progress)>;
     // The whole job on one printer, so a print preview shows the same pages.
     // A PDF file is written whole or not at all: a job ended early, or one
-    // whose grid changed shape while the windows ran between its pages,
+    // whose grid changed shape while the windows ran between its steps,
     // leaves the file as it was. False for such a job.
-    bool PrintTo(QPrinter& printer, const PrintPageReport& pagePrinted = {});
+    bool PrintTo(QPrinter& printer, const PrintProgressReport& report = {});
     void SetPrintSettings(const GridPrintSettings& settings) { m_printSettings = settings; }
     const GridPrintSettings& GetPrintSettings() const { return m_printSettings; }
     // On: the page keeps three quarters of the screen's scale and wide grids
@@ -703,15 +714,27 @@ private:
     void drawPrintBand(QPainter& painter, const QRect& band, const QString& first,
                        bool firstCentred, const QString& second) const;
     bool printShowingProgress(QPrinter& printer);
+    // The job on the printer: to its own device, or to a PDF file it
+    // replaces only once the document is whole.
+    bool printDocument(QPrinter& printer);
     // The pages onto the device; `printer`, when the device is one, is
     // aborted when the job ends early.
-    bool printPages(QPagedPaintDevice& device, QPrinter* printer,
-                    const PrintPageReport& pagePrinted);
+    bool printPages(QPagedPaintDevice& device, QPrinter* printer);
+    // Runs `work`, which touches nothing the windows use (a page the device
+    // compresses, a file it syncs), on a thread of its own, reporting the
+    // job meanwhile so that the windows run; its result.
+    bool printAside(const std::function<bool()>& work);
+    // Between two steps of the job: reports how far it got, and ends it when
+    // the report says so or the grid changed shape meanwhile. False once
+    // the job has ended.
+    bool printGoesOn();
     using PrintLineRule = std::function<GridPrintedLines(int row, int col, bool firstCell)>;
     void printCellBlock(QPainter& painter, int firstCol, int endCol, int widthLimit,
                         const PrintLineRule& linesOf);
-    // The width a column prints at, and the sum over the first `count`.
-    void measurePrintedColumns(const QPaintDevice& device);
+    // The width each column prints at, a row at a time; false when the job
+    // ended meanwhile. Then the width a column prints at, and the sum over
+    // the first `count`.
+    bool measurePrintedColumns(const QPaintDevice& device);
     int printedColumnWidth(int col) const;
     int printedColumnsWidth(int count) const;
 
@@ -806,6 +829,16 @@ private:
     std::vector<int> m_printColStarts;
     std::vector<int> m_printColWidths;
     std::optional<QFont> m_printerFont;
+    // The job running: whom it reports to, how far it got, the grid's shape
+    // it was laid out for, and whether it ended early.
+    struct PrintJob {
+        PrintProgressReport report;
+        GridPrintProgress progress;
+        int rows = 0;
+        int cols = 0;
+        bool ended = false;
+    };
+    PrintJob m_printJob;
     bool m_printing = false;
     bool m_sortAscending = true;
     int m_sortColumn = -1;

@@ -22,7 +22,12 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -33,6 +38,9 @@ constexpr QStringView kPrintMetricsSample =
 constexpr QStringView kAppTitleKey = u"AFX_IDS_APP_TITLE";
 // The widest a column grows on the page for its texts, in screen pixels.
 constexpr int kWidestPrintedColumn = 800;
+// How long the job waits at a time for work it runs aside before it
+// reports again.
+constexpr std::chrono::milliseconds kPrintAsideWait(5);
 
 // a * b / c rounded to the nearest whole number, for positive c; -1 for
 // any other c.
@@ -106,10 +114,10 @@ bool CGridCtrl::Print(QPrintDialog* dialog) {
 
 bool CGridCtrl::printShowingProgress(QPrinter& printer) {
     CGridPrintProgress progress(window());
-    const bool printed = PrintTo(printer, [&progress](int page, int pageCount) {
-        return progress.PagePrinted(page, pageCount);
+    const bool printed = PrintTo(printer, [&progress](const GridPrintProgress& reached) {
+        return progress.Reached(reached);
     });
-    if (progress.WasCancelled() && HaveUiServices()) {
+    if (!printed && progress.WasCancelled() && HaveUiServices()) {
         UiServices().SetStatusText(QStringLiteral("Printing cancelled."), 0);
     }
     return printed;
@@ -125,11 +133,20 @@ QString CGridCtrl::printAncestorTitle() const {
     return {};
 }
 
-bool CGridCtrl::PrintTo(QPrinter& printer, const PrintPageReport& pagePrinted) {
+bool CGridCtrl::PrintTo(QPrinter& printer, const PrintProgressReport& report) {
     if (m_printing) {
         kDebugLog(u"CGridCtrl::Print: the grid is printing already");
         return false;
     }
+    m_printing = true;
+    m_printJob = PrintJob{.report = report, .progress = {}, .rows = m_nRows, .cols = m_nCols};
+    const bool printed = printDocument(printer);
+    m_printJob = {};
+    m_printing = false;
+    return printed;
+}
+
+bool CGridCtrl::printDocument(QPrinter& printer) {
     QString name = LangLookup(kAppTitleKey.toString());
     if (name.isEmpty()) {
         name = printAncestorTitle();
@@ -137,7 +154,7 @@ bool CGridCtrl::PrintTo(QPrinter& printer, const PrintPageReport& pagePrinted) {
     printer.setDocName(name);
     const QString fileName = printer.outputFileName();
     if (printer.outputFormat() != QPrinter::PdfFormat || fileName.isEmpty()) {
-        return printPages(printer, &printer, pagePrinted);
+        return printPages(printer, &printer);
     }
     // The file takes the pages only once all of them printed: a stopped or
     // failed job leaves the file as it was, never a part of a document.
@@ -151,43 +168,40 @@ bool CGridCtrl::PrintTo(QPrinter& printer, const PrintPageReport& pagePrinted) {
     pdf.setCreator(printer.creator());
     pdf.setPageLayout(printer.pageLayout());
     pdf.setResolution(printer.resolution());
-    if (!printPages(pdf, nullptr, pagePrinted)) {
+    if (!printPages(pdf, nullptr)) {
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return printAside([&file] { return file.commit(); });
 }
 
-bool CGridCtrl::printPages(QPagedPaintDevice& device, QPrinter* printer,
-                           const PrintPageReport& pagePrinted) {
-    m_printing = true;
+bool CGridCtrl::printPages(QPagedPaintDevice& device, QPrinter* printer) {
     m_printPage = {};
     m_printMetrics = {};
-    const int rows = m_nRows;
-    const int cols = m_nCols;
     QPainter painter;
     bool printing = painter.begin(&device);
     if (printing) {
         m_printPage.area = QRect(0, 0, device.width(), device.height());
+        printing = measurePrintedColumns(device);
+    }
+    if (printing) {
         OnBeginPrinting(painter);
         // A job that could not be laid out prints nothing rather than the
         // record's open-ended page range.
         printing = m_printMetrics.pageCount > 0;
     }
     for (int page = m_printPage.minPage; printing && page <= m_printPage.maxPage; ++page) {
-        if (page > m_printPage.minPage && !device.newPage()) {
+        // The device writes the page done, compressing its content, while
+        // the windows run; the painter waits untouched meanwhile.
+        if (page > m_printPage.minPage &&
+            !(printAside([&device] { return device.newPage(); }) && printGoesOn())) {
             printing = false;
             break;
         }
         m_printPage.currentPage = page;
+        m_printJob.progress = {.printing = true, .done = page, .total = m_printPage.maxPage};
         OnPrint(painter);
-        // The windows run between pages: rows a load still brings, or a grid
-        // emptied meanwhile, no longer fit the pages laid out.
-        printing = !pagePrinted || pagePrinted(page, m_printPage.maxPage);
-        if (printing && (m_nRows != rows || m_nCols != cols)) {
-            kDebugLog(u"CGridCtrl::Print: the grid changed while it printed");
-            printing = false;
-        }
+        printing = printGoesOn();
     }
     OnEndPrinting(painter);
     if (printing) {
@@ -202,8 +216,44 @@ bool CGridCtrl::printPages(QPagedPaintDevice& device, QPrinter* printer,
             painter.end();
         }
     }
-    m_printing = false;
     return printing;
+}
+
+bool CGridCtrl::printAside(const std::function<bool()>& work) {
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::optional<bool> result;
+    std::thread worker([&] {
+        const bool outcome = work();
+        const std::lock_guard lock(mutex);
+        result = outcome;
+        finished.notify_one();
+    });
+    std::unique_lock lock(mutex);
+    while (!finished.wait_for(lock, kPrintAsideWait, [&result] { return result.has_value(); })) {
+        lock.unlock();
+        printGoesOn();
+        lock.lock();
+    }
+    lock.unlock();
+    worker.join();
+    return *result;
+}
+
+bool CGridCtrl::printGoesOn() {
+    PrintJob& job = m_printJob;
+    if (job.ended) {
+        return false;
+    }
+    if (job.report && !job.report(job.progress)) {
+        job.ended = true;
+    } else if (m_nRows != job.rows || m_nCols != job.cols) {
+        // Rows a load still brings, or a grid emptied while the windows
+        // ran, no longer fit the pages laid out.
+        kDebugLog(u"CGridCtrl::Print: the grid changed while it printed");
+        job.ended = true;
+    }
+    return !job.ended;
 }
 
 void CGridCtrl::OnBeginPrinting(QPainter& painter) {
@@ -225,7 +275,6 @@ void CGridCtrl::OnBeginPrinting(QPainter& painter) {
     state.deviceHeight = device->height();
     const GridPrintSettings& settings = m_printSettings;
     const int margins = (settings.leftMargin + settings.rightMargin) * state.charWidth;
-    measurePrintedColumns(*device);
     if (m_printAtScreenScale) {
         state.pageWidth = state.deviceWidth * logicalDpiX() / device->logicalDpiX() * 3 / 4;
         state.pageHeight = state.deviceHeight * logicalDpiY() / device->logicalDpiY() * 3 / 4;
@@ -324,14 +373,14 @@ void CGridCtrl::printCellBlock(QPainter& painter, int firstCol, int endCol, int 
                                const PrintLineRule& linesOf) {
     int right = -1;
     bool firstCell = true;
-    for (int col = firstCol; col < endCol; ++col) {
+    for (int col = firstCol; col < endCol && !m_printJob.ended; ++col) {
         const int left = right + 1;
         right += printedColumnWidth(col);
         if (right >= widthLimit && col != firstCol) {
             break;
         }
         int bottom = -1;
-        for (int row = m_printPage.firstRow; row < m_nRows; ++row) {
+        for (int row = m_printPage.firstRow; row < m_nRows && printGoesOn(); ++row) {
             const int top = bottom + 1;
             bottom += GetRowHeight(row);
             if (bottom >= m_printMetrics.bodyHeight && row != m_printPage.firstRow) {
@@ -358,20 +407,35 @@ void CGridCtrl::OnEndPrinting(QPainter&) {
 
 // A column prints at its screen width, or wider where a text of it needs
 // more on the printer, up to a limit that keeps a column of long texts from
-// shrinking the rest of a fitted page; hidden columns stay hidden.
-void CGridCtrl::measurePrintedColumns(const QPaintDevice& device) {
-    m_printColWidths.assign(static_cast<size_t>(m_nCols), 0);
-    for (int col = 0; col < m_nCols; ++col) {
-        const int screen = GetColumnWidth(col);
-        int needed = 0;
-        for (int row = 0; screen > 0 && row < m_nRows; ++row) {
+// shrinking the rest of a fitted page; hidden columns stay hidden. Every
+// cell is measured, a row at a time, so that the job can report between
+// rows.
+bool CGridCtrl::measurePrintedColumns(const QPaintDevice& device) {
+    const auto cols = static_cast<size_t>(m_nCols);
+    std::vector<int> needed(cols, 0);
+    m_printJob.progress = {.printing = false, .done = 0, .total = m_nRows};
+    for (int row = 0; row < m_nRows; ++row) {
+        for (int col = 0; col < m_nCols; ++col) {
+            if (GetColumnWidth(col) <= 0) {
+                continue;
+            }
             if (const CGridCellBase* cell = GetCellView(row, col)) {
-                needed = qMax(needed, cell->GetPrintedWidth(device));
+                int& width = needed[static_cast<size_t>(col)];
+                width = qMax(width, cell->GetPrintedWidth(device));
             }
         }
-        m_printColWidths[static_cast<size_t>(col)] =
-            qMax(screen, qMin(needed, qMax(screen, kWidestPrintedColumn)));
+        m_printJob.progress.done = row + 1;
+        if (!printGoesOn()) {
+            return false;
+        }
     }
+    m_printColWidths.assign(cols, 0);
+    for (int col = 0; col < m_nCols; ++col) {
+        const int screen = GetColumnWidth(col);
+        m_printColWidths[static_cast<size_t>(col)] = qMax(
+            screen, qMin(needed[static_cast<size_t>(col)], qMax(screen, kWidestPrintedColumn)));
+    }
+    return true;
 }
 
 int CGridCtrl::printedColumnWidth(int col) const {

@@ -1,12 +1,16 @@
 #include "gridctrl/gridprintprogress.h"
 
 #include "framework/kformat.h"
+#include "gridctrl/gridctrl.h"
 
 #include <QCoreApplication>
 
 namespace {
 
 constexpr int kShowAfterMs = 500;
+// How long the job works before the windows run again: short enough that
+// they paint and answer the Cancel button without a stall.
+constexpr qint64 kWorkBetweenEventsMs = 10;
 
 }  // namespace
 
@@ -21,21 +25,32 @@ CGridPrintProgress::CGridPrintProgress(QWidget* parent)
     m_dialog.setValue(0);
 }
 
-bool CGridPrintProgress::PagePrinted(int page, int pageCount) {
-    if (m_dialog.maximum() != pageCount) {
-        m_dialog.setMaximum(pageCount);
+bool CGridPrintProgress::Reached(const GridPrintProgress& progress) {
+    if (m_sinceWindowsRan.isValid() && m_sinceWindowsRan.elapsed() < kWorkBetweenEventsMs) {
+        return true;
     }
-    m_dialog.setLabelText(kFormat(u"Printed page %d of %d", page, pageCount));
-    m_dialog.setValue(page);
-    // The windows paint between pages. Until the dialog shows and blocks
-    // the grid's window, a click or key could change the grid under the job
-    // and is left for later.
+    show(progress);
+    // Until the dialog shows and blocks the grid's window, a click or key
+    // could change the grid under the job and is left for later.
     QCoreApplication::processEvents(m_dialog.isVisible() ? QEventLoop::AllEvents
                                                          : QEventLoop::ExcludeUserInputEvents);
     if (!m_dialog.wasCanceled() && windowClosed()) {
         m_dialog.cancel();
     }
+    m_sinceWindowsRan.start();
     return !m_dialog.wasCanceled();
+}
+
+// The value never returns to the bar's minimum: the dialog would take that
+// for a new start and wait its moment again before it shows.
+void CGridPrintProgress::show(const GridPrintProgress& progress) {
+    if (m_dialog.maximum() != progress.total) {
+        m_dialog.setMaximum(progress.total);
+    }
+    m_dialog.setLabelText(progress.printing
+                              ? kFormat(u"Printing page %d of %d", progress.done, progress.total)
+                              : kFormat(u"Measuring row %d of %d", progress.done, progress.total));
+    m_dialog.setValue(progress.done);
 }
 
 bool CGridPrintProgress::windowClosed() const {

@@ -230,28 +230,44 @@ TEST_F(GridPrintTest, AnUnwritablePathAbortsTheJob) {
     EXPECT_TRUE(QDir(m_dir.path()).exists());
 }
 
-// Each page is reported as it printed, with the job's page count, and the
-// file is a whole document once the last page is out.
-TEST_F(GridPrintTest, EveryPageIsReportedAsItPrints) {
+// The job reports each row as it measures it, then each page as it prints
+// it, with the job's page count, and the file is a whole document once the
+// last page is out.
+TEST_F(GridPrintTest, EveryRowAndPageIsReportedAsTheJobReachesIt) {
     makeLabelled(400, 3);
     const QString file = m_dir.filePath(u"reported.pdf"_qs);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
-    QList<QPair<int, int>> reported;
-    ASSERT_TRUE(grid->PrintTo(printer, [&](int page, int pageCount) {
-        reported.append({page, pageCount});
+    QList<int> rows;
+    QList<int> pages;
+    int pageCount = 0;
+    ASSERT_TRUE(grid->PrintTo(printer, [&](const GridPrintProgress& progress) {
+        if (!progress.printing) {
+            EXPECT_TRUE(pages.isEmpty()) << "a row measured after a page printed";
+            EXPECT_EQ(progress.total, 400);
+            rows.append(progress.done);
+        } else if (pages.isEmpty() || pages.last() != progress.done) {
+            pages.append(progress.done);
+            pageCount = progress.total;
+        }
         return true;
     }));
-    const int pages = grid->GetPrintMetrics().pageCount;
-    ASSERT_GT(pages, 2);
-    ASSERT_EQ(reported.size(), pages);
-    for (int page = 1; page <= pages; ++page) {
-        EXPECT_EQ(reported[page - 1], qMakePair(page, pages));
+    const int expectedPages = grid->GetPrintMetrics().pageCount;
+    ASSERT_GT(expectedPages, 2);
+    EXPECT_EQ(pageCount, expectedPages);
+    ASSERT_EQ(rows.size(), 400);
+    ASSERT_EQ(pages.size(), expectedPages);
+    for (int row = 1; row <= 400; ++row) {
+        EXPECT_EQ(rows[row - 1], row);
     }
-    const QRegularExpression pageCount(u"^Pages:\\s+(\\d+)$"_qs,
-                                       QRegularExpression::MultilineOption);
-    EXPECT_EQ(pageCount.match(runPoppler(u"pdfinfo"_qs, {file})).captured(1).toInt(), pages);
+    for (int page = 1; page <= expectedPages; ++page) {
+        EXPECT_EQ(pages[page - 1], page);
+    }
+    const QRegularExpression pageCountLine(u"^Pages:\\s+(\\d+)$"_qs,
+                                           QRegularExpression::MultilineOption);
+    EXPECT_EQ(pageCountLine.match(runPoppler(u"pdfinfo"_qs, {file})).captured(1).toInt(),
+              expectedPages);
 }
 
 // A job that ends before its last page, cancelled or because the grid
@@ -279,9 +295,12 @@ TEST_F(GridPrintTest, AJobEndedBeforeItsLastPageLeavesTheFileAsItWas) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
         int lastReported = 0;
-        EXPECT_FALSE(grid->PrintTo(printer, [&](int page, int) {
-            lastReported = page;
-            return page < 2 || c.afterSecondPage(*grid);
+        EXPECT_FALSE(grid->PrintTo(printer, [&](const GridPrintProgress& progress) {
+            if (!progress.printing) {
+                return true;
+            }
+            lastReported = progress.done;
+            return progress.done < 2 || c.afterSecondPage(*grid);
         }));
         EXPECT_EQ(lastReported, 2) << "the job went on after it ended";
         QFile written(file);

@@ -4,16 +4,11 @@
 // and one whose window closes before its progress shows.
 
 #include "gridprintfixture.h"
+#include "support/printcancelclick.h"
 #include "support/xinput.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
-#include <QProgressDialog>
-#include <QPushButton>
-#include <QStandardPaths>
 #include <QTimer>
 
 namespace {
@@ -39,44 +34,56 @@ TEST_F(GridPrintTest, TheFirstPageOfAWideGridIsKeptAsAnImage) {
     EXPECT_GT(dark, 100);
 }
 
-// A long job shows the pages as they print, over a window that goes on
-// handling its events; Cancel, clicked with the pointer, ends the job
-// before its last page and writes no file.
-TEST_F(GridPrintTest, ALongJobShowsItsPagesAndCancelEndsIt) {
+// A long job runs the windows from its first step: a timer due when Print
+// is called fires before the first page prints, and the job's window shows
+// how far it got with a Cancel, clicked with the pointer, that ends the job
+// whether the pages are still laid out or already printing. The file named
+// keeps what it held.
+TEST_F(GridPrintTest, ALongJobRunsTheWindowsAndCancelEndsItAtAnyStage) {
     QUILLEX_SKIP_WITHOUT_DESKTOP(true);
-    makeLabelled(20000, 3);
-    const QString file = m_dir.filePath(u"long.pdf"_qs);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    QPrintDialog dialog(&printer);
-    QString shown;
-    bool clicked = false;
-    QTimer watch;
-    watch.setInterval(20);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-        if (clicked || progress == nullptr || !progress->isVisible()) {
-            return;
+    makeLabelled(100000, 4);
+    const struct {
+        const char* stage;
+        QString label;  // the progress label the Cancel is clicked at
+    } stages[] = {
+        {"laying out", uR"(^Measuring row \d+ of 100000$)"_qs},
+        {"printing", uR"(^Printing page \d+ of \d+$)"_qs},
+    };
+    for (const auto& stage : stages) {
+        SCOPED_TRACE(stage.stage);
+        const QString file = m_dir.filePath(u"long.pdf"_qs);
+        {
+            QFile before(file);
+            ASSERT_TRUE(before.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            before.write("the document before");
         }
-        shown = progress->labelText();
-        const QPushButton* cancel = progress->findChild<QPushButton*>();
-        ASSERT_NE(cancel, nullptr);
-        clicked = clickAt(cancel->mapToGlobal(cancel->rect().center()));
-    });
-    watch.start();
-    EXPECT_FALSE(grid->Print(&dialog));
-    ASSERT_TRUE(clicked) << "the pages printed without being shown";
-    const int pages = grid->GetPrintMetrics().pageCount;
-    EXPECT_TRUE(
-        QRegularExpression(kFormat(u"^Printed page \\d+ of %d$", pages)).match(shown).hasMatch())
-        << shown.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(file));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        QPrintDialog dialog(&printer);
+        int pageWhenTheTimerFired = -1;
+        QTimer::singleShot(0, grid,
+                           [&] { pageWhenTheTimerFired = grid->GetPrintPage().currentPage; });
+        const PrintCancelClick cancel(QRegularExpression(stage.label),
+                                      [this] { return grid->GetPrintPage().currentPage; });
+        EXPECT_FALSE(grid->Print(&dialog));
+        EXPECT_EQ(pageWhenTheTimerFired, 0) << "the windows ran only once a page had printed";
+        ASSERT_TRUE(cancel.clicked)
+            << "the job's window never showed " << stage.label.toStdString();
+        // Cancel ends the job at its next step: no page is begun after it.
+        EXPECT_LE(grid->GetPrintPage().currentPage, cancel.pageAtTheClick + 1)
+            << cancel.shown.toStdString();
+        QFile after(file);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), "the document before");
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{u"long.pdf"_qs});
+    }
 }
 
-// The window closed while the first pages print (its close box before the
+// The window closed while the job begins (its close box before the
 // progress shows and holds its input, or a termination signal): the job
-// ends at the next page, and the file named keeps what it held.
+// ends at its next step, before any page, and the file named keeps what it
+// held.
 TEST_F(GridPrintTest, AWindowClosedWhileItsGridPrintsEndsTheJobAndKeepsTheFile) {
     QUILLEX_SKIP_WITHOUT_DESKTOP(false);
     makeLabelled(20000, 3);
@@ -94,7 +101,7 @@ TEST_F(GridPrintTest, AWindowClosedWhileItsGridPrintsEndsTheJobAndKeepsTheFile) 
     ASSERT_TRUE(window->isVisible());
     QTimer::singleShot(0, window, [window] { window->close(); });
     EXPECT_FALSE(grid->Print(&dialog));
-    EXPECT_LT(grid->GetPrintPage().currentPage, grid->GetPrintMetrics().pageCount);
+    EXPECT_EQ(grid->GetPrintPage().currentPage, 0) << "the job printed pages after the close";
     QFile after(file);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), "the document before");

@@ -1,0 +1,50 @@
+#pragma once
+
+// Clicks, with the real pointer, the Cancel button of a grid print job's
+// window once the window shows a label that matches, and keeps the label
+// shown then and the page the job was at.
+
+#include "support/xinput.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <functional>
+
+class PrintCancelClick {
+public:
+    PrintCancelClick(const QRegularExpression& label, std::function<int()> pageNow)
+        : m_label(label), m_pageNow(std::move(pageNow)) {
+        m_watch.setInterval(20);
+        QObject::connect(&m_watch, &QTimer::timeout, [this] { clickWhenShown(); });
+        m_watch.start();
+    }
+
+    bool clicked = false;
+    QString shown;
+    int pageAtTheClick = -1;
+
+private:
+    void clickWhenShown() {
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (clicked || progress == nullptr || !progress->isVisible() ||
+            !m_label.match(progress->labelText()).hasMatch()) {
+            return;
+        }
+        shown = progress->labelText();
+        pageAtTheClick = m_pageNow();
+        const QPushButton* cancel = progress->findChild<QPushButton*>();
+        if (cancel == nullptr) {
+            ADD_FAILURE() << "the job's window has no Cancel button";
+            return;
+        }
+        clicked = clickAt(cancel->mapToGlobal(cancel->rect().center()));
+    }
+
+    QRegularExpression m_label;
+    std::function<int()> m_pageNow;
+    QTimer m_watch;
+};
