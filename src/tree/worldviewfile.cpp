@@ -138,6 +138,15 @@ bool CWorldViewFile::readWorldView(const QString& address) {
         if (WireServices().CancelFlag() != 0) {
             return notRead();
         }
+        // Nor is one of a pipe: a second read would start where the first
+        // ended, and wait for ever on a writer that holds the pipe open.
+        if (IsReadOnce(LocalPathOf(address))) {
+            m_errorText = notReadText(
+                address, LookupText(QStringLiteral("A World View from a pipe is read once, as it "
+                                                   "comes: it must be a whole World View in "
+                                                   "UTF-8.")));
+            return false;
+        }
     }
     QByteArray content;
     if (!readAddress(address, content)) {

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -152,4 +153,10 @@ CAsideSource WorldViewFileSource(QString path) {
     return {CTreeStreamParser::Input::Utf8Bytes,
             [reading](CTreeStreamParser& parser) { feedFile(*reading, parser); },
             [reading] { return reading->whole && reading->treeStart && reading->treeEnd; }};
+}
+
+bool IsReadOnce(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 &&
+           (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || S_ISCHR(status.st_mode));
 }

@@ -15,3 +15,7 @@
 #include <QString>
 
 CAsideSource WorldViewFileSource(QString path);
+
+// Whether the path is a pipe, a socket or a device: its bytes are gone once
+// read, so it can be read only once.
+bool IsReadOnce(const QString& path);

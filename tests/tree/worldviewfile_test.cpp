@@ -14,7 +14,15 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -273,6 +281,48 @@ TEST_F(WorldViewFileTest, AStoppedReadOfAFileChangesNothing) {
     services.cancelFlag = 0;
     EXPECT_EQ(file.LoadWorldView(other), 1);
     EXPECT_NE(written(), before);
+}
+
+// A pipe's bytes are gone once read: a World View through a pipe that is
+// not UTF-8 is refused as it came, and never read again, which would start
+// from what the first read left and, while the writer holds the pipe open,
+// wait for ever.
+TEST_F(WorldViewFileTest, APipeIsReadOnceAndAWorldViewItCannotTakeIsRefused) {
+    ASSERT_EQ(file.LoadWorldView(saved()), 1);
+    const QString before = written();
+    const QString path = root() + u"/Latin1.zwv"_qs;
+    const QByteArray pipe = QFile::encodeName(path);
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    // Opened for writing and reading, the pipe needs no reader to open.
+    const int writer = ::open(pipe.constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const QByteArray latin1 = QByteArray(kSavedWorldView).replace("Lab", "M\xFCnster");
+    ASSERT_EQ(::write(writer, latin1.constData(), static_cast<size_t>(latin1.size())),
+              latin1.size());
+    // A read that waits on regardless is let go after a long while.
+    std::mutex lock;
+    std::condition_variable ended;
+    bool loadEnded = false;
+    bool gaveUp = false;
+    std::thread guard([&] {
+        std::unique_lock held(lock);
+        gaveUp = !ended.wait_for(held, std::chrono::seconds(60), [&] { return loadEnded; });
+        ::close(writer);
+    });
+    const int loaded = file.LoadWorldView(path);
+    {
+        const std::lock_guard held(lock);
+        loadEnded = true;
+    }
+    ended.notify_one();
+    guard.join();
+    EXPECT_FALSE(gaveUp) << "the pipe was read again";
+    EXPECT_EQ(loaded, 0);
+    EXPECT_FALSE(file.WasStopped());
+    EXPECT_EQ(file.GetErrorText(), u"Could not read World View: "_qs + path +
+                                       u"\nA World View from a pipe is read once, as it comes: "
+                                       u"it must be a whole World View in UTF-8."_qs);
+    EXPECT_EQ(written(), before);
 }
 
 // A World View reply longer than the limit is refused when it passes it,
