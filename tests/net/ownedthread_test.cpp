@@ -16,6 +16,7 @@ struct HeldBody {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<unsigned> ranOn{0};
+    std::promise<void> began;
     std::atomic<bool> ended{false};
     std::promise<void> end;
 };
@@ -23,6 +24,7 @@ struct HeldBody {
 std::function<void()> heldBody(const std::shared_ptr<HeldBody>& held) {
     return [held] {
         held->ranOn = CurrentThreadId();
+        held->began.set_value();
         held->released.wait();
         held->ended = true;
         held->end.set_value();
@@ -71,6 +73,8 @@ TEST(OwnedThreadTest, ABodyPastItsBoundIsAbandonedAndTheNextGetsAThreadOfItsOwn)
     ASSERT_TRUE(thread.Start("test-owned", heldBody(held)));
     EXPECT_FALSE(thread.Join(20ms));
     EXPECT_FALSE(thread.IsRunning());
+    // On a busy machine the body may begin only after the bound has passed.
+    ASSERT_EQ(held->began.get_future().wait_for(30s), std::future_status::ready);
     EXPECT_EQ(held->ranOn.load(), parked);
 
     const unsigned next = threadOfOneBody(thread);
