@@ -15,11 +15,11 @@
 namespace {
 
 // How long an abort waits for the running action before giving up on it,
-// and how long the shut-down waits for the worker.
+// and how long the shut-down waits for every worker.
 constexpr std::chrono::milliseconds kAbortWait{10000};
-constexpr std::chrono::milliseconds kStopWait{10000};
-// An abandoned worker gets this much more at shut-down.
-constexpr std::chrono::milliseconds kAbandonedWait{1000};
+constexpr std::chrono::milliseconds kShutdownWait{10000};
+// How often an abort that could not wait looks for the worker's end.
+constexpr std::chrono::milliseconds kAbortWatchInterval{5};
 
 // The workers that aborts gave up on, of every queue: their later window
 // calls are refused wherever they come from.
@@ -48,14 +48,17 @@ void handleEventsFor(std::chrono::milliseconds duration) {
 }  // namespace
 
 CActions::CActions(CTheApp& app, Runner run) : m_app(app), m_run(std::move(run)) {
+    m_abortWatch.setInterval(kAbortWatchInterval);
+    QObject::connect(&m_abortWatch, &QTimer::timeout, [this] { watchAbortedWorker(); });
     startThread();
 }
 
 CActions::~CActions() {
-    Stop();
-    Clear();
+    if (!m_shutDown) {
+        Shutdown();
+    }
     for (auto& abandoned : m_abandoned) {
-        if (!abandoned->Wait(kAbandonedWait, false)) {
+        if (!abandoned->IsFinished()) {
             // It still runs an action: leave it to the process's end rather
             // than destroy a running thread.
             kWarningLog(u"CActions: an abandoned action worker still runs at exit.\n");
@@ -214,8 +217,9 @@ bool CActions::WaitUntilDone(quint64 ticket) {
             }
         }
         // A worker that has ended runs nothing more: what it left queued
-        // waits for the next one, not for this caller.
-        if (m_worker == nullptr || m_worker->IsFinished()) {
+        // waits for the next one, not for this caller, unless an abort
+        // awaiting the worker's end from the event loop starts that one.
+        if (!m_abortWatch.isActive() && (m_worker == nullptr || m_worker->IsFinished())) {
             const std::lock_guard lock(m_mutex);
             return m_doneThrough >= ticket;
         }
@@ -240,6 +244,7 @@ void CActions::Abort() {
         const std::lock_guard lock(m_mutex);
         m_app.SetAbortThread(m_worker->ThreadId());
     }
+    m_app.SetAbortWaiting(true);
     m_changed.notify_all();
     // The running job's cancel request first: ending the grid's load ends
     // the progress display that knows where to send it.
@@ -250,7 +255,32 @@ void CActions::Abort() {
     if (m_app.CancelFlag() == 0) {
         m_app.SetCancelFlag(1);
     }
-    if (m_worker->Wait(kAbortWait, m_app.Bridge().onUiThread())) {
+    m_abortDeadline = QDeadlineTimer(kAbortWait);
+    if (IsWorkerWaitingHere()) {
+        // Asked from inside one of the worker's own window calls (a click
+        // handled by a status text's pump, say): the worker can end only
+        // once that call has returned, after this one. The windows go on
+        // meanwhile as after any abort; the worker's mark stays until it ends.
+        kDebugLog(u"CActions::Abort(): the worker waits for this thread; its end follows.\n");
+        m_app.SetAbortWaiting(false);
+        m_abortWatch.start();
+        return;
+    }
+    endAbort(m_worker->Wait(std::chrono::milliseconds(m_abortDeadline.remainingTime()),
+                            mustServeWhileWaiting()));
+}
+
+void CActions::watchAbortedWorker() {
+    if (m_worker->IsFinished()) {
+        endAbort(true);
+    } else if (m_abortDeadline.hasExpired()) {
+        endAbort(false);
+    }
+}
+
+void CActions::endAbort(bool workerEnded) {
+    m_abortWatch.stop();
+    if (workerEnded) {
         m_worker.reset();
     } else {
         kDebugLog(u"TerminateThread\n");
@@ -263,7 +293,17 @@ void CActions::Abort() {
     // Actions queued during the wait stay for the fresh worker.
     startThread();
     m_app.SetCancelFlag(0);
+    m_app.SetAbortWaiting(false);
     m_aborting = false;
+}
+
+bool CActions::IsWorkerWaitingHere() const {
+    return m_worker != nullptr && m_app.Bridge().IsServing(m_worker->ThreadId());
+}
+
+bool CActions::mustServeWhileWaiting() const {
+    // Once exit has begun every window call is refused: no worker waits on one.
+    return m_app.Bridge().onUiThread() && !m_app.Bridge().IsExiting();
 }
 
 void CActions::stopRunningWork() {
@@ -298,19 +338,37 @@ void CActions::abandonWorker() {
     m_abandoned.push_back(std::move(m_worker));
 }
 
-void CActions::Stop() {
-    if (m_worker == nullptr) {
-        return;
-    }
+bool CActions::Shutdown() {
+    m_shutDown = true;
+    m_abortWatch.stop();
+    const QDeadlineTimer deadline(kShutdownWait);
     {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
+        // The running action's reads and waits end as at an abort.
+        if (m_worker != nullptr) {
+            m_app.SetAbortThread(m_worker->ThreadId());
+        }
     }
     m_changed.notify_all();
-    if (m_worker->Wait(kStopWait, m_app.Bridge().onUiThread())) {
-        m_worker.reset();
-    } else {
-        kWarningLog(u"CActions: the action worker did not stop in time; abandoned.\n");
-        abandonWorker();
+    Clear();
+    const auto waitFor = [&](CActionsThread& worker) {
+        return worker.Wait(std::chrono::milliseconds(deadline.remainingTime()),
+                           mustServeWhileWaiting());
+    };
+    bool allEnded = true;
+    if (m_worker != nullptr) {
+        if (waitFor(*m_worker)) {
+            m_worker.reset();
+        } else {
+            kWarningLog(u"CActions: the action worker did not stop in time; abandoned.\n");
+            abandonWorker();
+            allEnded = false;
+        }
     }
+    for (auto& abandoned : m_abandoned) {
+        allEnded = waitFor(*abandoned) && allEnded;
+    }
+    m_app.SetAbortThread(nullptr);
+    return allEnded;
 }

@@ -8,15 +8,25 @@
 // Abort empties the queue, stops what the running action waits on (the
 // grid's load, the current server's processes, the browser pane, the
 // progress display) and waits for the worker, handling the UI thread's
-// events so that a worker waiting on a window call can finish. A worker that
-// does not end within about ten seconds is abandoned: its later window calls
-// are refused, the busy count it held is given back, and a fresh worker
-// takes the actions queued meanwhile.
+// events so that a worker waiting on a window call can finish. An abort that
+// arrives inside one of the worker's own window calls (a pump of a status
+// text, a box) cannot wait there, since the worker waits for that very call
+// to return: it returns at once and the worker's end is awaited from the
+// event loop. A worker that does not end within about ten seconds is
+// abandoned: its later window calls are refused, its reads stop, the busy
+// count it held is given back, and a fresh worker takes the actions queued
+// meanwhile.
+//
+// Shutdown ends every worker, abandoned ones included, while the queue and
+// the application are still whole: a worker coming back from a wait must
+// find them so.
 
 #include "app/actioncontext.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <condition_variable>
@@ -62,8 +72,11 @@ public:
     void Clear();
     // UI thread. Nothing between two actions.
     void Abort();
-    // Ends the worker after its running action, waiting a bounded time.
-    void Stop();
+    // UI thread: ends every worker, the current one after its running action
+    // and the abandoned ones, and drops the queued actions; waits a bounded
+    // time. False when a worker still runs, which may come back to the
+    // application at any time.
+    bool Shutdown();
 
     // Waits `duration`; false when it ended early because the calling
     // worker is stopped, aborted or abandoned. The UI thread's waits handle
@@ -80,6 +93,10 @@ public:
     int QueuedCount() const;
     bool IsWorkerBusy() const;
     bool HasWorker() const { return m_worker != nullptr; }
+    // UI thread: whether the worker waits for a window call that runs
+    // further down this thread's stack, so that it cannot end before the
+    // caller returns.
+    bool IsWorkerWaitingHere() const;
 
     // The worker's loop; called by CActionsThread on its own thread.
     void RunWorker(CActionsThread& worker);
@@ -88,8 +105,13 @@ private:
     void runActions(CActionsThread& worker);
     void startThread();
     void stopRunningWork();
+    void watchAbortedWorker();
+    void endAbort(bool workerEnded);
     void abandonWorker();
     bool workerMustEnd(const CActionsThread& worker) const;
+    // Whether the UI thread, waiting, must handle its events for a worker
+    // that may wait on a window call.
+    bool mustServeWhileWaiting() const;
 
     CTheApp& m_app;
     Runner m_run;
@@ -102,6 +124,11 @@ private:
     bool m_stopping = false;
     std::atomic<quint64> m_abortCount{0};
     bool m_aborting = false;  // UI thread
+    bool m_shutDown = false;  // UI thread
+    // An abort that could not wait where it was asked for awaits the
+    // worker's end with this timer, until the deadline.
+    QTimer m_abortWatch;
+    QDeadlineTimer m_abortDeadline;
     std::unique_ptr<CActionsThread> m_worker;
     std::vector<std::unique_ptr<CActionsThread>> m_abandoned;
 };

@@ -52,6 +52,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cstdlib>
+
 namespace {
 
 CTheApp* g_theApp = nullptr;
@@ -144,7 +146,15 @@ CTheApp::~CTheApp() {
     // Workers must find every window call refused before anything they
     // might wait on goes away.
     m_bridge.BeginExit();
-    // The worker ends after its running action; the rest are dropped.
+    // The workers end after their running actions, while everything they
+    // may come back to is whole; the queued actions are dropped. A worker
+    // that does not end is never torn down under: the program ends as it is.
+    if (!m_actions->Shutdown()) {
+        kWarningLog(
+            u"CTheApp: an action worker did not end; the program ends without "
+            u"tearing down.\n");
+        std::quick_exit(m_exitCode);
+    }
     m_actions.reset();
     qApp->removeEventFilter(this);
     m_dispatcher.UiBridge().SetReceiver(nullptr);
@@ -208,7 +218,10 @@ void CTheApp::SetUserVariable(const QString& name, const QString& value) {
 
 bool CTheApp::IsAbortedThread() const {
     const Qt::HANDLE aborted = m_abortThread.load();
-    return aborted != nullptr && aborted == QThread::currentThreadId();
+    // A worker that an abort gave up on stays aborted: its reads and waits
+    // end, though a fresh worker's abort has come and gone since.
+    return (aborted != nullptr && aborted == QThread::currentThreadId()) ||
+           CActions::IsAbandonedThread();
 }
 
 // ---- start-up ----

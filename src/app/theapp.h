@@ -144,7 +144,10 @@ public:
 
     // The action worker thread being aborted, null when none.
     void SetAbortThread(Qt::HANDLE thread) { m_abortThread.store(thread); }
-    bool IsAbortingWorker() const override { return m_abortThread.load() != nullptr; }
+    // While an abort waits for the worker on the UI thread, the windows take
+    // on no new work from the events that its wait handles.
+    void SetAbortWaiting(bool waiting) { m_abortWaiting.store(waiting); }
+    bool IsAbortingWorker() const override { return m_abortWaiting.load(); }
     bool IsAbortedThread() const;
 
     // Bit 0: show script errors in a box.
@@ -333,6 +336,7 @@ private:
     std::atomic<int> m_busyCount{0};
     std::atomic<unsigned> m_actionRunFlags{0};
     std::atomic<Qt::HANDLE> m_abortThread{nullptr};
+    std::atomic<bool> m_abortWaiting{false};
     bool m_contextHelpMode = false;
     int m_boxesWaiting = 0;  // UI thread only
     std::time_t m_lastPump = 0;

@@ -38,6 +38,10 @@ bool CUiBridge::onUiThread() const {
     return QThread::currentThread() == thread();
 }
 
+bool CUiBridge::IsServing(Qt::HANDLE sender) const {
+    return sender != nullptr && m_serving.count(sender) != 0;
+}
+
 bool CUiBridge::dispatch(UiMessage message, quintptr wParam, quintptr lParam, qintptr& result) {
     const auto handler = m_handlers.find(message);
     if (handler == m_handlers.end()) {
@@ -100,7 +104,7 @@ bool CUiBridge::runAcrossThreads(const Work& work, qintptr* result) {
     }
     // The work is referenced, not copied: the sender waits below until it
     // has run or has been abandoned, so it outlives every use.
-    m_queuedCalls.Queue([pending, &work] {
+    m_queuedCalls.Queue([this, pending, &work, sender = QThread::currentThreadId()] {
         {
             const std::lock_guard lock(pending->mutex);
             if (pending->state == PendingSend::State::Abandoned) {
@@ -109,7 +113,9 @@ bool CUiBridge::runAcrossThreads(const Work& work, qintptr* result) {
             pending->state = PendingSend::State::Running;
         }
         qintptr answer = 0;
+        const auto serving = m_serving.insert(sender);
         const bool done = work(answer);
+        m_serving.erase(serving);
         {
             const std::lock_guard lock(pending->mutex);
             pending->done = done;

@@ -34,6 +34,10 @@ public:
     void RemoveHandler(UiMessage message);
 
     bool onUiThread() const;
+    // UI thread: whether a call that `sender` sent runs now, further down
+    // this thread's stack. That sender waits for the caller to return: the
+    // caller must not wait for it in turn.
+    bool IsServing(Qt::HANDLE sender) const;
 
     // Runs the message's handler on the UI thread and waits for it. A record
     // passed by address stays valid because the sender waits. False when the
@@ -62,6 +66,7 @@ private:
     bool runAcrossThreads(const Work& work, qintptr* result);
 
     std::map<UiMessage, Handler> m_handlers;  // UI thread only
+    std::multiset<Qt::HANDLE> m_serving;      // UI thread only
     std::atomic<bool> m_exiting{false};
     std::mutex m_pendingMutex;
     std::set<std::shared_ptr<PendingSend>> m_pending;

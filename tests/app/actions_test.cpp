@@ -158,6 +158,48 @@ TEST_F(AbortTest, AbortStopsTheRunningActionAndDropsTheQueue) {
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("fresh")});
 }
 
+// An abort asked inside one of the worker's own window calls (a Stop click
+// handled by the pump of the status text a sleep shows) cannot wait for the
+// worker there, which waits for that very call: it returns at once, the
+// worker ends as soon as the call is over, unabandoned, and a fresh worker
+// then takes what was queued meanwhile.
+TEST_F(ActionsTest, AnAbortInsideTheWorkersWindowCallLetsTheWorkerEnd) {
+    std::unique_ptr<CActions> actions;
+    bool workerStillInItsCall = false;
+    bool windowsGoOn = false;
+    quint64 queuedMeanwhile = 0;
+    std::atomic<bool> abandoned{true};
+    std::atomic<bool> sleepEndedEarly{false};
+    actions = std::make_unique<CActions>(*app, [&](CActionContext& context) {
+        if (context.command != u"nested") {
+            noteRan(context.command);
+            return;
+        }
+        app->Bridge().Call([&] {
+            actions->Abort();
+            workerStillInItsCall = actions->IsWorkerBusy();
+            windowsGoOn = !app->IsAbortingWorker();
+            actions->AddAction(action(QStringLiteral("queued meanwhile")), &queuedMeanwhile);
+            return qintptr{0};
+        });
+        abandoned = CActions::IsAbandonedThread();
+        sleepEndedEarly = !actions->Pause(std::chrono::minutes(1));
+    });
+    actions->AddAction(action(QStringLiteral("nested")));
+    actions->AddAction(action(QStringLiteral("dropped")));
+
+    ASSERT_TRUE(eventually([&] { return queuedMeanwhile != 0; }));
+    EXPECT_TRUE(workerStillInItsCall) << "the abort waited for the worker inside its call";
+    EXPECT_TRUE(windowsGoOn);
+    EXPECT_TRUE(actions->WaitUntilDone(queuedMeanwhile));
+    EXPECT_FALSE(abandoned.load());
+    EXPECT_TRUE(sleepEndedEarly.load());
+    EXPECT_EQ(ranSoFar(), QStringList{QStringLiteral("queued meanwhile")});
+    EXPECT_EQ(actions->AbortCount(), 1U);
+    EXPECT_EQ(app->CancelFlag(), 0);
+    EXPECT_FALSE(app->IsAbortingWorker());
+}
+
 // A worker that does not end in time is left behind: what it does later
 // reaches no window, and actions queued meanwhile go to a fresh worker.
 TEST_F(ActionsTest, StuckWorkerIsAbandonedAndActionsQueuedDuringTheAbortSurvive) {
@@ -219,6 +261,25 @@ TEST_F(ActionsTest, ExitWithQueuedActionsAndTheWorkerInsideAHandOff) {
     actions.reset();
 
     EXPECT_EQ(ranSoFar(), QStringList{QStringLiteral("one")});
+}
+
+// The application goes while its worker sleeps, waiting for a status text
+// that no event loop shows: released by the exit, the worker comes back to
+// the application's queue, which must still be there, and ends.
+class ActionsExitTest : public AppFixture {};
+
+TEST_F(ActionsExitTest, TheApplicationGoesWhileItsWorkerWaitsOnTheWindows) {
+    app->DispatchCurl(QStringLiteral("sleep=60"));
+    const QDeadlineTimer deadline(30000);
+    while (!app->Actions().IsWorkerBusy() && !deadline.hasExpired()) {
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(app->Actions().IsWorkerBusy());
+
+    app.reset();
+
+    const QByteArray log = readFile(settingsFolder() + QStringLiteral("/Quillex.log"));
+    EXPECT_FALSE(log.contains("did not")) << log.toStdString();
 }
 
 }  // namespace

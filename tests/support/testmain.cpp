@@ -11,12 +11,20 @@
 #include <gmock/gmock.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The program ends itself without tearing down when an action worker
+    // will not stop: in a test that is a failure, never a run that passed.
+    std::at_quick_exit([] {
+        std::fputs("The program under test ended the process without tearing down.\n", stderr);
+        std::_Exit(EXIT_FAILURE);
+    });
     baseline::RunSetups();
     QApplication application(argc, argv);
     // Qt's raster engine fills large areas on the global thread pool, whose
