@@ -22,6 +22,9 @@ extern thread_local KSegFaultContext g_SegFaultContext;
 // What an intact guard holds.
 inline constexpr QStringView kSanityGuard = u"SANITY";
 
+// What the log shows in place of a secret (a password, a PIN).
+inline constexpr QStringView kSecretMask = u"********";
+
 // Copies a text into the crash context, cut to fit; an empty text clears it.
 void kSetSegFaultContext(QStringView text);
 QString kSegFaultContext();

@@ -95,6 +95,11 @@ QByteArray encodeFile(const QString& text, bool binary) {
     return bytes;
 }
 
+// The trace of a confidential list: only an empty text is shown as it is.
+QString maskWhole(const QString& text) {
+    return text.isEmpty() ? text : kSecretMask.toString();
+}
+
 QString escapeLineBreaks(QString value) {
     value.replace(u'\r', u"%0d"_qs);
     value.replace(u'\n', u"%0a"_qs);
@@ -414,8 +419,12 @@ void KPROPS::DumpToLog(int minimumLevel, const QString& title, const QString& pr
     }
 }
 
+void KPROPS::SetConfidential(bool confidential) {
+    m_traceMask = confidential ? maskWhole : nullptr;
+}
+
 QString KPROPS::traced(const QString& text) const {
-    return m_confidential && !text.isEmpty() ? QStringLiteral("********") : text;
+    return m_traceMask != nullptr ? m_traceMask(text) : text;
 }
 
 int KPROPS::FileLoad(const QString& path, bool binary) {

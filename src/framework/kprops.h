@@ -80,9 +80,14 @@ public:
 
     // Writes the list as debug lines when the debug level is at least the minimum.
     void DumpToLog(int minimumLevel, const QString& title, const QString& prefix) const;
+    // How debug lines show the values and extras of this list: a list that
+    // holds secrets gives a function that masks them; null shows them as
+    // they are.
+    using TraceMask = QString (*)(const QString& text);
+    void SetTraceMask(TraceMask mask) { m_traceMask = mask; }
     // A confidential list (credentials) shows only its names in debug lines:
-    // values and extras are masked.
-    void SetConfidential(bool confidential) { m_confidential = confidential; }
+    // values and extras are masked whole.
+    void SetConfidential(bool confidential);
 
     // Adds the entries of a "name=value" file: UTF-8 in text mode (a carriage
     // return ending a line is dropped), UTF-16LE in binary mode. Lines that are
@@ -125,5 +130,5 @@ private:
     std::vector<KPROP> m_order;
     QString m_nameFilter;
     QString m_valueFilter;
-    bool m_confidential = false;
+    TraceMask m_traceMask = nullptr;
 };

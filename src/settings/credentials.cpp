@@ -119,8 +119,7 @@ int CPreferences::ParseEncodedPairs(QStringView text, std::vector<KNVP>& pairs, 
         pair.value = separator < 0 ? QString() : DecodeFromURL(piece.mid(separator + 1).trimmed());
         if (kDebugLevel(0) > 2) {
             // Passwords are deciphered here; the log file must never hold one.
-            const KNVP shown =
-                pair.name == u"P" ? KNVP{pair.name, QStringLiteral("********")} : pair;
+            const KNVP shown = pair.name == u"P" ? KNVP{pair.name, kSecretMask.toString()} : pair;
             kLogNameValuePair(static_cast<int>(pairs.size()), shown, kClipLength, kClipLength);
         }
         pairs.push_back(std::move(pair));
