@@ -7,6 +7,7 @@
 #include "app/actionwindows.h"
 #include "app/clientapplauncher.h"
 #include "app/history.h"
+#include "app/loggableaction.h"
 #include "app/theapp.h"
 #include "frame/mainframe.h"
 #include "framework/klog.h"
@@ -132,7 +133,8 @@ int CActionInterpreter::RunCommand(CActionContext& context) {
         return kActionHelpWritten;
     }
     if (itemIsGone(context.itemId)) {
-        kWarningLog(u"Action '%s' not run: its tree item is gone.\n", context.command);
+        kWarningLog(u"Action '%s' not run: its tree item is gone.\n",
+                    LoggableAction(context.command));
         return kActionRefused;
     }
     QString lower = context.command;

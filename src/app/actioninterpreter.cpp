@@ -2,6 +2,7 @@
 
 #include "app/actions.h"
 #include "app/actionwindows.h"
+#include "app/loggableaction.h"
 #include "app/theapp.h"
 #include "framework/klog.h"
 #include "framework/ktext.h"
@@ -34,7 +35,7 @@ int CActionInterpreter::DispatchCurl(CActionContext& context, quint64* ticket) {
                 const CBusyCursor busy;
                 result = CurlPath(context);
             })) {
-            kDebugLog(u"DispatchCurl: '%s' refused.\n", context.command);
+            kDebugLog(u"DispatchCurl: '%s' refused.\n", LoggableAction(context.command));
         }
         return result;
     }
@@ -43,19 +44,8 @@ int CActionInterpreter::DispatchCurl(CActionContext& context, quint64* ticket) {
 
 // ---- interpreter entry ----
 
-namespace {
-
-// The action as the debug log may show it: a login's password is masked.
-QString loggable(const QString& action) {
-    const qsizetype login = action.indexOf(u"login=", 0, Qt::CaseInsensitive);
-    const qsizetype slash = login < 0 ? -1 : action.indexOf(u'/', login);
-    return slash < 0 ? action : action.left(slash + 1) + QStringLiteral("****");
-}
-
-}  // namespace
-
 int CActionInterpreter::CurlPath(CActionContext& context) {
-    kDebugLog(u"CURLING: %s\n", loggable(context.command));
+    kDebugLog(u"CURLING: %s\n", LoggableAction(context.command));
     if (m_pageSubmitGuard.load()) {
         return kActionRefused;
     }

@@ -4,6 +4,7 @@
 #include "app/actioninterpreter.h"
 #include "app/actions.h"
 #include "app/actionwindows.h"
+#include "app/loggableaction.h"
 #include "app/theapp.h"
 #include "framework/klog.h"
 #include "settings/urltext.h"
@@ -87,11 +88,12 @@ int CActionRunner::RunActions(const KPROPS& list, char16_t mode, QTreeWidget* wi
         int result = 1;
         const QString name = list.GetNameAt(i);
         const QString action = list.GetValueAt(i);
+        const QString logged = LoggableAction(action);
         kDebugLog(u"%.60s%.60s\n", dashes, dashes);
         kDebugLog(u"Action[%02u/%02u/%s] = %s\n", static_cast<unsigned>(i + 1),
-                  static_cast<unsigned>(count), name, action);
+                  static_cast<unsigned>(count), name, logged);
         kDebugLog(u"%.60s%.60s\n", dashes, dashes);
-        m_app.LogAction(kFormat(u"%s: %s", name, action));
+        m_app.LogAction(kFormat(u"%s: %s", name, logged));
 
         quint64 ticket = 0;
         CActionContext context;
@@ -100,7 +102,7 @@ int CActionRunner::RunActions(const KPROPS& list, char16_t mode, QTreeWidget* wi
         if (action.startsWith(u"curl:")) {
             const int code = interpreter.DispatchCurl(context, &ticket);
             if (code != kActionDone && (code & kActionMessageShown) == 0) {
-                m_app.ScriptError(kFormat(u"FAILED: %s", action));
+                m_app.ScriptError(kFormat(u"FAILED: %s", logged));
                 break;
             }
         } else {
@@ -113,7 +115,7 @@ int CActionRunner::RunActions(const KPROPS& list, char16_t mode, QTreeWidget* wi
             extra = context.extra;
             if (code != kActionDone && (code & kActionUnknown) != 0 &&
                 (code & kActionMessageShown) == 0) {
-                m_app.ScriptError(kFormat(u"Unknown Action: %s", action));
+                m_app.ScriptError(kFormat(u"Unknown Action: %s", logged));
                 break;
             }
         }
@@ -183,6 +185,8 @@ int CActionRunner::LoadActionScript(const QString& path, KPROPS& list) {
                            kPopupError);
         return 0;
     }
+    // The script's lines are traced as they are added: passwords masked.
+    list.SetTraceMask(LoggableAction);
     const QStringList lines = decodeScript(bytes).split(u'\n');
     unsigned lineNumber = 0;
     for (const QString& raw : lines) {

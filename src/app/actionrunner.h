@@ -31,7 +31,8 @@ public:
     // True when the script could be read and ran without errors.
     bool RunActionScript(const QString& path);
     // Reads the script's lines into the list as "line:%u" entries; 0 (after
-    // the file-error box) when it cannot be read.
+    // the file-error box) when it cannot be read. The list's traces show
+    // its actions as LoggableAction does.
     int LoadActionScript(const QString& path, KPROPS& list);
 
     void SetStepPause(StepPause pause) { m_stepPause = std::move(pause); }

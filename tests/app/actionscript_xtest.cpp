@@ -85,6 +85,57 @@ TEST_F(ActionScriptProgramTest, ScriptOnTheCommandLineRunsToItsEndThenTheProgram
     EXPECT_TRUE(log.trimmed().endsWith(QStringLiteral("| 0 errors"))) << log.toStdString();
 }
 
+// A script run with every trace on: the passwords its lines carry (a new
+// server entry's, a login's in any case and behind "curl:") are masked in
+// each trace of those lines, in Quillex.log and in the action log, while
+// the user, the commands and a line without a password are traced whole.
+// The server takes only that password, so the run's success shows that the
+// logins themselves still used it.
+TEST_F(ActionScriptProgramTest, TracesOfScriptLinesMaskTheirPasswords) {
+    const QByteArray password = "Pl0v3rn-s3cret";
+    server.RequireBasicAuth("ops", password);
+    writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.dbg"), "9\n");
+    const QString touched = root() + QStringLiteral("/touched");
+    const QString newServer =
+        QStringLiteral("newserver=Beta/http/127.0.0.1/%1/ops/").arg(server.Port());
+    start("set:actionlog=" + actionLog.toUtf8() + "\n" + newServer.toUtf8() + password +
+          "\nLOGIN=ops/" + password + "\ncurl:login=ops/" + password +
+          "\ntouch=" + touched.toUtf8() + "\n");
+    ASSERT_TRUE(ended(120000)) << "the program ends after its script";
+    EXPECT_EQ(program.ExitCode(), 0) << "each login took the password it was given";
+    EXPECT_TRUE(QFile::exists(touched));
+
+    const QString debugLog =
+        QString::fromUtf8(readFile(root() + QStringLiteral("/.config/Zorvic/QVX/Quillex.log")));
+    const QString masked = newServer + QStringLiteral("********");
+    const QString touch = QStringLiteral("touch=") + touched;
+    const QString traced[] = {
+        QStringLiteral("KPROPS::Add(): name='line:2', value='") + masked + u'\'',
+        QStringLiteral("Action[02/05/line:2] = ") + masked,
+        QStringLiteral("CURLING: ") + masked,
+        QStringLiteral("KPROPS::Add(): name='line:3', value='LOGIN=ops/********'"),
+        QStringLiteral("Action[03/05/line:3] = LOGIN=ops/********"),
+        QStringLiteral("CURLING: LOGIN=ops/********"),
+        QStringLiteral("Action[04/05/line:4] = curl:login=ops/********"),
+        QStringLiteral("CURLING: curl:login=ops/********"),
+        QStringLiteral("KPROPS::Add(): name='line:5', value='") + touch + u'\'',
+        QStringLiteral("Action[05/05/line:5] = ") + touch,
+        QStringLiteral("CURLING: ") + touch,
+    };
+    for (const QString& line : traced) {
+        EXPECT_TRUE(debugLog.contains(line)) << line.toStdString();
+    }
+    EXPECT_TRUE(logText().contains(QStringLiteral("line:3: LOGIN=ops/********")))
+        << logText().toStdString();
+    for (const QString& log : {debugLog, logText()}) {
+        for (const QString& line : log.split(u'\n')) {
+            if (line.contains(QString::fromUtf8(password))) {
+                ADD_FAILURE() << line.toStdString();
+            }
+        }
+    }
+}
+
 // The program ends with a script on its command line and asks nobody about
 // the World View: what the script changed in it is kept, as at a termination
 // signal, in the recovery file beside it, which the log names; the World
