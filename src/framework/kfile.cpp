@@ -29,14 +29,15 @@ std::optional<QIODevice::OpenMode> openModeOf(QStringView mode) {
 
 }  // namespace
 
+bool kFlushedWhole(QSaveFile& file) {
+    return file.flush() && file.error() == QFileDevice::NoError;
+}
+
 bool kSaveFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write,
                          QString* error) {
     QSaveFile file(path);
-    // Small writes stay in the buffer until the flush, and commit() renames
-    // the new file into place even when that flush met a full disk: only an
-    // explicit flush tells, and the old file must stay then.
-    if (!path.isEmpty() && file.open(QIODevice::WriteOnly) && write(file) && file.flush() &&
-        file.error() == QFileDevice::NoError && file.commit()) {
+    if (!path.isEmpty() && file.open(QIODevice::WriteOnly) && write(file) && kFlushedWhole(file) &&
+        file.commit()) {
         return true;
     }
     if (error != nullptr) {

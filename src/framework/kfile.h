@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+class QSaveFile;
+
 // Replaces the file with the bytes atomically, so a failed write keeps the
 // old file. False, with the reason in `error` when given, on any failure.
 bool kSaveFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
@@ -22,6 +24,12 @@ bool kSaveFileAtomically(const QString& path, const std::function<bool(QIODevice
 // Replaces the target with a copy of the source the same way; false when the
 // source cannot be read or the copy not written.
 bool kCopyFileAtomically(const QString& source, const QString& target, QString* error = nullptr);
+// Whether every byte written so far to a file that replaces another once
+// committed reached it. Small writes stay in the buffer until a flush, and
+// QSaveFile::commit() renames the new file into place even when the flush
+// it makes meets a full disk: only a flush of one's own, before the commit,
+// tells. The file's error says why not.
+bool kFlushedWhole(QSaveFile& file);
 
 class KFILE {
 public:

@@ -44,11 +44,13 @@ class CGridCellBase;
 class CGridCellView;
 class CGridOwner;
 class CTitleTip;
+class QFileDevice;
 class QMimeData;
 class QPagedPaintDevice;
 class QPainter;
 class QPrintDialog;
 class QPrinter;
+class QSaveFile;
 
 // Grid-line choices.
 enum GridLines : int { GVL_NONE = 0, GVL_HORZ = 1, GVL_VERT = 2, GVL_BOTH = 3 };
@@ -499,10 +501,14 @@ public:
     // told may let the windows run meanwhile.
     using PrintProgressReport = std::function<bool(const GridPrintProgress& progress)>;
     // The whole job on one printer, so a print preview shows the same pages.
-    // A PDF file is written whole or not at all: a job ended early, or one
-    // whose grid changed shape while the windows ran between its steps,
-    // leaves the file as it was. False for such a job.
+    // A PDF file is written whole or not at all: a job ended early, one
+    // whose grid changed shape while the windows ran between its steps, or
+    // one whose file could not be written, leaves the file as it was. False
+    // for such a job.
     bool PrintTo(QPrinter& printer, const PrintProgressReport& report = {});
+    // Why the last job wrote no file, as its box says it: the file and the
+    // reason. Empty when the job printed, or ended without a file's fault.
+    const QString& GetPrintError() const { return m_printError; }
     void SetPrintSettings(const GridPrintSettings& settings) { m_printSettings = settings; }
     const GridPrintSettings& GetPrintSettings() const { return m_printSettings; }
     // On: the page keeps three quarters of the screen's scale and wide grids
@@ -718,12 +724,16 @@ private:
     // replaces only once the document is whole.
     bool printDocument(QPrinter& printer);
     // The pages onto the device; `printer`, when the device is one, is
-    // aborted when the job ends early.
-    bool printPages(QPagedPaintDevice& device, QPrinter* printer);
+    // aborted when the job ends early; `file`, when the pages go to one,
+    // ends the job at the first page it could not take.
+    bool printPages(QPagedPaintDevice& device, QPrinter* printer, const QFileDevice* file);
     // Runs `work`, which touches nothing the windows use (a page the device
     // compresses, a file it syncs), on a thread of its own, reporting the
     // job meanwhile so that the windows run; its result.
     bool printAside(const std::function<bool()>& work);
+    // The job's file could not be written: says so in the log, keeps the
+    // text for the box and drops what was written. False.
+    bool printFileFailed(QSaveFile& file, const QString& reason);
     // Between two steps of the job: reports how far it got, and ends it when
     // the report says so or the grid changed shape meanwhile. False once
     // the job has ended.
@@ -839,6 +849,7 @@ private:
         bool ended = false;
     };
     PrintJob m_printJob;
+    QString m_printError;
     bool m_printing = false;
     bool m_sortAscending = true;
     int m_sortColumn = -1;

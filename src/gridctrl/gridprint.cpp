@@ -4,6 +4,7 @@
 // three quarters of its screen scale (in column pages) or fitted to the
 // page's width.
 
+#include "framework/kfile.h"
 #include "framework/kformat.h"
 #include "framework/klog.h"
 #include "gridctrl/gridcellbase.h"
@@ -12,8 +13,10 @@
 #include "gridctrl/gridprintprogress.h"
 #include "settings/datetimeformat.h"
 #include "settings/langpack.h"
+#include "ui/popupmessages.h"
 #include "ui/uiservices.h"
 
+#include <QFileDevice>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
@@ -113,14 +116,25 @@ bool CGridCtrl::Print(QPrintDialog* dialog) {
 }
 
 bool CGridCtrl::printShowingProgress(QPrinter& printer) {
-    CGridPrintProgress progress(window());
-    const bool printed = PrintTo(printer, [&progress](const GridPrintProgress& reached) {
-        return progress.Reached(reached);
-    });
-    if (!printed && progress.WasCancelled() && HaveUiServices()) {
-        UiServices().SetStatusText(QStringLiteral("Printing cancelled."), 0);
+    bool printed = false;
+    bool cancelled = false;
+    {
+        // Gone before a box opens.
+        CGridPrintProgress progress(window());
+        printed = PrintTo(printer, [&progress](const GridPrintProgress& reached) {
+            return progress.Reached(reached);
+        });
+        cancelled = progress.WasCancelled();
     }
-    return printed;
+    if (printed || !HaveUiServices()) {
+        return printed;
+    }
+    if (cancelled) {
+        UiServices().SetStatusText(QStringLiteral("Printing cancelled."), 0);
+    } else if (!m_printError.isEmpty()) {
+        UiServices().Popups().ErrorBox(m_printError);
+    }
+    return false;
 }
 
 QString CGridCtrl::printAncestorTitle() const {
@@ -139,6 +153,7 @@ bool CGridCtrl::PrintTo(QPrinter& printer, const PrintProgressReport& report) {
         return false;
     }
     m_printing = true;
+    m_printError.clear();
     m_printJob = PrintJob{.report = report, .progress = {}, .rows = m_nRows, .cols = m_nCols};
     const bool printed = printDocument(printer);
     m_printJob = {};
@@ -154,28 +169,38 @@ bool CGridCtrl::printDocument(QPrinter& printer) {
     printer.setDocName(name);
     const QString fileName = printer.outputFileName();
     if (printer.outputFormat() != QPrinter::PdfFormat || fileName.isEmpty()) {
-        return printPages(printer, &printer);
+        return printPages(printer, &printer, nullptr);
     }
     // The file takes the pages only once all of them printed: a stopped or
     // failed job leaves the file as it was, never a part of a document.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        kDebugLog(u"CGridCtrl::Print: cannot write %s: %s", fileName, file.errorString());
-        return false;
+        return printFileFailed(file, file.errorString());
     }
     QPdfWriter pdf(&file);
     pdf.setTitle(name);
     pdf.setCreator(printer.creator());
     pdf.setPageLayout(printer.pageLayout());
     pdf.setResolution(printer.resolution());
-    if (!printPages(pdf, nullptr)) {
+    if (!printPages(pdf, nullptr, &file)) {
+        if (file.error() != QFileDevice::NoError) {
+            return printFileFailed(file, file.errorString());
+        }
         file.cancelWriting();
         return false;
     }
-    return printAside([&file] { return file.commit(); });
+    return printAside([&file] { return kFlushedWhole(file) && file.commit(); }) ||
+           printFileFailed(file, file.errorString());
 }
 
-bool CGridCtrl::printPages(QPagedPaintDevice& device, QPrinter* printer) {
+bool CGridCtrl::printFileFailed(QSaveFile& file, const QString& reason) {
+    kWarningLog(u"CGridCtrl::Print: could not print to %s: %s", file.fileName(), reason);
+    m_printError = kFormat(u"Could not print to: %s\n%s", file.fileName(), reason);
+    file.cancelWriting();
+    return false;
+}
+
+bool CGridCtrl::printPages(QPagedPaintDevice& device, QPrinter* printer, const QFileDevice* file) {
     m_printPage = {};
     m_printMetrics = {};
     QPainter painter;
@@ -190,11 +215,14 @@ bool CGridCtrl::printPages(QPagedPaintDevice& device, QPrinter* printer) {
         // record's open-ended page range.
         printing = m_printMetrics.pageCount > 0;
     }
+    // The device writes the page done, compressing its content, while the
+    // windows run; the painter waits untouched meanwhile. A page the file
+    // could not take ends the job.
+    const auto writePage = [&device, file] {
+        return device.newPage() && (file == nullptr || file->error() == QFileDevice::NoError);
+    };
     for (int page = m_printPage.minPage; printing && page <= m_printPage.maxPage; ++page) {
-        // The device writes the page done, compressing its content, while
-        // the windows run; the painter waits untouched meanwhile.
-        if (page > m_printPage.minPage &&
-            !(printAside([&device] { return device.newPage(); }) && printGoesOn())) {
+        if (page > m_printPage.minPage && !(printAside(writePage) && printGoesOn())) {
             printing = false;
             break;
         }

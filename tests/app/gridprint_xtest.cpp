@@ -2,19 +2,22 @@
 // file, as the user meets it under a real X server: the windows run as soon
 // as the print dialog has closed, long before the first page, the job's
 // window shows while the pages are still laid out, and its Cancel, clicked
-// with the pointer, ends the job and leaves the file named as it was.
+// with the pointer, ends the job and leaves the file named as it was. A
+// file on a full disk is left as it was too, and the user is told why.
 
 #include "app/appfixture.h"
 #include "frame/mainframe.h"
 #include "framework/kformat.h"
 #include "grid/mygrid.h"
 #include "support/fakeloginreplies.h"
+#include "support/fullfilesystem.h"
 #include "support/gridreplies.h"
 #include "support/modalcloser.h"
 #include "support/printcancelclick.h"
 #include "support/xinput.h"
 #include "tree/mytree.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -48,6 +51,17 @@ protected:
         startLoggedInToAlpha();
     }
 
+    // The grid's print to `pdf` through the main window's Print command and
+    // a print dialog answered at once.
+    bool printTo(const QString& pdf) {
+        ModalCloser<QPrintDialog> closer([&](QPrintDialog& dialog) {
+            dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog.printer()->setOutputFileName(pdf);
+            dialog.done(QDialog::Accepted);
+        });
+        return frame->OnCommand(kPrintCommand) && closer.seen;
+    }
+
     FakeVelnixServer server;
 };
 
@@ -79,6 +93,32 @@ TEST_F(GridPrintProgramTest, PrintAnswersFromItsStartAndCancelLeavesTheFileAsItW
     QFile after(pdf);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), "the document before");
+}
+
+// The job on a full disk ends once its file takes no more; a box names the
+// file and the reason, the log says the same, and the file named keeps what
+// it held, with no part of the document beside it.
+TEST_F(GridPrintProgramTest, APrintToAFullDiskSaysWhyAndKeepsTheFile) {
+    const QString folder = root() + u"/full"_qs;
+    FullFileSystem disk(folder);
+    if (!disk.IsMounted()) {
+        GTEST_SKIP() << disk.SkipReason().toStdString();
+    }
+    ASSERT_NE(showGrid("Inventory", kInventoryRows, 120000), nullptr);
+    const QString pdf = folder + u"/inventory.pdf"_qs;
+    writeFile(u"full/inventory.pdf"_qs, "the document before");
+    ASSERT_TRUE(disk.Fill());
+
+    ASSERT_TRUE(printTo(pdf));
+    const QString reason = u"No space left on device"_qs;
+    EXPECT_EQ(boxes, QStringList{u"Could not print to: "_qs + pdf + u'\n' + reason});
+    const QString log = QString::fromUtf8(readFile(configHome() + u"/Zorvic/QVX/Quillex.log"_qs));
+    EXPECT_TRUE(log.contains(u"CGridCtrl::Print: could not print to "_qs + pdf + u": "_qs + reason))
+        << log.right(3000).toStdString();
+    QFile after(pdf);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), "the document before");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{u"inventory.pdf"_qs});
 }
 
 }  // namespace

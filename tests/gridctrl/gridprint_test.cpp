@@ -1,7 +1,10 @@
 // Grids printed to PDF files and read back: page counts against the grid's
 // own count, bands, headings on every page, column pages and the titles.
 
+#include "framework/klog.h"
 #include "gridprintfixture.h"
+#include "support/fullfilesystem.h"
+#include "support/permissionsobeyed.h"
 
 #include <QFile>
 
@@ -309,6 +312,113 @@ TEST_F(GridPrintTest, AJobEndedBeforeItsLastPageLeavesTheFileAsItWas) {
         EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{u"old.pdf"_qs})
             << "a temporary file was left behind";
     }
+}
+
+// The log of the job's run, in a file of the test's own.
+class PrintLog {
+public:
+    explicit PrintLog(const QString& path) : m_path(path), m_previous(kSetLogPath(QString())) {
+        kSetLogPath(path);
+    }
+    ~PrintLog() { kSetLogPath(m_previous); }
+    PrintLog(const PrintLog&) = delete;
+    PrintLog& operator=(const PrintLog&) = delete;
+
+    QString text() const {
+        QFile file(m_path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private:
+    QString m_path;
+    QString m_previous;
+};
+
+// What a job whose file could not be written leaves: the reason in its
+// error and in the log, and the file it would have replaced as it was.
+void expectUnwritten(const CGridCtrl& grid, const PrintLog& log, const QString& file,
+                     const QString& reason) {
+    EXPECT_EQ(grid.GetPrintError(), u"Could not print to: "_qs + file + u'\n' + reason);
+    EXPECT_TRUE(
+        log.text().contains(u"CGridCtrl::Print: could not print to "_qs + file + u": "_qs + reason))
+        << log.text().toStdString();
+    ExpectEarlierDocumentAlone(file);
+}
+
+// A job on a full disk ends at the first page the file could not take, or,
+// when the disk fills after the last page, at the file's final save; either
+// way it says why and leaves the file as it was.
+TEST_F(GridPrintTest, AFileOnAFullDiskSaysWhyAndStaysAsItWas) {
+    const struct {
+        const char* name;
+        int rows;  // many pages fill the file's buffer; few fit on the disk
+        bool fillAtTheLastPage;
+    } cases[] = {
+        {"full from the start", 3000, false},
+        {"filled before the final save", 150, true},
+    };
+    makeLabelled(cases[0].rows, 3);
+    const PrintLog log(m_dir.filePath(u"print.log"_qs));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->SetRowCount(c.rows);
+        const QString folder = m_dir.filePath(QString::fromLatin1(c.name));
+        FullFileSystem disk(folder);
+        if (!disk.IsMounted()) {
+            GTEST_SKIP() << disk.SkipReason().toStdString();
+        }
+        const QString file = folder + u"/grid.pdf"_qs;
+        WriteEarlierDocument(file);
+        if (!c.fillAtTheLastPage) {
+            ASSERT_TRUE(disk.Fill());
+        }
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        int lastPage = 0;
+        EXPECT_FALSE(grid->PrintTo(printer, [&](const GridPrintProgress& progress) {
+            if (c.fillAtTheLastPage && progress.printing && progress.done == progress.total &&
+                lastPage != progress.done) {
+                EXPECT_TRUE(disk.Fill());
+            }
+            lastPage = progress.printing ? progress.done : 0;
+            return true;
+        }));
+        if (c.fillAtTheLastPage) {
+            EXPECT_EQ(lastPage, grid->GetPrintMetrics().pageCount) << "the pages did not all print";
+        } else {
+            EXPECT_LT(lastPage, grid->GetPrintMetrics().pageCount / 2)
+                << "the job went on printing into a file that took no more";
+        }
+        expectUnwritten(*grid, log, file, u"No space left on device"_qs);
+    }
+}
+
+// Print tells the user in an error box why its file could not be written,
+// here into a folder without write permission; a job that prints leaves no
+// earlier job's error behind.
+TEST_F(GridPrintTest, PrintShowsWhyItsFileCouldNotBeWritten) {
+    makeLabelled(20, 3);
+    const PrintLog log(m_dir.filePath(u"print.log"_qs));
+    const QString locked = m_dir.filePath(u"locked"_qs);
+    ASSERT_TRUE(QDir().mkpath(locked));
+    const QString file = locked + u"/grid.pdf"_qs;
+    WriteEarlierDocument(file);
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    {
+        const PermissionsObeyed obeyed;
+        EXPECT_FALSE(print(file).printed);
+    }
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    expectUnwritten(*grid, log, file, u"Permission denied"_qs);
+    ASSERT_EQ(services.popups.size(), 1U);
+    EXPECT_EQ(services.popups[0].text, grid->GetPrintError());
+    EXPECT_EQ(services.popups[0].type, kPopupError);
+    EXPECT_TRUE(services.statusTexts.empty()) << "a failed job is no cancelled one";
+
+    EXPECT_TRUE(print().printed);
+    EXPECT_TRUE(grid->GetPrintError().isEmpty());
+    EXPECT_EQ(services.popups.size(), 1U);
 }
 
 // The words of a page's header band (above every cell) and footer band

@@ -10,6 +10,8 @@
 #include "support/childprocess.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -110,6 +112,22 @@ inline PrintedPdf PrintToPdf(CGridCtrl& grid, const QString& file,
                         .split(u'\f', Qt::SkipEmptyParts);
     pdf.pageWords = parseWordBoxes(runPoppler(u"pdftotext"_qs, {u"-bbox"_qs, file, u"-"_qs}));
     return pdf;
+}
+
+// An earlier document in the file a job prints to, and whether it is still
+// there as it was, with nothing beside it that a job left.
+inline void WriteEarlierDocument(const QString& file) {
+    QFile before(file);
+    ASSERT_TRUE(before.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    before.write("the document before");
+}
+
+inline void ExpectEarlierDocumentAlone(const QString& file) {
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), "the document before");
+    EXPECT_EQ(QFileInfo(file).dir().entryList(QDir::Files), QStringList{QFileInfo(file).fileName()})
+        << "a part of a document was left behind";
 }
 
 class GridPrintTest : public GridTest {

@@ -11,8 +11,8 @@
 
 #include <vector>
 
-// The program's UI services while a test runs: boxes are recorded
-// instead of shown, the busy counter counted. Installs itself for its
+// The program's UI services while a test runs: boxes and status texts are
+// recorded instead of shown, the busy counter counted. Installs itself for its
 // lifetime.
 class RecordingUiServices : public CUiServices {
 public:
@@ -32,7 +32,7 @@ public:
 
     CUiBridge& Bridge() override { return m_bridge; }
     CPopupMessages& Popups() override { return m_popups; }
-    void SetStatusText(const QString&, int) override {}
+    void SetStatusText(const QString& text, int) override { statusTexts.push_back(text); }
     int BeginBusy() override { return ++busy; }
     int EndBusy() override { return --busy; }
     CTimerList& Timers() override { return m_timers; }
@@ -41,6 +41,7 @@ public:
     bool IsAbortingWorker() const override { return false; }
 
     std::vector<Popup> popups;
+    std::vector<QString> statusTexts;
     int busy = 0;
 
 private:
