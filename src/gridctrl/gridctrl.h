@@ -498,7 +498,10 @@ public:
     bool Print(QPrintDialog* dialog = nullptr);
     // Told between the steps of a job, a row measured or a cell of a page
     // printed, and after each page; answering false ends the job. The one
-    // told may let the windows run meanwhile.
+    // told may let the windows run meanwhile. Once the job has ended, a
+    // step that cannot stop halfway (a page the device writes, the file's
+    // sync) still tells it until the step is over, so that the windows go
+    // on running; its answer no longer counts.
     using PrintProgressReport = std::function<bool(const GridPrintProgress& progress)>;
     // The whole job on one printer, so a print preview shows the same pages.
     // A PDF file is written whole or not at all: a job ended early, one
@@ -729,7 +732,8 @@ private:
     bool printPages(QPagedPaintDevice& device, QPrinter* printer, const QFileDevice* file);
     // Runs `work`, which touches nothing the windows use (a page the device
     // compresses, a file it syncs), on a thread of its own, reporting the
-    // job meanwhile so that the windows run; its result.
+    // job meanwhile so that the windows run, until the work is over even
+    // once the job has ended; its result.
     bool printAside(const std::function<bool()>& work);
     // The job's file could not be written: says so in the log, keeps the
     // text for the box and drops what was written. False.
@@ -840,12 +844,15 @@ private:
     std::vector<int> m_printColWidths;
     std::optional<QFont> m_printerFont;
     // The job running: whom it reports to, how far it got, the grid's shape
-    // it was laid out for, and whether it ended early.
+    // it was laid out for, whether its pages still read the grid (once they
+    // are all printed, a change of the grid's shape no longer matters), and
+    // whether it ended early.
     struct PrintJob {
         PrintProgressReport report;
         GridPrintProgress progress;
         int rows = 0;
         int cols = 0;
+        bool readingGrid = true;
         bool ended = false;
     };
     PrintJob m_printJob;

@@ -24,7 +24,10 @@
 #include <QPrinter>
 #include <QSaveFile>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <limits>
@@ -76,6 +79,18 @@ QFont boldCopy(const QFont& font) {
     QFont bold = font;
     bold.setWeight(QFont::Bold);
     return bold;
+}
+
+// Brings what the job wrote to its file onto the disk, the slow part of the
+// file's save. Empty when it went; else why not.
+QString syncPrintedFile(QSaveFile& file) {
+    if (!kFlushedWhole(file)) {
+        return file.errorString();
+    }
+    if (::fdatasync(file.handle()) != 0) {
+        return qt_error_string(errno);
+    }
+    return {};
 }
 
 // The grid lines of one printed cell, with the current pen.
@@ -189,8 +204,20 @@ bool CGridCtrl::printDocument(QPrinter& printer) {
         file.cancelWriting();
         return false;
     }
-    return printAside([&file] { return kFlushedWhole(file) && file.commit(); }) ||
-           printFileFailed(file, file.errorString());
+    // The sync, the slow part of the save, runs aside; the file replaces the
+    // old one only after it, so that a Cancel meanwhile still counts.
+    QString syncError;
+    if (!printAside([&file, &syncError] {
+            syncError = syncPrintedFile(file);
+            return syncError.isEmpty();
+        })) {
+        return printFileFailed(file, syncError);
+    }
+    if (m_printJob.ended) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit() || printFileFailed(file, file.errorString());
 }
 
 bool CGridCtrl::printFileFailed(QSaveFile& file, const QString& reason) {
@@ -232,6 +259,7 @@ bool CGridCtrl::printPages(QPagedPaintDevice& device, QPrinter* printer, const Q
         printing = printGoesOn();
     }
     OnEndPrinting(painter);
+    m_printJob.readingGrid = false;
     if (printing) {
         printing = painter.end();
     } else {
@@ -260,7 +288,11 @@ bool CGridCtrl::printAside(const std::function<bool()>& work) {
     std::unique_lock lock(mutex);
     while (!finished.wait_for(lock, kPrintAsideWait, [&result] { return result.has_value(); })) {
         lock.unlock();
-        printGoesOn();
+        // The work cannot stop halfway: a job ended meanwhile still reports,
+        // so that the windows answer until the work is over.
+        if (!printGoesOn() && m_printJob.report) {
+            m_printJob.report(m_printJob.progress);
+        }
         lock.lock();
     }
     lock.unlock();
@@ -275,7 +307,7 @@ bool CGridCtrl::printGoesOn() {
     }
     if (job.report && !job.report(job.progress)) {
         job.ended = true;
-    } else if (m_nRows != job.rows || m_nCols != job.cols) {
+    } else if (job.readingGrid && (m_nRows != job.rows || m_nCols != job.cols)) {
         // Rows a load still brings, or a grid emptied while the windows
         // ran, no longer fit the pages laid out.
         kDebugLog(u"CGridCtrl::Print: the grid changed while it printed");

@@ -27,9 +27,13 @@ CGridPrintProgress::CGridPrintProgress(QWidget* parent)
 
 bool CGridPrintProgress::Reached(const GridPrintProgress& progress) {
     if (m_sinceWindowsRan.isValid() && m_sinceWindowsRan.elapsed() < kWorkBetweenEventsMs) {
-        return true;
+        return !m_dialog.wasCanceled();
     }
-    show(progress);
+    // A cancelled job may still finish a step it cannot stop: the windows
+    // run meanwhile, but the dialog, gone with the Cancel, stays gone.
+    if (!m_dialog.wasCanceled()) {
+        show(progress);
+    }
     // Until the dialog shows and blocks the grid's window, a click or key
     // could change the grid under the job and is left for later.
     QCoreApplication::processEvents(m_dialog.isVisible() ? QEventLoop::AllEvents

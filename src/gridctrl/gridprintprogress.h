@@ -22,7 +22,8 @@ public:
     explicit CGridPrintProgress(QWidget* parent);
 
     // Between two steps of the job: false once Cancel was pressed or the
-    // window closed.
+    // window closed. Once the dialog is gone, the windows still run, but
+    // without the user's input.
     bool Reached(const GridPrintProgress& progress);
     bool WasCancelled() const { return m_dialog.wasCanceled(); }
 

@@ -1,10 +1,13 @@
 // The first page of a wide grid printed at screen scale, rendered by
 // pdftoppm and kept beside the test for a look: it has ink on it and the
-// page's proportions. A long job watched and cancelled with the pointer,
-// and one whose window closes before its progress shows.
+// page's proportions. A long job watched and cancelled with the pointer, at
+// any stage and while a slow folder holds its file, and one whose window
+// closes before its progress shows.
 
 #include "gridprintfixture.h"
+#include "support/heldfolder.h"
 #include "support/printcancelclick.h"
+#include "support/sanitizedbuild.h"
 #include "support/xinput.h"
 
 #include <QFile>
@@ -77,6 +80,74 @@ TEST_F(GridPrintTest, ALongJobRunsTheWindowsAndCancelEndsItAtAnyStage) {
         ASSERT_TRUE(after.open(QIODevice::ReadOnly));
         EXPECT_EQ(after.readAll(), "the document before");
         EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{u"long.pdf"_qs});
+    }
+}
+
+// A Cancel clicked while the job waits on a step it cannot stop halfway, a
+// page the device writes or the sync of the file before it replaces the
+// old one, here held by a slow folder, is answered at once: the job's
+// window goes and stays gone, the windows go on running until the step
+// ends, and the job ends cancelled, the file named as it was.
+TEST_F(GridPrintTest, ACancelWhileAPageIsWrittenOrTheFileSyncsIsAnswered) {
+    QUILLEX_SKIP_WITHOUT_DESKTOP(true);
+    constexpr int kHoldLimitMs = 30000 * kSanitizedSlowdown;
+    // Turns of the windows seen after the Cancel while the step still waits.
+    constexpr int kTurnsWhileHeld = 5;
+    const struct {
+        const char* step;
+        HeldFolder::Operation held;
+        int rows;  // many pages, so that each page's write reaches the file
+    } steps[] = {
+        {"a page written", HeldFolder::Operation::Writes, 3000},
+        {"the final save", HeldFolder::Operation::Syncs, 100},
+    };
+    makeLabelled(steps[0].rows, 3);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        grid->SetRowCount(step.rows);
+        services.statusTexts.clear();
+        HeldFolder folder(m_dir.filePath(QString::fromLatin1(step.step)), kHoldLimitMs);
+        if (!folder.IsMounted()) {
+            GTEST_SKIP() << folder.SkipReason().toStdString();
+        }
+        const QString file = m_dir.filePath(QString::fromLatin1(step.step)) + u"/grid.pdf"_qs;
+        WriteEarlierDocument(file);
+        const PrintCancelClick cancel(
+            QRegularExpression(uR"(^Printing page \d+ of \d+$)"_qs),
+            [this] { return grid->GetPrintPage().currentPage; },
+            [&folder] { return folder.IsHolding(); });
+        bool holding = false;
+        int turnsWhileHeld = 0;
+        bool dialogBack = false;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            // Only the final save syncs; the pages are written aside once
+            // the second is on its way.
+            if (!holding && (step.held == HeldFolder::Operation::Syncs ||
+                             grid->GetPrintPage().currentPage >= 2)) {
+                holding = folder.Hold(step.held);
+            }
+            if (cancel.dialog == nullptr || !cancel.dialog->wasCanceled() || !folder.IsHolding()) {
+                return;
+            }
+            dialogBack = dialogBack || cancel.dialog->isVisible();
+            if (++turnsWhileHeld == kTurnsWhileHeld) {
+                folder.Release();
+            }
+        });
+        watch.start();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        QPrintDialog dialog(&printer);
+        EXPECT_FALSE(grid->Print(&dialog));
+        ASSERT_TRUE(cancel.clicked) << "the job's window never showed while the step waited";
+        EXPECT_GE(turnsWhileHeld, kTurnsWhileHeld)
+            << "the windows stopped after the Cancel until the step ended";
+        EXPECT_FALSE(dialogBack) << "the job's window came back after its Cancel";
+        EXPECT_EQ(services.statusTexts, std::vector<QString>{u"Printing cancelled."_qs});
+        ExpectEarlierDocumentAlone(file);
     }
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 // Clicks, with the real pointer, the Cancel button of a grid print job's
-// window once the window shows a label that matches, and keeps the label
-// shown then and the page the job was at.
+// window once the window shows a label that matches (and the moment has
+// come, when a test names one), and keeps the label shown then and the page
+// the job was at.
 
 #include "support/xinput.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -16,8 +18,9 @@
 
 class PrintCancelClick {
 public:
-    PrintCancelClick(const QRegularExpression& label, std::function<int()> pageNow)
-        : m_label(label), m_pageNow(std::move(pageNow)) {
+    PrintCancelClick(const QRegularExpression& label, std::function<int()> pageNow,
+                     std::function<bool()> moment = {})
+        : m_label(label), m_pageNow(std::move(pageNow)), m_moment(std::move(moment)) {
         m_watch.setInterval(20);
         QObject::connect(&m_watch, &QTimer::timeout, [this] { clickWhenShown(); });
         m_watch.start();
@@ -26,12 +29,14 @@ public:
     bool clicked = false;
     QString shown;
     int pageAtTheClick = -1;
+    // The window clicked, while it lasts.
+    QPointer<QProgressDialog> dialog;
 
 private:
     void clickWhenShown() {
         auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
         if (clicked || progress == nullptr || !progress->isVisible() ||
-            !m_label.match(progress->labelText()).hasMatch()) {
+            !m_label.match(progress->labelText()).hasMatch() || (m_moment && !m_moment())) {
             return;
         }
         shown = progress->labelText();
@@ -41,10 +46,12 @@ private:
             ADD_FAILURE() << "the job's window has no Cancel button";
             return;
         }
+        dialog = progress;
         clicked = clickAt(cancel->mapToGlobal(cancel->rect().center()));
     }
 
     QRegularExpression m_label;
     std::function<int()> m_pageNow;
+    std::function<bool()> m_moment;
     QTimer m_watch;
 };
