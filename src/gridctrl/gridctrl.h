@@ -683,8 +683,8 @@ private:
     bool pointInCellText(const CCellID& cell, QPoint point);
     void releaseOnSelectedCell(QPoint point, QPoint relative, bool rowChanged);
     void beginSizing(QPoint point, bool columns);
-    int clampedTrackingPosition(QPoint point) const;
-    void endSizing(QPoint point);
+    int clampedTrackingPosition(QPoint point, bool columns) const;
+    void endSizing(QPoint point, bool columns);
     void moveColumnDrag(QPoint point);
     void endColumnDrag();
     void drawTrackingLine(QPainter& painter);

@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <utility>
+
 namespace {
 
 constexpr int kResizeRange = 3;
@@ -207,7 +209,7 @@ void CGridCtrl::OnMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPo
         }
         case MOUSE_SIZING_COL:
         case MOUSE_SIZING_ROW:
-            m_trackingLine = clampedTrackingPosition(point);
+            m_trackingLine = clampedTrackingPosition(point, m_mouseMode == MOUSE_SIZING_COL);
             viewport()->update();
             break;
         case MOUSE_PREPARE_EDIT:
@@ -266,7 +268,12 @@ void CGridCtrl::OnLButtonUp(Qt::KeyboardModifiers, QPoint point) {
     const QPoint relative = GetCellOrigin(m_idCurrentCell, origin) ? point - origin : QPoint(0, 0);
     const bool rowChanged =
         m_previousClickedRow == -1 || m_previousClickedRow != m_idCurrentCell.row;
-    switch (m_mouseMode) {
+    // The press is over before the owner hears of the click: what the owner
+    // does may run the user's next input, the second press of a double-click
+    // among it, which must find the grid between clicks.
+    const int mode = std::exchange(m_mouseMode, MOUSE_NOTHING);
+    viewport()->setCursor(Qt::ArrowCursor);
+    switch (mode) {
         case MOUSE_PREPARE_EDIT:
             OnCellEditStart(m_idCurrentCell.row, m_idCurrentCell.col, relative,
                             GridEditStart::ByMouse());
@@ -276,12 +283,15 @@ void CGridCtrl::OnLButtonUp(Qt::KeyboardModifiers, QPoint point) {
             break;
         case MOUSE_SIZING_COL:
         case MOUSE_SIZING_ROW:
-            endSizing(point);
+            endSizing(point, mode == MOUSE_SIZING_COL);
             break;
         case MOUSE_PRESSED_HEADER: {
             const CCellID cell = GetCellFromPt(point, true);
             if (cell == m_leftClickDownCell && IsValid(cell) && cell.row < m_nFixedRows) {
                 OnHeaderRowClick(m_leftClickDownCell);
+                // The click's selection is made: no move of the pointer,
+                // its button up, extends it.
+                m_mouseMode = MOUSE_NOTHING;
             }
             break;
         }
@@ -300,8 +310,6 @@ void CGridCtrl::OnLButtonUp(Qt::KeyboardModifiers, QPoint point) {
             SendMessageToParent(m_leftClickDownCell.row, m_leftClickDownCell.col, NM_CLICK);
             break;
     }
-    m_mouseMode = MOUSE_NOTHING;
-    viewport()->setCursor(Qt::ArrowCursor);
     if (IsValid(m_leftClickDownCell)) {
         PostCommandToOwner();
     }
@@ -485,12 +493,11 @@ void CGridCtrl::beginSizing(QPoint point, bool columns) {
     }
     m_sizingIndex = index;
     m_sizingOrigin = origin;
-    m_trackingLine = clampedTrackingPosition(point);
+    m_trackingLine = clampedTrackingPosition(point, columns);
     viewport()->update();
 }
 
-int CGridCtrl::clampedTrackingPosition(QPoint point) const {
-    const bool columns = m_mouseMode == MOUSE_SIZING_COL;
+int CGridCtrl::clampedTrackingPosition(QPoint point, bool columns) const {
     const int along = columns ? point.x() : point.y();
     const int room = columns ? viewport()->width() - GetFixedColumnWidth()
                              : viewport()->height() - GetFixedRowHeight();
@@ -499,8 +506,7 @@ int CGridCtrl::clampedTrackingPosition(QPoint point) const {
     return qBound(m_sizingOrigin + smallest, along, m_sizingOrigin + qMax(room, 0) + 1);
 }
 
-void CGridCtrl::endSizing(QPoint point) {
-    const bool columns = m_mouseMode == MOUSE_SIZING_COL;
+void CGridCtrl::endSizing(QPoint point, bool columns) {
     m_trackingLine = -1;
     viewport()->update();
     QPoint origin;
@@ -509,7 +515,7 @@ void CGridCtrl::endSizing(QPoint point) {
     if (point == m_leftClickDownPoint || point == QPoint(0, 0) || !hasOrigin) {
         return;
     }
-    const int size = clampedTrackingPosition(point) - (columns ? origin.x() : origin.y());
+    const int size = clampedTrackingPosition(point, columns) - (columns ? origin.x() : origin.y());
     if (columns) {
         SetColumnWidth(m_sizingIndex, qMax(size, kSmallestDraggedWidth));
     } else {

@@ -1,12 +1,14 @@
 // The grid under real X input (xdotool): a column border dragged wider, a
 // cut cell hovered until its title tip shows over it (a screenshot is kept
 // beside the test), a tip that stays while the pointer rests on it and goes
-// when the pointer leaves the grid, and a double click through the tip that
-// reaches the grid.
+// when the pointer leaves the grid, a double click through the tip that
+// reaches the grid, and one whose second click comes while the owner still
+// handles the first.
 
 #include "gridfixture.h"
 
 #include "gridctrl/titletip.h"
+#include "support/eventloopwait.h"
 #include "support/xinput.h"
 
 #include <QGuiApplication>
@@ -99,6 +101,37 @@ TEST_F(GridTest, RealPointerRestingOverACutCellKeepsItsTipUntilItLeavesTheGrid) 
     ASSERT_TRUE(moveTo(owner.frameGeometry().bottomRight() + QPoint(60, 60)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !grid->IsTitleTipShown(); }, 5000))
         << "the pointer left the grid and the tip stayed";
+}
+
+// The owner's work on a click may let the window's events run, as a panel
+// that follows the selected row does while it waits for its page: the
+// second press of a double-click then comes inside it, and must still find
+// the grid done with the first click.
+TEST_F(GridTest, ADoubleClickReachesTheOwnerWhileItStillHandlesTheFirstClick) {
+    QUILLEX_SKIP_WITHOUT_DESKTOP(true);
+    struct BusyOwner : RecordingOwner {
+        qintptr OnGridNotify(GridNotifyHeader* header) override {
+            const qintptr result = RecordingOwner::OnGridNotify(header);
+            if (header->code == GVN_SELCHANGED) {
+                static_cast<void>(
+                    waitInEventLoop([this] { return !codes(NM_DBLCLK).empty(); }, 3000));
+            }
+            return result;
+        }
+    } busyOwner;
+    make(5, 3, 1, 1, QSize(420, 220));
+    grid->SetOwner(&busyOwner);
+    for (const int row : {2, 4}) {
+        SCOPED_TRACE(row);
+        busyOwner.notifications.clear();
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(row, 1, cell));
+        ASSERT_TRUE(clickAt(grid->viewport()->mapToGlobal(cell.center()), 2));
+        ASSERT_TRUE(waitInEventLoop([&] { return !busyOwner.codes(GVN_SELCHANGED).empty(); }));
+        ASSERT_TRUE(waitInEventLoop([&] { return !busyOwner.codes(NM_DBLCLK).empty(); }))
+            << "the second click was lost in the owner's handling of the first";
+        EXPECT_EQ(busyOwner.codes(NM_DBLCLK).back().row, row);
+    }
 }
 
 }  // namespace
