@@ -68,7 +68,14 @@ void CMainFrame::BlankBrowserPane() {
     if (CBrowserView* browser = GetBrowserView()) {
         browser->Navigate2(QStringLiteral("about:blank"));
     }
+    // The pump lets the blank page start; the user's clicks and keys wait
+    // for after it. It runs inside a click on a grid row, and inside an
+    // action's call to the window while the action waits for it: a
+    // double-click let in here would run an action of its own, which waits
+    // for the action that waits for this call.
+    m_site.HoldUserInput(true);
     m_site.PumpMessages(false);
+    m_site.HoldUserInput(false);
     m_propertiesUrl = QStringLiteral("about:blank");
 }
 

@@ -1,6 +1,8 @@
 // The properties panel under the main grid as a user meets it: rows
 // selected with the real pointer, one after the other, each showing its own
-// properties page in the browser pane, and a grid loading after them.
+// properties page in the browser pane, and a grid loading after them; a
+// row double-clicked running the grid menu's double-click item, the panel
+// open or closed.
 
 #include "app/appfixture.h"
 #include "frame/browserview.h"
@@ -12,9 +14,11 @@
 #include "tree/mytree.h"
 
 #include <QTest>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -49,6 +53,21 @@ const QByteArray kRowPropertiesTemplate =
     "{{beg:row}}<tr><td>{{V=LABEL}}</td><td>{{V=VALUE}}</td></tr>{{end:row}}</table>"
     "<img src='{{V=STARTURL}}/cmi/logo.gif'></form></body></html>";
 
+// Elements keyed by their name, whose menu opens a server page of the
+// selected rows' details with Alt+Enter and asks for an element's
+// interfaces on a double-click.
+const QByteArray kElementsReply =
+    "<grid menu='elements.menu'><grid-props><num-cols>2</num-cols></grid-props><headers>"
+    "<col><colname>Name</colname><colhead>Name</colhead><colprops>[PKEY]</colprops></col>"
+    "<col><colname>Type</colname><colhead>Type</colhead></col></headers><data>"
+    "<r><c>elem1</c><c>router</c></r><r><c>elem2</c><c>switch</c></r>"
+    "<r><c>elem3</c><c>router</c></r><r><c>elem4</c><c>firewall</c></r></data></grid>";
+constexpr int kElementRows = 4;
+
+const QByteArray kDetailsPage =
+    "<html><head><title>Details</title></head><body><form name='BigForm'>"
+    "<input type=hidden name=DirtyBit value=0></form></body></html>";
+
 class GridPanelProgramTest : public RunningProgramTest {
 protected:
     void SetUp() override {
@@ -60,16 +79,28 @@ protected:
         login.tree = FakeLoginReply::ServerTree(
             "<item label='Plain' main-grid-url='/cmi/Services?Action=Plain'/>"
             "<item label='Menu' main-grid-url='/cmi/Services?Action=Menu'/>"
-            "<item label='Other' main-grid-url='/cmi/Services?Action=Other'/>");
+            "<item label='Other' main-grid-url='/cmi/Services?Action=Other'/>"
+            "<item label='Elements' main-grid-url='/cmi/Services?Action=Elements'/>");
         login.contextMenus =
             "<menu id='rows.menu'><menu-item label='Properties' double-click='1' "
-            "action1='properties'/></menu>";
+            "action1='properties'/></menu>"
+            "<menu id='elements.menu'><menu-item label='Details...' alt-enter='1' "
+            "action1='properties:/cmi/Services?Action=Details'/><menu-item "
+            "label='Open Interfaces' double-click='1' "
+            "action1='xml:/cmi/Services?Action=Interfaces'/></menu>";
         fakelogin::ScriptLoggingIn(server, login);
         for (const char* action : {"Action=Plain", "Action=Other"}) {
             server.Script(FakeVelnixServer::kServicesPath, action, Reply::Xml(panelRowsReply({})));
         }
         server.Script(FakeVelnixServer::kServicesPath, "Action=Menu",
                       Reply::Xml(panelRowsReply(" menu='rows.menu'")));
+        server.Script(FakeVelnixServer::kServicesPath, "Action=Elements",
+                      Reply::Xml(kElementsReply));
+        server.Script(FakeVelnixServer::kServicesPath, "Action=Interfaces", Reply::Xml("<cmi/>"));
+        Reply details;
+        details.body = kDetailsPage;
+        details.header("Content-Type", "text/html; charset=utf-8");
+        server.Script(FakeVelnixServer::kServicesPath, "Action=Details", details);
         Reply page;
         page.body = kRowPropertiesTemplate;
         page.header("Content-Type", "text/html; charset=utf-8");
@@ -146,6 +177,59 @@ TEST_F(GridPanelProgramTest, EachRowSelectedInTurnShowsItsOwnPropertiesAndGridsS
                                                    << browser->url().toString().toStdString();
         }
         EXPECT_NE(showGrid(QStringLiteral("Other")), nullptr) << "a grid load after them";
+    }
+}
+
+// A double-click on another row runs the menu's double-click item for that
+// row, with the panel that Alt+Enter opened ("Details...") open or closed.
+// The open panel follows the row the first click selects, and that refresh
+// must not swallow the second click.
+TEST_F(GridPanelProgramTest, ADoubleClickRunsTheDoubleClickItemWithThePanelOpenOrClosed) {
+    CMyGrid* grid = RunningProgramTest::showGrid("Elements", kElementRows);
+    ASSERT_NE(grid, nullptr);
+    // The row keys a URL's query selects.
+    const auto selectedIn = [](const QUrlQuery& query) {
+        return query.queryItemValue(QStringLiteral("Selected"), QUrl::FullyDecoded);
+    };
+    const auto keyOf = [&](int row) { return u',' + grid->GetItemText(row, 0); };
+    const auto detailsOfRow = [&](int row) {
+        return waitInEventLoop(
+            [&] {
+                const QUrl url = browser->url();
+                const QUrlQuery query(url);
+                return frame->PropertiesOpen() &&
+                       query.queryItemValue(QStringLiteral("Action")) == u"Details" &&
+                       selectedIn(query) == keyOf(row) && !browser->IsNavigating();
+            },
+            30000);
+    };
+    // The double-click item's request, for the row.
+    const auto interfacesAskedFor = [&](int row) {
+        const auto requests = fakelogin::RequestsOf(server, "Action=Interfaces");
+        return std::any_of(requests.begin(), requests.end(), [&](const auto& request) {
+            return selectedIn(QUrlQuery(QString::fromUtf8(request.query))) == keyOf(row);
+        });
+    };
+    int row = 1;
+    for (const bool panelOpen : {false, true}) {
+        for (int turn = 0; turn < 10; ++turn) {
+            SCOPED_TRACE(testing::Message() << (panelOpen ? "panel open" : "panel closed")
+                                            << ", double-click " << turn + 1);
+            if (panelOpen && !frame->PropertiesOpen()) {
+                ASSERT_TRUE(clickAt(centreOfRow(grid, row)));
+                ASSERT_TRUE(typeKeys({QStringLiteral("alt+Return")}));
+                ASSERT_TRUE(detailsOfRow(row)) << browser->url().toString().toStdString();
+            }
+            ASSERT_EQ(frame->PropertiesOpen(), panelOpen);
+            row = row % kElementRows + 1;
+            server.ClearRequests();
+            ASSERT_TRUE(clickAt(centreOfRow(grid, row), 2));
+            EXPECT_TRUE(waitInEventLoop([&] { return interfacesAskedFor(row); }, 10000))
+                << "no request for the interfaces of row " << row;
+            if (panelOpen) {
+                EXPECT_TRUE(detailsOfRow(row)) << browser->url().toString().toStdString();
+            }
+        }
     }
 }
 
