@@ -228,6 +228,14 @@ bool CActions::WaitUntilDone(quint64 ticket) {
         if (m_app.Bridge().IsExiting()) {
             return false;
         }
+        // Inside one of the running action's window calls (a click handled
+        // by its pump) nothing queued runs before this caller has returned.
+        if (IsWorkerWaitingHere()) {
+            kWarningLog(
+                u"CActions: an action queued inside the running action's window "
+                u"call runs after it; not waited for.\n");
+            return false;
+        }
         handleEventsFor(std::chrono::milliseconds(10));
     }
 }

@@ -83,8 +83,9 @@ public:
     // its events.
     bool Pause(std::chrono::milliseconds duration);
     // UI thread: handles events until the worker has finished the action
-    // with the ticket (or it was dropped); false when it never will run, or
-    // the program closes first.
+    // with the ticket (or it was dropped); false when it never will run, the
+    // program closes first, or the caller runs inside a window call of the
+    // running action (the action queued runs only after the caller returns).
     bool WaitUntilDone(quint64 ticket);
     // Whether the calling thread is a worker an abort gave up on.
     static bool IsAbandonedThread();

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -198,6 +199,31 @@ TEST_F(ActionsTest, AnAbortInsideTheWorkersWindowCallLetsTheWorkerEnd) {
     EXPECT_EQ(actions->AbortCount(), 1U);
     EXPECT_EQ(app->CancelFlag(), 0);
     EXPECT_FALSE(app->IsAbortingWorker());
+}
+
+// An action list run inside one of the running action's window calls (a
+// double-click handled by its pump) cannot wait for its first action, which
+// runs only once that call has returned: the wait ends at once, and the
+// action runs after the one that made the call.
+TEST_F(ActionsTest, AnActionWaitedForInsideTheWorkersWindowCallRunsAfterIt) {
+    std::unique_ptr<CActions> actions;
+    std::optional<bool> waited;
+    actions = std::make_unique<CActions>(*app, [&](CActionContext& context) {
+        if (context.command == u"calling") {
+            app->Bridge().Call([&] {
+                quint64 ticket = 0;
+                actions->AddAction(action(QStringLiteral("queued inside")), &ticket);
+                waited = actions->WaitUntilDone(ticket);
+                return qintptr{0};
+            });
+        }
+        noteRan(context.command);
+    });
+    actions->AddAction(action(QStringLiteral("calling")));
+
+    ASSERT_TRUE(eventually([&] { return ranSoFar().size() == 2; }));
+    EXPECT_EQ(waited, std::optional<bool>(false));
+    EXPECT_EQ(ranSoFar(), (QStringList{"calling", "queued inside"}));
 }
 
 // A worker that does not end in time is left behind: what it does later
