@@ -8,11 +8,14 @@
 #include "app/theapp.h"
 #include "framework/klog.h"
 #include "settings/urltext.h"
+#include "settings/wholefile.h"
 #include "ui/busycursor.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+
+#include <cerrno>
 
 namespace {
 
@@ -165,11 +168,18 @@ bool CActionRunner::RunActionScript(const QString& path) {
     return RunActions(list, u'S') == kActionDone;
 }
 
+bool CActionRunner::RunActionScriptBytes(const QString& path, const QByteArray& bytes) {
+    KPROPS list(100, 10);
+    addScriptLines(bytes, list);
+    kDebugLog(u":: running the action script read from %s\n", path);
+    return RunActions(list, u'S') == kActionDone;
+}
+
 int CActionRunner::LoadActionScript(const QString& path, KPROPS& list) {
     QFile file(path);
     QString reason;
     if (QFileInfo(path).isDir()) {
-        reason = QStringLiteral("It is a folder, not a file.");
+        reason = FileErrorText(EISDIR);
     } else if (!file.open(QIODevice::ReadOnly)) {
         reason = file.errorString();
     }
@@ -181,10 +191,19 @@ int CActionRunner::LoadActionScript(const QString& path, KPROPS& list) {
         }
     }
     if (!reason.isEmpty()) {
-        m_app.PopupMessage(kFormat(u"Could not read the action script %s:\n%s", path, reason),
-                           kPopupError);
+        ReportUnreadableScript(path, reason);
         return 0;
     }
+    addScriptLines(bytes, list);
+    return 1;
+}
+
+void CActionRunner::ReportUnreadableScript(const QString& path, const QString& reason) {
+    m_app.PopupMessage(kFormat(u"Could not read the action script %s:\n%s", path, reason),
+                       kPopupError);
+}
+
+void CActionRunner::addScriptLines(const QByteArray& bytes, KPROPS& list) {
     // The script's lines are traced as they are added: passwords masked.
     list.SetTraceMask(LoggableAction);
     const QStringList lines = decodeScript(bytes).split(u'\n');
@@ -197,5 +216,4 @@ int CActionRunner::LoadActionScript(const QString& path, KPROPS& list) {
         }
         list.Add(kFormat(u"line:%u", lineNumber), line);
     }
-    return 1;
 }

@@ -30,16 +30,24 @@ public:
     int RunActions(const KPROPS& list, char16_t mode, QTreeWidget* window = nullptr);
     // True when the script could be read and ran without errors.
     bool RunActionScript(const QString& path);
+    // Runs a script read from the path already (a pipe's bytes are gone
+    // once read); true when it ran without errors.
+    bool RunActionScriptBytes(const QString& path, const QByteArray& bytes);
     // Reads the script's lines into the list as "line:%u" entries; 0 (after
     // the file-error box) when it cannot be read. The list's traces show
     // its actions as LoggableAction does.
     int LoadActionScript(const QString& path, KPROPS& list);
+    // The file-error box of a script that could not be read, with why.
+    void ReportUnreadableScript(const QString& path, const QString& reason);
 
     void SetStepPause(StepPause pause) { m_stepPause = std::move(pause); }
 
 private:
     void buildParameters(char16_t mode, QString& selected, QString& target);
     void delayAfterAction();
+    // The script's lines, those neither empty nor a comment, as "line:%u"
+    // entries.
+    static void addScriptLines(const QByteArray& bytes, KPROPS& list);
 
     CTheApp& m_app;
     StepPause m_stepPause;

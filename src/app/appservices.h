@@ -8,6 +8,7 @@
 
 #include "net/namedpipe.h"
 
+#include <QByteArray>
 #include <QString>
 
 class CAppServices {
@@ -23,6 +24,9 @@ public:
     // Opens the World View at the path and makes it the current one; a
     // failure is shown in the World View's warning box. True when opened.
     virtual bool OpenWorldView(const QString& path) = 0;
+    // The same for a World View read from the path already: a pipe's
+    // bytes are gone once read.
+    virtual bool OpenWorldViewBytes(const QString& path, QByteArray bytes) = 0;
     // Starts an empty World View in place of the current one.
     virtual void NewWorldView() = 0;
     // Asks whether to save a changed World View before the program ends;
@@ -37,6 +41,8 @@ public:
     // Runs an action script file; the action queue carries it out. True
     // when it was read and ran without errors.
     virtual bool RunActionScript(const QString& path) = 0;
+    // The same for a script read from the path already.
+    virtual bool RunActionScriptBytes(const QString& path, const QByteArray& bytes) = 0;
     // Runs one action of the action language; its result code.
     virtual int DispatchCurl(const QString& action) = 0;
 

@@ -37,10 +37,11 @@
 #include "resources/shippedfiles.h"
 #include "resources/strings.h"
 #include "server/mysystem.h"
+#include "settings/piecereader.h"
 #include "settings/settingsfolder.h"
 #include "settings/uithreadcall.h"
-#include "settings/wholefile.h"
 #include "settings/windowtitletoken.h"
+#include "tree/asidework.h"
 #include "ui/busycursor.h"
 
 #include <QApplication>
@@ -348,26 +349,42 @@ void CTheApp::restoreOrStartFirstRun(const QString& commandLine) {
 bool CTheApp::openCommandLineFile(const QString& path) {
     // A file named as a World View is one even when it cannot be read as one:
     // its fault is shown, never run as a script.
-    const bool namedWorldView = QFileInfo(path).suffix().compare(u"zwv", Qt::CaseInsensitive) == 0;
-    QString text;
-    if (!namedWorldView) {
-        ReadTextFile(path, text);
+    if (QFileInfo(path).suffix().compare(u"zwv", Qt::CaseInsensitive) == 0) {
+        kDebugLog(u":: starting app with WorldView: %s\n", path);
+        m_services->OpenWorldView(path);
+        return true;
     }
-    if (!namedWorldView && XmlSimpleValue(text, QStringLiteral("tree"), true).isEmpty()) {
-        kDebugLog(u":: running command line: %s\n", path);
-        // The exit status tells a shell or a scheduler whether the run failed.
-        m_exitCode = RunActionScript(path) ? 0 : 1;
-        // The program ends with the script and nobody is asked: World View
-        // changes the script made are kept aside as at a termination signal.
-        // A window closed meanwhile ran the exit sequence, which saw to them.
-        if (!m_mainFrame->HasExited()) {
-            m_worldViewFile.KeepChangesForRecovery();
+    // Any other file is read once, and its bytes both decide between a
+    // script and a World View and are the one taken: a pipe's are gone once
+    // read. It is read aside, in short waits for a file that is slow to
+    // come, so that closing the window or a signal ends the read.
+    QByteArray bytes;
+    QString failure;
+    const auto stop = [] { return WireServices().CancelFlag() != 0; };
+    if (!RunAsideWhilePumping([&] { return ReadWholeFile(path, bytes, stop, failure); })) {
+        if (failure.isEmpty()) {
+            kWarningLog(u"The command line's file %s was not read: %s\n", path, ReadStopReason());
+            return true;
         }
+        Runner().ReportUnreadableScript(path, failure);
+        m_exitCode = 1;
         return false;
     }
-    kDebugLog(u":: starting app with WorldView: %s\n", path);
-    m_services->OpenWorldView(path);
-    return true;
+    if (XmlHoldsElement(bytes, "tree")) {
+        kDebugLog(u":: starting app with WorldView: %s\n", path);
+        m_services->OpenWorldViewBytes(path, std::move(bytes));
+        return true;
+    }
+    kDebugLog(u":: running command line: %s\n", path);
+    // The exit status tells a shell or a scheduler whether the run failed.
+    m_exitCode = m_services->RunActionScriptBytes(path, bytes) ? 0 : 1;
+    // The program ends with the script and nobody is asked: World View
+    // changes the script made are kept aside as at a termination signal.
+    // A window closed meanwhile ran the exit sequence, which saw to them.
+    if (!m_mainFrame->HasExited()) {
+        m_worldViewFile.KeepChangesForRecovery();
+    }
+    return false;
 }
 
 bool CTheApp::closedDuringStartup() const {

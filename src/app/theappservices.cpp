@@ -33,6 +33,10 @@ bool CTheAppServices::OpenWorldView(const QString& path) {
     return m_app.WorldViewFile().OpenWorldView(path) != 0;
 }
 
+bool CTheAppServices::OpenWorldViewBytes(const QString& path, QByteArray bytes) {
+    return m_app.WorldViewFile().OpenWorldViewBytes(path, std::move(bytes)) != 0;
+}
+
 void CTheAppServices::NewWorldView() {
     if (CMainFrame* frame = m_app.MainFrame()) {
         frame->NewWorldView();
@@ -57,6 +61,10 @@ bool CTheAppServices::ShowCurl(const QString& locator) {
 
 bool CTheAppServices::RunActionScript(const QString& path) {
     return m_app.Runner().RunActionScript(path);
+}
+
+bool CTheAppServices::RunActionScriptBytes(const QString& path, const QByteArray& bytes) {
+    return m_app.Runner().RunActionScriptBytes(path, bytes);
 }
 
 int CTheAppServices::DispatchCurl(const QString& action) {

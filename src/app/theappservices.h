@@ -20,10 +20,12 @@ public:
     void AddRootItem(const QString& label) override;
     bool RestoreWorldView() override;
     bool OpenWorldView(const QString& path) override;
+    bool OpenWorldViewBytes(const QString& path, QByteArray bytes) override;
     void NewWorldView() override;
     void AskSaveWorldViewOnExit() override;
     bool ShowCurl(const QString& locator) override;
     bool RunActionScript(const QString& path) override;
+    bool RunActionScriptBytes(const QString& path, const QByteArray& bytes) override;
     int DispatchCurl(const QString& action) override;
     QString SelectedItemFullCurl() override;
     bool SelectedItemHasBrowserPart() override;

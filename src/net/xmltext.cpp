@@ -7,18 +7,21 @@
 namespace {
 
 // Whether the character after a tag's name ends the name.
-bool endsElementName(const QString& text, qsizetype position) {
-    if (position >= text.size()) {
-        return false;
-    }
-    const QChar next = text.at(position);
+bool endsElementName(QChar next) {
     return next == u'>' || next == u'/' || next.isSpace();
 }
 
-qsizetype findStartTag(const QString& text, const QString& tag) {
-    const QString opening = u'<' + tag;
+bool endsElementName(char next) {
+    return endsElementName(QChar::fromLatin1(next));
+}
+
+// Where the first start tag beginning with `opening` ("<" and the element's
+// name) begins in the text, a QString or UTF-8 bytes; -1 without one.
+template <class Text, class Opening>
+qsizetype findStartTag(const Text& text, const Opening& opening) {
     for (qsizetype at = text.indexOf(opening); at >= 0; at = text.indexOf(opening, at + 1)) {
-        if (endsElementName(text, at + opening.size())) {
+        const qsizetype after = at + opening.size();
+        if (after < text.size() && endsElementName(text.at(after))) {
             return at;
         }
     }
@@ -28,7 +31,7 @@ qsizetype findStartTag(const QString& text, const QString& tag) {
 }  // namespace
 
 QString XmlSimpleValue(const QString& text, const QString& tag, bool whole) {
-    const qsizetype start = findStartTag(text, tag);
+    const qsizetype start = findStartTag(text, u'<' + tag);
     if (start < 0) {
         return {};
     }
@@ -48,6 +51,11 @@ QString XmlSimpleValue(const QString& text, const QString& tag, bool whole) {
     return text.mid(contentStart + 1, end - contentStart - 1);
 }
 
+bool XmlHoldsElement(QByteArrayView utf8, QByteArrayView tag) {
+    const qsizetype start = findStartTag(utf8, '<' + tag.toByteArray());
+    return start >= 0 && utf8.indexOf("</" + tag.toByteArray() + '>', start) >= 0;
+}
+
 QString XmlEscape(const QString& text) {
     QString escaped = text;
     escaped.replace(u'&', QStringLiteral("&amp;"));
@@ -60,10 +68,11 @@ QString XmlEscape(const QString& text) {
 
 QString XmlPrepareDocument(QString text) {
     static const QString soapBody = QStringLiteral("SOAP:Body");
+    static const QString soapBodyStart = u'<' + soapBody;
     // A text handed over whole loses its declaration in place: a World View
     // of tens of megabytes is not copied for it.
     QString document = std::move(text);
-    if (findStartTag(document, soapBody) >= 0) {
+    if (findStartTag(document, soapBodyStart) >= 0) {
         document = XmlSimpleValue(document, soapBody, false);
     }
     // A declaration is valid only at the very start; one further in is data

@@ -2,6 +2,7 @@
 
 // Small text operations on XML replies that need no parser.
 
+#include <QByteArrayView>
 #include <QString>
 
 // The text of the first element named `tag`: with `whole` the element with
@@ -9,6 +10,9 @@
 // element name matches ("message" never matches "messages"), and the end tag
 // must follow the start tag; otherwise the result is empty.
 QString XmlSimpleValue(const QString& text, const QString& tag, bool whole);
+// Whether the UTF-8 bytes hold an element named `tag`, matched as above,
+// without decoding them (a World View may be hundreds of megabytes).
+bool XmlHoldsElement(QByteArrayView utf8, QByteArrayView tag);
 
 // The text escaped for an XML attribute value or element text.
 QString XmlEscape(const QString& text);

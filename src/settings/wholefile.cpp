@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -101,6 +103,11 @@ int ReadEntireUTF8Bytes(const QString& path, QByteArray& output,
     if (!readTextBytes(path, bytes, stop)) {
         return 0;
     }
+    return Utf8BytesOf(std::move(bytes), output, stop);
+}
+
+int Utf8BytesOf(QByteArray bytes, QByteArray& output, const std::function<bool()>& stop) {
+    output.clear();
     if (isUtf8(bytes)) {
         output = std::move(bytes);
         return 1;
@@ -114,6 +121,22 @@ int ReadEntireUTF8Bytes(const QString& path, QByteArray& output,
         output += QString::fromLatin1(QByteArrayView(bytes).sliced(at, count)).toUtf8();
     }
     return 1;
+}
+
+QString FileErrorText(int error) {
+    return error == EISDIR ? QStringLiteral("It is a folder, not a file.") : qt_error_string(error);
+}
+
+QString FileOpenErrorText(const QString& path) {
+    // Not blocking: a pipe without a writer opens all the same.
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) {
+        return FileErrorText(errno);
+    }
+    struct stat info {};
+    const bool folder = ::fstat(file, &info) == 0 && S_ISDIR(info.st_mode);
+    ::close(file);
+    return FileErrorText(folder ? EISDIR : EIO);
 }
 
 int PathExists(const QString& path) {

@@ -30,6 +30,18 @@ int ReadEntireUTF8File(const QString& path, QString& output);
 // with 0 and an empty output.
 int ReadEntireUTF8Bytes(const QString& path, QByteArray& output,
                         const std::function<bool()>& stop = {});
+// A file's bytes, read already, as ReadEntireUTF8Bytes hands them on: kept
+// when they are UTF-8, else read as Latin-1 and converted. 0 (the output
+// empty) once `stop` says so.
+int Utf8BytesOf(QByteArray bytes, QByteArray& output, const std::function<bool()>& stop = {});
+
+// Why a file could not be opened or read, from the error number, in the
+// words of the program's file boxes: "It is a folder, not a file." or the
+// system's text ("No such file or directory").
+QString FileErrorText(int error);
+// Why the file at the path cannot be read, as FileErrorText says it, once a
+// read of it failed.
+QString FileOpenErrorText(const QString& path);
 
 // 1 when the path exists (a symbolic link counts, even a dangling one); 0
 // when it or a folder on the way is missing or the name is too long; 1 for

@@ -31,9 +31,10 @@ struct CAsideSource {
     // parser refuses more, and a feed that waits for its input stops once
     // the parser's StopAsked() says so.
     std::function<void(CTreeStreamParser&)> feed;
-    // Asked once the parse has ended and the document was read whole:
-    // whether what was read may stand. None: it may.
-    std::function<bool()> accepted;
+    // Asked once the parse has ended: why the source refuses what it handed
+    // on (it could not be read, or not as it must be), in words for the
+    // user; empty when it refuses nothing. None: it never refuses.
+    std::function<QString()> refusal;
 };
 
 // A text prepared for the parser (XmlPrepareDocument).

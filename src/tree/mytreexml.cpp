@@ -388,7 +388,7 @@ int CMyTree::replaceFrom(WholeDocument document) {
         return 0;
     }
     const CAsideSource* source = std::get_if<CAsideSource>(&document);
-    const std::function<bool()> accepted = source != nullptr ? source->accepted : nullptr;
+    const std::function<QString()> refusal = source != nullptr ? source->refusal : nullptr;
     m_parseError.clear();
     QTreeWidget scratchControl;
     CMyTree scratch;
@@ -399,16 +399,15 @@ int CMyTree::replaceFrom(WholeDocument document) {
     scratch.SetTurnTime(m_turnTime);
     const bool read = scratch.readParsedAside(std::move(document), m_mainTree);
     m_building = false;
-    if (!read) {
-        // A read the cancel flag ended was not refused: the log says why it
-        // stopped.
-        m_parseError =
-            WireServices().CancelFlag() != 0 ? ReadStopReason() : scratch.GetParseError();
+    // A read the cancel flag ended was not refused: the log says why it
+    // stopped. A source that could not hand on its document says why
+    // before the parser, which saw only that it broke off.
+    const QString refused = refusal ? refusal() : QString();
+    if (!read || !refused.isEmpty()) {
+        m_parseError = WireServices().CancelFlag() != 0 ? ReadStopReason()
+                       : !refused.isEmpty()             ? refused
+                                                        : scratch.GetParseError();
         kWarningLog(u"World View not read: %s", m_parseError);
-        return 0;
-    }
-    if (accepted && !accepted()) {
-        kDebugLog(u"World View read, but its source did not accept it\n");
         return 0;
     }
     // Saving writes back the whole top level, so it may hold only what is written.

@@ -80,8 +80,9 @@ bool CWorldViewFile::readAddress(const QString& address, QByteArray& content) {
         if (RunAsideWhilePumping([&path, &content, &stop] {
                 return ReadEntireUTF8Bytes(path, content, stop);
             }) == 0) {
-            m_errorText = stop() ? notReadText(address, ReadStopReason())
-                                 : kFormat(u"Could not read file: %s", path);
+            m_errorText =
+                stop() ? notReadText(address, ReadStopReason())
+                       : kFormat(u"Could not read file: %s\n%s", path, FileOpenErrorText(path));
             return false;
         }
         return true;
@@ -113,7 +114,26 @@ bool CWorldViewFile::readAddress(const QString& address, QByteArray& content) {
 int CWorldViewFile::LoadWorldView(const QString& stored) {
     m_errorText.clear();
     m_stopped = false;
-    if (!readWorldView(AddressOf(stored))) {
+    return loaded(readWorldView(AddressOf(stored)));
+}
+
+int CWorldViewFile::LoadWorldViewBytes(const QString& stored, QByteArray bytes) {
+    m_errorText.clear();
+    m_stopped = false;
+    const QString address = AddressOf(stored);
+    QByteArray content;
+    const auto stop = [] { return WireServices().CancelFlag() != 0; };
+    if (RunAsideWhilePumping([&bytes, &content, &stop] {
+            return Utf8BytesOf(std::move(bytes), content, stop);
+        }) == 0) {
+        m_errorText = notReadText(address, ReadStopReason());
+        return loaded(false);
+    }
+    return loaded(takeContent(address, std::move(content)));
+}
+
+int CWorldViewFile::loaded(bool read) {
+    if (!read) {
         // Every read and parse ends while the cancel flag is up: a read that
         // failed meanwhile was stopped, by Stop or by the program's exit.
         m_stopped = m_stopped || WireServices().CancelFlag() != 0;
@@ -124,40 +144,37 @@ int CWorldViewFile::LoadWorldView(const QString& stored) {
 }
 
 bool CWorldViewFile::readWorldView(const QString& address) {
-    const auto notRead = [this, &address] {
-        m_errorText = notReadText(address, m_tree.GetParseError());
-        return false;
-    };
     // A file that cannot be read as it is parsed is read whole again: that
     // read takes Latin-1, and says what is wrong with a file it cannot take.
     if (IsLocalAddress(address)) {
         if (m_tree.ReplaceFromSource(WorldViewFileSource(LocalPathOf(address))) != 0) {
             return true;
         }
-        // A read that was stopped is not made again.
-        if (WireServices().CancelFlag() != 0) {
-            return notRead();
-        }
-        // Nor is one of a pipe: a second read would start where the first
-        // ended, and wait for ever on a writer that holds the pipe open.
-        if (IsReadOnce(LocalPathOf(address))) {
-            m_errorText = notReadText(
-                address, LookupText(QStringLiteral("A World View from a pipe is read once, as it "
-                                                   "comes: it must be a whole World View in "
-                                                   "UTF-8.")));
-            return false;
+        // A read that was stopped is not made again. Nor is one of a pipe:
+        // a second read would start where the first ended, and wait for
+        // ever on a writer that holds the pipe open. Why the pipe's was
+        // refused (the parser's reason and where, or what its bytes lack)
+        // is the read's own.
+        if (WireServices().CancelFlag() != 0 || IsReadOnce(LocalPathOf(address))) {
+            return notRead(address);
         }
     }
     QByteArray content;
-    if (!readAddress(address, content)) {
-        return false;
-    }
+    return readAddress(address, content) && takeContent(address, std::move(content));
+}
+
+bool CWorldViewFile::takeContent(const QString& address, QByteArray content) {
     if (!IsWorldViewText(content)) {
         m_errorText = kFormat(u"Not a World View: %s", address) +
                       notWorldViewReason(QString::fromUtf8(content));
         return false;
     }
-    return m_tree.ReplaceFromUtf8(std::move(content)) != 0 || notRead();
+    return m_tree.ReplaceFromUtf8(std::move(content)) != 0 || notRead(address);
+}
+
+bool CWorldViewFile::notRead(const QString& address) {
+    m_errorText = notReadText(address, m_tree.GetParseError());
+    return false;
 }
 
 QString CWorldViewFile::notReadText(const QString& address, const QString& reason) {
@@ -173,7 +190,7 @@ QString CWorldViewFile::notWorldViewReason(const QString& content) {
                LookupText(
                    QStringLiteral("Check the file at that line, or open a copy saved before."));
     }
-    return u'\n' + LookupText(QStringLiteral("The file holds no World View tree."));
+    return u'\n' + NoWorldViewTreeText();
 }
 
 QString CWorldViewFile::savePath() const {
@@ -250,8 +267,18 @@ int CWorldViewFile::RestoreWorldView() {
 }
 
 int CWorldViewFile::OpenWorldView(const QString& address) {
+    return openWorldView(address, [this, &address] { return LoadWorldView(address); });
+}
+
+int CWorldViewFile::OpenWorldViewBytes(const QString& address, QByteArray bytes) {
+    return openWorldView(address, [this, &address, &bytes] {
+        return LoadWorldViewBytes(address, std::move(bytes));
+    });
+}
+
+int CWorldViewFile::openWorldView(const QString& address, const std::function<int()>& load) {
     site().SetRestoring(true);
-    const int loaded = LoadWorldView(address);
+    const int loaded = load();
     if (loaded != 0) {
         m_preferences.SetCurrentWorldView(address, std::nullopt, std::nullopt);
         settleLoadedWorldView();

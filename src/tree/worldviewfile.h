@@ -9,7 +9,10 @@
 // has a key "ZWV:" followed by the address. Anything from the first "|" of an
 // address on is ignored. UI thread only.
 
+#include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 class CMyTree;
 class CPreferences;
@@ -67,6 +70,9 @@ public:
     // downloads, while the window goes on, until the global cancel flag
     // (Stop, the exit) rises.
     int LoadWorldView(const QString& address);
+    // The same for a World View read from the address already (a pipe is
+    // read once): its bytes, UTF-8 or else Latin-1.
+    int LoadWorldViewBytes(const QString& address, QByteArray bytes);
     // Writes the World View to the current address when that is a local file,
     // else to the default path; asks for the path when `ask` is set or the
     // World View has no file. 1 when written; 0 when cancelled or failed
@@ -80,6 +86,8 @@ public:
     // selects as a restore does. 1 when loaded; else 0 after a warning box
     // with the reason, unless the download was stopped.
     int OpenWorldView(const QString& address);
+    // The same for a World View read from the address already.
+    int OpenWorldViewBytes(const QString& address, QByteArray bytes);
     // Exit: offers to save unsaved changes, stores the grid columns and the
     // preferences. Returns 1.
     int SaveOnExit();
@@ -113,6 +121,16 @@ private:
     bool readWorldView(const QString& address);
     // The World View the address holds, as UTF-8 bytes.
     bool readAddress(const QString& address, QByteArray& content);
+    // Puts the World View the UTF-8 bytes hold in place of the current one;
+    // false, with the error text set, when they hold none.
+    bool takeContent(const QString& address, QByteArray content);
+    // The end of a load: logs why it failed, and whether it was stopped.
+    int loaded(bool read);
+    // Loads with `load`, makes the address the current World View and
+    // selects as a restore does; a failure not stopped is shown in a box.
+    int openWorldView(const QString& address, const std::function<int()>& load);
+    // False, with the error text of a World View the tree did not take.
+    bool notRead(const QString& address);
     // What a World View that could not be read says, with the reason.
     static QString notReadText(const QString& address, const QString& reason);
     // Why a text that is no World View is not one: the parser's reason and

@@ -1,12 +1,13 @@
 #include "tree/worldviewfilesource.h"
 
+#include "settings/piecereader.h"
+#include "settings/wholefile.h"
+#include "tree/treetexts.h"
+
 #include <QByteArrayView>
 #include <QFile>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +16,17 @@
 #include <vector>
 
 namespace {
+
+QString ReadOnceNotUtf8Text() {
+    return LookupText(
+        QStringLiteral("A World View from a pipe is read once, as it comes: it must be "
+                       "a whole World View in UTF-8."));
+}
+
+// Only logged: a file read again whole takes Latin-1.
+QString NotUtf8Text() {
+    return QStringLiteral("not UTF-8, read again whole as Latin-1");
+}
 
 // The most bytes of one character that a piece may end within.
 constexpr qsizetype kMaxCutCharacter = 3;
@@ -25,6 +37,9 @@ struct Reading {
     bool whole = false;
     bool treeStart = false;
     bool treeEnd = false;
+    // Why the file could not be read as it must be; empty when it was, or
+    // when the parser refused it (the parser says why).
+    QString failure;
 };
 
 // How many of the bytes hold whole characters: a character cut at their
@@ -64,64 +79,23 @@ private:
     QByteArray m_tail;
 };
 
-// The file's bytes as they come, without waiting for ever on a file that
-// is slow to come: a pipe whose writer holds it open may never send more.
-class PieceReader {
-public:
-    explicit PieceReader(const QString& path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
-    ~PieceReader() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    PieceReader(const PieceReader&) = delete;
-    PieceReader& operator=(const PieceReader&) = delete;
-
-    bool IsOpen() const { return m_fd >= 0; }
-
-    // Up to `size` bytes; 0 at the file's end; -1 on an error, or once the
-    // parser is asked to stop while the reader waits.
-    qint64 Read(char* into, qsizetype size, CTreeStreamParser& parser) const {
-        for (;;) {
-            pollfd readable{m_fd, POLLIN, 0};
-            const int ready = ::poll(&readable, 1, kWaitMs);
-            if (ready < 0 && errno != EINTR) {
-                return -1;
-            }
-            if (ready <= 0) {
-                if (parser.StopAsked()) {
-                    return -1;
-                }
-                continue;
-            }
-            const ssize_t count = ::read(m_fd, into, static_cast<size_t>(size));
-            if (count >= 0) {
-                return count;
-            }
-            if (errno != EAGAIN && errno != EINTR) {
-                return -1;
-            }
-        }
-    }
-
-private:
-    // How long one wait for the file lasts.
-    static constexpr int kWaitMs = 100;
-    int m_fd;
-};
-
 void feedFile(Reading& reading, CTreeStreamParser& parser) {
-    const PieceReader file(reading.path);
+    const CPieceReader file(reading.path);
+    const auto stop = [&parser] { return parser.StopAsked(); };
     if (!file.IsOpen()) {
+        reading.failure = FileErrorText(errno);
         return;
     }
     std::vector<char> buffer(static_cast<size_t>(kAsidePieceBytes + kMaxCutCharacter));
     TagSeeker tags;
     qsizetype carried = 0;
     for (;;) {
-        const qint64 count = file.Read(buffer.data() + carried, kAsidePieceBytes, parser);
+        int error = 0;
+        const qint64 count = file.Read(buffer.data() + carried, kAsidePieceBytes, stop, error);
         if (count < 0) {
+            if (error != 0) {
+                reading.failure = FileErrorText(error);
+            }
             return;
         }
         char* const fresh = buffer.data() + carried;
@@ -130,6 +104,7 @@ void feedFile(Reading& reading, CTreeStreamParser& parser) {
         const qsizetype whole = last ? length : wholeCharacters(buffer.data(), length);
         const QByteArrayView piece(buffer.data(), whole);
         if (!piece.isValidUtf8()) {
+            reading.failure = IsReadOnce(reading.path) ? ReadOnceNotUtf8Text() : NotUtf8Text();
             return;
         }
         tags.See(piece, reading);
@@ -152,7 +127,16 @@ CAsideSource WorldViewFileSource(QString path) {
     reading->path = std::move(path);
     return {CTreeStreamParser::Input::Utf8Bytes,
             [reading](CTreeStreamParser& parser) { feedFile(*reading, parser); },
-            [reading] { return reading->whole && reading->treeStart && reading->treeEnd; }};
+            [reading] {
+                if (!reading->whole || (reading->treeStart && reading->treeEnd)) {
+                    return reading->failure;
+                }
+                return NoWorldViewTreeText();
+            }};
+}
+
+QString NoWorldViewTreeText() {
+    return LookupText(QStringLiteral("The file holds no World View tree."));
 }
 
 bool IsReadOnce(const QString& path) {

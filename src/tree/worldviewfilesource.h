@@ -6,9 +6,10 @@
 // file is read as the whole-file read takes it (a carriage return is
 // dropped), and accepted only as that read would take it: valid UTF-8 that
 // holds a "<tree>" and a "</tree>". Any other file is for the whole-file
-// read, which reads Latin-1 and says what is wrong. A file that is slow to
-// come (a pipe, a far file system) is waited for in short waits, between
-// which a stop is seen.
+// read, which reads Latin-1 and says what is wrong, except a pipe's, whose
+// bytes are gone: the source's refusal says why it was not taken. A file
+// that is slow to come (a pipe, a far file system) is waited for in short
+// waits, between which a stop is seen.
 
 #include "tree/asidetreeparse.h"
 
@@ -19,3 +20,6 @@ CAsideSource WorldViewFileSource(QString path);
 // Whether the path is a pipe, a socket or a device: its bytes are gone once
 // read, so it can be read only once.
 bool IsReadOnce(const QString& path);
+
+// Why a text without the tree's tags is no World View.
+QString NoWorldViewTreeText();

@@ -2,6 +2,7 @@
 #include "app/singleinstance.h"
 #include "settings/windowtitletoken.h"
 #include "support/fakevelnixserver.h"
+#include "support/sanitizedbuild.h"
 #include "support/xinput.h"
 
 #include <QDir>
@@ -12,7 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <utility>
+
+#include <xcb/xcb.h>
 
 #include <sys/stat.h>
 
@@ -231,6 +237,123 @@ TEST_F(ProgramSignalTest, AnEndWhileAWorldViewIsReadStopsTheReadAndSaysWhy) {
             << readFile(log).right(2000).toStdString();
     }
     ::close(slowWriter);
+}
+
+// Sends the window the close box's message, as a window manager does.
+bool pressCloseBox(const QString& window) {
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(nullptr, nullptr), &xcb_disconnect);
+    const auto atom = [&connection](const char* name) {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(
+                connection.get(),
+                xcb_intern_atom(connection.get(), 0, static_cast<uint16_t>(std::strlen(name)), name),
+                nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    };
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window.toUInt();
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection.get(), 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    return xcb_flush(connection.get()) > 0;
+}
+
+// The program started on a World View or script through a pipe whose name
+// is not a World View's (a FIFO named "wv"), with its debug log on.
+class ProgramPipeTest : public ProgramSignalTest {
+protected:
+    void SetUp() override {
+        ProgramSignalTest::SetUp();
+        writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.dbg"), "1\n");
+        const QString start = writeFile(QStringLiteral("start.zwv"),
+                                        "<tree>\n  <root label='World View'>\n"
+                                        "  </root>\n</tree>\n");
+        writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.ini"), "ZWV=" + start.toUtf8());
+        pipe = root() + QStringLiteral("/wv");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    }
+    void TearDown() override {
+        if (writer >= 0) {
+            ::close(writer);
+        }
+        ProgramSignalTest::TearDown();
+    }
+
+    // Opens the pipe's writing end once the program reads it.
+    bool openWriter() {
+        return whileRunning([this] {
+            writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return writer >= 0;
+        });
+    }
+    bool send(const QByteArray& bytes) const {
+        return ::write(writer, bytes.constData(), static_cast<size_t>(bytes.size())) ==
+               bytes.size();
+    }
+    QByteArray log() const { return readFile(settingsFolder() + QStringLiteral("/Quillex.log")); }
+    bool logSays(const QByteArray& text) {
+        return whileRunning([&] { return log().contains(text); });
+    }
+
+    QString pipe;
+    int writer = -1;
+};
+
+// A World View through a pipe of any name is read once, as it comes, and
+// shown: the program read the whole pipe to tell a script from a World
+// View, then read the emptied pipe again and refused what it found there.
+TEST_F(ProgramPipeTest, AWorldViewThroughAPipeIsReadOnceAndShown) {
+    QUILLEX_SKIP_WITHOUT_DESKTOP(false);
+    start({pipe});
+    ASSERT_TRUE(openWriter());
+    ASSERT_TRUE(send("<tree>\n  <root label='Piped'>\n    <folder label='Lab'>\n"));
+    ASSERT_TRUE(send("    </folder>\n  </root>\n</tree>\n"));
+    ::close(std::exchange(writer, -1));
+    ASSERT_TRUE(logSays("CTheApp::InitInstance(done)")) << log().right(2000).toStdString();
+    EXPECT_FALSE(boxOpen());
+    EXPECT_FALSE(log().contains("Could not read")) << log().right(2000).toStdString();
+    ASSERT_TRUE(endsOnSigterm());
+    EXPECT_TRUE(readFile(ini()).contains("ZWV=" + QFile::encodeName(pipe) + '\n'));
+}
+
+// While the pipe's writer holds it open, the window's close box or a
+// termination signal ends the program within seconds, and the log says why
+// the read stopped: the whole pipe was read on the window's own thread,
+// which then heard neither.
+TEST_F(ProgramPipeTest, AnEndWhileAPipeIsReadEndsTheProgramPromptly) {
+    QUILLEX_SKIP_WITHOUT_DESKTOP(true);
+    const struct {
+        const char* name;
+        bool signal;  // else the close box
+    } cases[] = {{"SIGTERM", true}, {"close box", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(settingsFolder() + QStringLiteral("/Quillex.log"));
+        start({pipe});
+        ASSERT_TRUE(mainWindowShown());
+        ASSERT_TRUE(openWriter());
+        ASSERT_TRUE(send("<tree>\n  <root label='Piped'>\n"));
+        if (c.signal) {
+            program.Terminate();
+        } else {
+            const QStringList windows = visibleWindowsTitled(kMainTitle);
+            ASSERT_FALSE(windows.isEmpty());
+            ASSERT_TRUE(pressCloseBox(windows.first()));
+        }
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !program.IsRunning(); }, 5000 * kSanitizedSlowdown))
+            << "the program read on";
+        program.Kill();
+        ::close(std::exchange(writer, -1));
+        EXPECT_TRUE(log().contains("was not read: stopped, the program is closing"))
+            << log().right(2000).toStdString();
+    }
 }
 
 // A signal has nobody to answer a box: a box open at start-up is dismissed,

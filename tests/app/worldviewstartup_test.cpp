@@ -3,6 +3,7 @@
 #include "support/fakeloginreplies.h"
 #include "tree/leftview.h"
 #include "tree/mytree.h"
+#include "tree/treenode.h"
 
 #include <QTest>
 #include <QTimer>
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+
+#include <unistd.h>
 
 namespace {
 
@@ -122,6 +125,49 @@ TEST_F(WorldViewStartupTest, ACommandLineWorldViewBecomesTheCurrentOne) {
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(app->Prefs().GetString(QStringLiteral("ZWV")), other);
     EXPECT_EQ(app->Tree().GetMyItem(app->Tree().RootLevel())->GetLabel(), u"Other");
+}
+
+// A pipe named on the command line (a shell's "<(...)"), whose bytes are
+// gone once read: its bytes are read once, tell a World View from a script,
+// and are the ones taken.
+class CommandLinePipeTest : public WorldViewStartupTest {
+protected:
+    // A pipe holding the bytes, its writer closed; its path names the read
+    // end, as a shell's does.
+    QString pipeHolding(const QByteArray& bytes) {
+        int ends[2] = {-1, -1};
+        EXPECT_EQ(::pipe(ends), 0);
+        EXPECT_EQ(::write(ends[1], bytes.constData(), static_cast<size_t>(bytes.size())),
+                  bytes.size());
+        ::close(ends[1]);
+        readEnd = ends[0];
+        return QStringLiteral("/proc/self/fd/%1").arg(readEnd);
+    }
+    void TearDown() override {
+        ::close(readEnd);
+        WorldViewStartupTest::TearDown();
+    }
+    int readEnd = -1;
+};
+
+TEST_F(CommandLinePipeTest, AWorldViewThroughAPipeOfAnyNameIsShown) {
+    const QString pipe = pipeHolding(
+        "<tree>\n  <root label='Piped'>\n    <folder label='Lab'>\n    </folder>\n"
+        "  </root>\n</tree>\n");
+    ASSERT_TRUE(app->InitInstance({pipe}));
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
+    const QTreeWidgetItem* root = app->MainFrame()->GetLeftView()->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(CTreeNode::NodeOf(root)->label(), u"Piped");
+    EXPECT_EQ(labelsBelow(root), QStringList{QStringLiteral("Lab")});
+    EXPECT_EQ(app->Prefs().GetString(QStringLiteral("ZWV")), pipe);
+}
+
+TEST_F(CommandLinePipeTest, AScriptThroughAPipeRunsItsLines) {
+    const QString pipe = pipeHolding("# set through a pipe\nsetpreference:Piped=yes\n");
+    EXPECT_FALSE(app->InitInstance({pipe}));
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
+    EXPECT_EQ(app->Prefs().GetString(QStringLiteral("Piped")), u"yes");
 }
 
 // The actions a start dispatches carry no list of their own, and the log

@@ -27,6 +27,12 @@ bool RecordingAppServices::OpenWorldView(const QString& path) {
     return passesThrough ? m_program.OpenWorldView(path) : true;
 }
 
+// Recorded as the open of the path: the same World View, read already.
+bool RecordingAppServices::OpenWorldViewBytes(const QString& path, QByteArray bytes) {
+    record(u"OpenWorldView", path);
+    return passesThrough ? m_program.OpenWorldViewBytes(path, std::move(bytes)) : true;
+}
+
 void RecordingAppServices::NewWorldView() {
     record(u"NewWorldView");
     if (passesThrough) {
@@ -52,6 +58,15 @@ bool RecordingAppServices::RunActionScript(const QString& path) {
     }
     record(u"RunActionScript", path);
     return passesThrough ? m_program.RunActionScript(path) : true;
+}
+
+// Recorded as the run of the path: the same script, read already.
+bool RecordingAppServices::RunActionScriptBytes(const QString& path, const QByteArray& bytes) {
+    if (onRunActionScript) {
+        onRunActionScript(path);
+    }
+    record(u"RunActionScript", path);
+    return passesThrough ? m_program.RunActionScriptBytes(path, bytes) : true;
 }
 
 int RecordingAppServices::DispatchCurl(const QString& action) {

@@ -181,11 +181,16 @@ TEST_F(WorldViewFileTest, UnreadableWorldViewsLeaveTreeAndFileAlone) {
          u"\nno element found at line 7, column 4\nCheck the file at that line"_qs},
         {writeFile(u"Other.xml"_qs, "<grid></grid>"), u"Not a World View: "_qs,
          u"\nThe file holds no World View tree."_qs},
-        {root() + u"/Missing.zwv"_qs, u"Could not read file: "_qs, QString()},
+        {root() + u"/Missing.zwv"_qs, u"Could not read file: "_qs,
+         u"\nNo such file or directory"_qs},
+        {root(), u"Could not read file: "_qs, u"\nIt is a folder, not a file."_qs},
         {u"mailto:someone@example.org"_qs, u"Bogus URL for WorldView: "_qs, QString()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(file.LoadWorldView(c.address), 0) << c.address.toStdString();
+        // What the log says of the read is the reason too, not that it broke off.
+        EXPECT_FALSE(tree.GetParseError().contains(u"broke off"))
+            << tree.GetParseError().toStdString();
         EXPECT_TRUE(file.GetErrorText().startsWith(c.error + c.address))
             << file.GetErrorText().toStdString();
         EXPECT_TRUE(file.GetErrorText().contains(c.detail)) << file.GetErrorText().toStdString();
@@ -323,6 +328,34 @@ TEST_F(WorldViewFileTest, APipeIsReadOnceAndAWorldViewItCannotTakeIsRefused) {
                                        u"\nA World View from a pipe is read once, as it comes: "
                                        u"it must be a whole World View in UTF-8."_qs);
     EXPECT_EQ(written(), before);
+}
+
+// A World View that comes through a pipe (a shell's "<(...)") and cannot be
+// taken says why as a file would: where the parser found it damaged, or
+// that it holds no tree.
+TEST_F(WorldViewFileTest, APipesWorldViewThatCannotBeTakenSaysWhy) {
+    const struct {
+        const char* name;
+        QByteArray content;
+        QString reason;
+    } cases[] = {
+        {"damaged",
+         "<tree>\n  <root label='World View'>\n    <folder label='Lab'>\n  </root>\n</tree>\n",
+         u"\nmismatched tag at line 4, column 4"_qs},
+        {"no tree", "<grid></grid>\n", u"\nThe file holds no World View tree."_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ends[2] = {-1, -1};
+        ASSERT_EQ(::pipe(ends), 0);
+        ASSERT_EQ(::write(ends[1], c.content.constData(), static_cast<size_t>(c.content.size())),
+                  c.content.size());
+        ::close(ends[1]);
+        const QString path = u"/proc/self/fd/"_qs + QString::number(ends[0]);
+        EXPECT_EQ(file.LoadWorldView(path), 0);
+        ::close(ends[0]);
+        EXPECT_EQ(file.GetErrorText(), u"Could not read World View: "_qs + path + c.reason);
+    }
 }
 
 // A World View reply longer than the limit is refused when it passes it,
