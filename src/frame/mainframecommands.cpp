@@ -571,8 +571,18 @@ bool CMainFrame::OpenWorldViewFile(const QString& path) {
     CWorldViewFile& file = m_site.WorldViewFile();
     // A new request of the user's: an earlier error box must not stop it.
     m_site.ClearCancelFlag();
-    if (file.LoadWorldView(path) == 0) {
-        UiServices().Popups().ErrorBox(file.GetErrorText());
+    // A large World View reads for a while: the program is busy meanwhile,
+    // so Stop is offered and ends the read.
+    const bool loaded = [&file, &path] {
+        const CWireBusy busy;
+        return file.LoadWorldView(path) != 0;
+    }();
+    if (!loaded) {
+        // A read the user stopped, or the exit ended, needs no box: the
+        // World View shown stays.
+        if (!file.WasStopped()) {
+            UiServices().Popups().ErrorBox(file.GetErrorText());
+        }
         return false;
     }
     m_newWorldViewUnsaved = false;
