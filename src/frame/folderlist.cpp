@@ -190,12 +190,24 @@ void CFolderList::DeleteAllItems() {
 
 void CFolderList::FillFromChildren(CMyTree& tree, QTreeWidgetItem* parent) {
     DeleteAllItems();
-    for (QTreeWidgetItem* child = tree.GetChildItem(parent); child != nullptr;
-         child = tree.GetNextSiblingItem(child)) {
+    const QTreeWidgetItem* first = tree.GetChildItem(parent);
+    if (first == nullptr) {
+        return;
+    }
+    // The children by their places, in one insertion: each next sibling
+    // looked for from its item went through all before it, and each row
+    // added alone was told to the view, a million times for a World View's
+    // root of a million folders.
+    const QTreeWidgetItem* owner = first->parent() != nullptr ? first->parent() : tree.RootLevel();
+    QList<QStandardItem*> rows;
+    rows.reserve(owner->childCount());
+    for (int i = 0; i < owner->childCount(); ++i) {
+        QTreeWidgetItem* child = owner->child(i);
         auto* row = new QStandardItem(child->icon(0), child->text(0));
         row->setData(QVariant::fromValue(reinterpret_cast<quintptr>(child)), kFolderItemRole);
-        m_model.appendRow(row);
+        rows.append(row);
     }
+    m_model.invisibleRootItem()->appendRows(rows);
 }
 
 void CFolderList::SetColumns(int kind, int width) {

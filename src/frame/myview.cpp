@@ -251,8 +251,10 @@ int CMyView::fillFolderList(const QString& url, QTreeWidgetItem* item) {
             }
         }
     }
-    m_folderList->FillFromChildren(m_tree, item);
+    // The columns come before the rows: added after them, each row took
+    // its columns one at a time.
     m_folderList->SetColumns(m_kind, m_folderList->width() > 0 ? m_folderList->width() : width());
+    m_folderList->FillFromChildren(m_tree, item);
     m_folderList->FillDetails(m_tree, m_prefs);
     return 1;
 }

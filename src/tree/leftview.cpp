@@ -306,13 +306,16 @@ void CLeftView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CLeftView::onItemExpansion(QTreeWidgetItem* item, bool expanded) {
-    CMyItem* record = recordOf(item);
-    const int image = record != nullptr ? swappedFolderImage(record->ImageIdx, expanded) : -1;
+    // The node knows its image without its record: a read's folders open
+    // as they go in, and a record made for each held a million open folders
+    // of a large World View whole.
+    const CTreeNode* node = CTreeNode::NodeOf(item);
+    const int image = node != nullptr ? swappedFolderImage(node->image(), expanded) : -1;
     if (image < 0) {
         return;
     }
     m_tree.SetItemImage(item, image);
-    m_host.UpdateListImage(record, image);
+    m_host.UpdateListImage(recordOf(item), image);
 }
 
 void CLeftView::ExpandItem(QTreeWidgetItem* item) {

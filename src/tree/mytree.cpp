@@ -714,6 +714,9 @@ void CMyTree::giveFlags(QTreeWidgetItem* node, bool expandButton) {
 }
 
 void CMyTree::ApplyExpansion(QTreeWidgetItem* item) {
+    if (m_holdsOnly) {
+        return;
+    }
     const CTreeNode* node = CTreeNode::NodeOf(item);
     if (node != nullptr && (node->kind() == kKindRoot ||
                             (node->kind() == kKindFolder && node->image() == kImageFolderOpen))) {

@@ -303,10 +303,11 @@ private:
     static void logTextToRead(const QByteArray& utf8, quint32 address);
     // What ReplaceFromXML, ReplaceFromUtf8 and ReplaceFromSource do.
     int replaceFrom(WholeDocument document);
-    // Moves the scratch control's first top-level item, and all below it,
-    // to the end of the top level, its children in one batch; they open as
-    // they were a slice at a time, and the top item last.
-    void moveInFromScratch(QTreeWidget& scratch);
+    // Moves the scratch control's top-level items, and all below them, to
+    // the end of the top level, the children a slice at a time; they open
+    // as they were, and each top item last. False once a stop (the cancel
+    // flag) was seen between two slices.
+    bool fillFromScratch(QTreeWidget& scratch);
     // One element event of the read whose build is current.
     void readStart(const CTreeEvent& event, const QByteArray& block);
     void readEnd(const CTreeEvent& event);
@@ -346,6 +347,10 @@ private:
     QPointer<QTreeWidget> m_tree;
     CTreeHost* m_host = nullptr;
     bool m_mainTree = false;
+    // A scratch tree only holds a World View's items until they move into
+    // the program's tree, where they open as they should: it opens none,
+    // which cost every open folder a record of the view's.
+    bool m_holdsOnly = false;
     bool m_building = false;
     bool m_modified = false;
     QString m_dropID;

@@ -17,6 +17,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTreeWidget>
 #include <QUrl>
@@ -393,6 +394,7 @@ int CMyTree::replaceFrom(WholeDocument document) {
     QTreeWidget scratchControl;
     CMyTree scratch;
     scratch.AttachTreeCtrl(&scratchControl);
+    scratch.m_holdsOnly = true;
     // Meanwhile the tree counts as being built, so no other text is read
     // into it.
     m_building = true;
@@ -420,66 +422,101 @@ int CMyTree::replaceFrom(WholeDocument document) {
             return 0;
         }
     }
-    m_tree->clear();
+    // The World View shown stays aside until the new one is in: a fill
+    // that the cancel flag stops puts it back.
+    QList<QTreeWidgetItem*> shown;
+    while (m_tree->topLevelItemCount() > 0) {
+        shown.append(m_tree->takeTopLevelItem(0));
+    }
     m_lastSelectionId = 0;
     m_countItemId = 0;
     // Still being built: no other text is read in while the items move.
     const QScopedValueRollback building(m_building, true);
-    while (scratchControl.topLevelItemCount() > 0) {
-        moveInFromScratch(scratchControl);
+    if (!fillFromScratch(scratchControl)) {
+        if (m_tree != nullptr) {
+            m_tree->clear();
+            m_tree->addTopLevelItems(shown);
+            for (QTreeWidgetItem* top : shown) {
+                applyExpansionBelow(top);
+            }
+        } else {
+            qDeleteAll(shown);
+        }
+        m_parseError = ReadStopReason();
+        kWarningLog(u"World View not read: %s", m_parseError);
+        return 0;
     }
+    qDeleteAll(shown);
     ClearModified();
     return 1;
 }
 
-void CMyTree::moveInFromScratch(QTreeWidget& scratch) {
+bool CMyTree::fillFromScratch(QTreeWidget& scratch) {
+    kDebugLog(u"Tree: the World View was read; its items go into the tree.\n");
     QElapsedTimer turn;
-    // The program's own tree lets the window's events run between slices.
-    const auto endOfSlice = [this, &turn](bool always) {
+    turn.start();
+    // Whether the fill goes on: the program's own tree lets the window's
+    // events run once a turn's time is up (`always`: now), and a stop (the
+    // exit, Stop) is seen then.
+    const auto goesOn = [this, &turn](bool always) {
         if (m_mainTree && (always || !turnGoesOn(turn))) {
             WireServices().PumpMessagesNow();
             turn.restart();
         }
+        return WireServices().CancelFlag() == 0 && m_tree != nullptr;
     };
-    // Each batch below walks every item of a large World View: it starts a
-    // turn of its own.
-    endOfSlice(true);
-    // The top item's children leave the scratch control and join this one
-    // in one batch each: moved one at a time, every move was told to both
-    // views.
-    const QList<QTreeWidgetItem*> children = scratch.topLevelItem(0)->takeChildren();
-    QTreeWidgetItem* top = scratch.takeTopLevelItem(0);
-    endOfSlice(true);
-    m_tree->addTopLevelItem(top);
-    // The children go in under the closed top item, and open as they were
-    // a slice at a time: under a closed item an opening lays nothing out.
-    // The top item opens last, laying its rows out once. Open as they came,
-    // every slice laid the view out whole again, some 200,000 rows at the
-    // end of a large World View; opened in the shown pane, every folder
-    // laid its own rows out and moved all rows below it.
-    top->addChildren(children);
-    int sliceItems = kSliceItems;
-    for (int i = 0; i < top->childCount(); ++i) {
-        if (sliceItems >= kSliceItems) {
-            endOfSlice(i == 0);
-            sliceItems = 0;
-            // The window's events may have deleted the top item meanwhile.
-            if (m_tree->indexOfTopLevelItem(top) < 0) {
-                return;
+    while (scratch.topLevelItemCount() > 0) {
+        // The top item's children leave the scratch control in one batch:
+        // taken one at a time, every take was told to its view.
+        QList<QTreeWidgetItem*> children = scratch.topLevelItem(0)->takeChildren();
+        // What did not go in goes with the fill.
+        qsizetype next = 0;
+        const auto dropRest = qScopeGuard(
+            [&children, &next] { qDeleteAll(children.begin() + next, children.end()); });
+        QTreeWidgetItem* top = scratch.takeTopLevelItem(0);
+        if (!goesOn(true)) {
+            delete top;
+            return false;
+        }
+        m_tree->addTopLevelItem(top);
+        // The children go in under the closed top item a slice at a time,
+        // and open as they were: under a closed item an opening lays
+        // nothing out. Added all at once, a million of them held the window
+        // for one long call, and opened after that each looked for its own
+        // row from the end of all of them. The top item opens last, laying
+        // its rows out once. The window's events may delete it meanwhile:
+        // the move of its items ends there.
+        const auto topGone = [this, top] { return m_tree->indexOfTopLevelItem(top) < 0; };
+        while (next < children.size()) {
+            if (!goesOn(false)) {
+                return false;
+            }
+            if (topGone()) {
+                break;
+            }
+            qsizetype end = next;
+            for (int items = 0; end < children.size() && items < kSliceItems; ++end) {
+                items += 1 + children[end]->childCount();
+            }
+            top->addChildren(children.mid(next, end - next));
+            for (; next < end; ++next) {
+                applyExpansionBelow(children[next]);
             }
         }
-        QTreeWidgetItem* child = top->child(i);
-        applyExpansionBelow(child);
-        sliceItems += 1 + child->childCount();
+        if (!goesOn(true)) {
+            return false;
+        }
+        if (topGone()) {
+            continue;
+        }
+        ApplyExpansion(top);
+        // What follows the move (the selection, the right-hand side) starts
+        // a turn of its own too.
+        if (!goesOn(true)) {
+            return false;
+        }
     }
-    endOfSlice(true);
-    if (m_tree->indexOfTopLevelItem(top) < 0) {
-        return;
-    }
-    ApplyExpansion(top);
-    // What follows the move (the selection, the right-hand side) starts a
-    // turn of its own too.
-    endOfSlice(true);
+    return true;
 }
 
 void CMyTree::WriteXML(QString& out, int depth, QTreeWidgetItem* item) const {

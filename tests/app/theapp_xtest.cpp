@@ -245,10 +245,10 @@ bool pressCloseBox(const QString& window) {
         xcb_connect(nullptr, nullptr), &xcb_disconnect);
     const auto atom = [&connection](const char* name) {
         const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(
-                connection.get(),
-                xcb_intern_atom(connection.get(), 0, static_cast<uint16_t>(std::strlen(name)), name),
-                nullptr),
+            xcb_intern_atom_reply(connection.get(),
+                                  xcb_intern_atom(connection.get(), 0,
+                                                  static_cast<uint16_t>(std::strlen(name)), name),
+                                  nullptr),
             &std::free);
         return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     };
@@ -354,6 +354,35 @@ TEST_F(ProgramPipeTest, AnEndWhileAPipeIsReadEndsTheProgramPromptly) {
         EXPECT_TRUE(log().contains("was not read: stopped, the program is closing"))
             << log().right(2000).toStdString();
     }
+}
+
+// A large World View stopped once it was read, while its items go into the
+// tree: the program ends within seconds and the log says why. The items
+// went in in one long call, after which the program went on for minutes.
+TEST_F(ProgramSignalTest, ASignalWhileALargeWorldViewGoesInEndsTheProgramPromptly) {
+    QUILLEX_SKIP_WITHOUT_DESKTOP(false);
+    writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.dbg"), "1\n");
+    QByteArray text = "<tree>\n  <root label='World View'>\n";
+    constexpr int kFolders = 1000;
+    for (int folder = 0; folder < kFolders; ++folder) {
+        text += "    <folder label='Site " + QByteArray::number(folder) + "'>\n";
+        for (int lab = 0; lab < 99; ++lab) {
+            text += "      <folder label='Lab " + QByteArray::number(lab) + "'>\n      </folder>\n";
+        }
+        text += "    </folder>\n";
+    }
+    const QString large = writeFile(QStringLiteral("large.zwv"), text + "  </root>\n</tree>\n");
+    writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.ini"), "ZWV=" + large.toUtf8());
+    const QString log = settingsFolder() + QStringLiteral("/Quillex.log");
+    start({});
+    ASSERT_TRUE(whileRunning([&] { return readFile(log).contains("its items go into the tree"); }))
+        << "the World View never went in";
+    program.Terminate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !program.IsRunning(); }, 5000 * kSanitizedSlowdown))
+        << "the program went on";
+    program.Kill();
+    EXPECT_TRUE(readFile(log).contains("World View not read: stopped, the program is closing"))
+        << readFile(log).right(2000).toStdString();
 }
 
 // A signal has nobody to answer a box: a box open at start-up is dismissed,

@@ -228,13 +228,13 @@ protected:
         writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.ini"), "ZWV=" + large.toUtf8() + '\n');
     }
 
-    // Whether the pane holds the large World View's folders, some of them
-    // open, not all.
+    // Whether the pane holds some of the large World View's folders, open
+    // as they went in, not all of them yet.
     bool partlyOpenInThePane() const {
         const QTreeWidgetItem* top = app->MainFrame()->GetLeftView()->topLevelItem(0);
         const int folders = top != nullptr ? top->childCount() : 0;
-        return folders == kLargeServers / 100 && top->child(0)->text(0) == u"Site 0" &&
-               top->child(0)->isExpanded() && !top->child(folders - 1)->isExpanded();
+        return folders > 0 && folders < kLargeServers / 100 &&
+               top->child(0)->text(0) == u"Site 0" && top->child(0)->isExpanded();
     }
 
     QString large;
@@ -276,6 +276,27 @@ INSTANTIATE_TEST_SUITE_P(Loads, LargeWorldViewLoadTest,
                          [](const testing::TestParamInfo<LargeLoad>& info) {
                              return info.param == LargeLoad::AtStartUp ? "AtStartUp" : "ByFileOpen";
                          });
+
+// The folders that open as a World View goes into the pane keep their
+// items lean: the pane made each one's record as it opened, which held a
+// large World View's open folders twice over.
+TEST_F(LargeWorldViewTest, FoldersOpenedAsTheWorldViewGoesInMakeNoRecords) {
+    // A server selected at start-up: the root's list of folders, which
+    // shows their records, is not shown.
+    writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.ini"),
+              "ZWV=" + large.toUtf8() + "\nCurrentServer=h150:8080\n");
+    ASSERT_TRUE(app->InitInstance({}));
+    const QTreeWidgetItem* top = app->MainFrame()->GetLeftView()->topLevelItem(0);
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(top->childCount(), kLargeServers / 100);
+    int made = 0;
+    for (int i = 0; i < top->childCount(); ++i) {
+        ASSERT_TRUE(top->child(i)->isExpanded()) << i;
+        made += CTreeNode::NodeOf(top->child(i))->madeRecord() != nullptr ? 1 : 0;
+    }
+    // The selected server's folder may have its record: the selection asks it.
+    EXPECT_LE(made, 1);
+}
 
 // A window closed while start-up reads its World View ends the program: the
 // rest of the file is not read, no first-run box or new World View follows,

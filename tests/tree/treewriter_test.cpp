@@ -198,17 +198,38 @@ TEST_F(MainTreeReadTest, AWorldViewsFoldersOpenWithoutLayingTheWholePaneOutAgain
     EXPECT_TRUE(pane.visualItemRect(closed->child(0)).isEmpty());
 }
 
-// The window's events may delete the World View while its folders open:
-// the move stops there.
+// The window's events may delete the World View while its folders go in
+// and open: the move stops there.
 TEST_F(MainTreeReadTest, AWorldViewDeletedWhileItsFoldersOpenStopsTheMove) {
     onEvents = [this] {
         QTreeWidgetItem* root = pane.topLevelItem(0);
-        if (root != nullptr && root->childCount() == kFolders && !root->child(1)->isExpanded()) {
+        if (root != nullptr && root->childCount() > 0 && root->childCount() < kFolders) {
             delete pane.takeTopLevelItem(0);
         }
     };
     EXPECT_EQ(mainTree.ReplaceFromXML(worldView()), 1);
     EXPECT_EQ(pane.topLevelItemCount(), 0);
+}
+
+// A stop (Stop, the program's exit) between two slices of the move ends it
+// there: the World View shown before comes back, and the read says it
+// stopped. The move went on to its end, a large World View's for minutes
+// after the program was told to end.
+TEST_F(MainTreeReadTest, AStopWhileTheFoldersGoInPutsTheWorldViewShownBack) {
+    mainTree.AddRootItem(u"Before"_qs);
+    onEvents = [this] {
+        const QTreeWidgetItem* root = pane.topLevelItem(0);
+        if (root != nullptr && root->text(0) != u"Before" && root->childCount() > 0) {
+            services.cancelFlag = 1;
+        }
+    };
+    EXPECT_EQ(mainTree.ReplaceFromXML(worldView()), 0);
+    services.cancelFlag = 0;
+    EXPECT_TRUE(mainTree.GetParseError().startsWith(u"stopped"))
+        << mainTree.GetParseError().toStdString();
+    ASSERT_EQ(pane.topLevelItemCount(), 1);
+    EXPECT_EQ(CTreeNode::NodeOf(pane.topLevelItem(0))->label(), u"Before");
+    EXPECT_TRUE(pane.topLevelItem(0)->isExpanded());
 }
 
 // Nesting is bounded when read, so a saved World View is written, read back
