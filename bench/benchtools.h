@@ -32,6 +32,12 @@ inline long statusKilobytes(const char* field) {
     return -1;
 }
 
+// Lets the process's peak memory (VmHWM) start again from what it holds now.
+inline bool resetPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
 // The median of the figures of the runs: one run slowed by the other work of
 // a busy machine does not move it. An even count's is the mean of the middle
 // two, not the upper one. 0 for none.

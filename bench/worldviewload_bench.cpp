@@ -8,6 +8,8 @@
 //   largest gap between two ticks of a 1 ms timer, and the most processor
 //   time the UI thread used between two ticks, which a busy machine does
 //   not lengthen).
+// - a million folders restored by the program at its start: the most memory
+//   it held meanwhile, per folder, beyond a World View of one folder.
 // Every run checks that the tree holds every folder and server entry under
 // its own label, in order.
 
@@ -28,10 +30,12 @@
 #include <QTreeWidget>
 
 #include <expat.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -154,6 +158,43 @@ bool readIntoTheTree() {
     return ok;
 }
 
+// Starts the program in `home` with the World View at `path` as the one to
+// restore, and ends it once `check` has looked at its tree pane; `onRestore`
+// runs as the restore begins. False when the program did not start or the
+// check failed.
+bool restoreInTheProgram(const QString& home, const QString& path,
+                         const std::function<void()>& onRestore,
+                         const std::function<bool(const QTreeWidget&)>& check) {
+    QFile ini(home + QStringLiteral("/.config/Zorvic/QVX/Quillex.ini"));
+    QDir().mkpath(home + QStringLiteral("/.config/Zorvic/QVX"));
+    if (!ini.open(QIODevice::WriteOnly) || ini.write("ZWV=" + path.toUtf8() + '\n') <= 0) {
+        return false;
+    }
+    ini.close();
+    CTheApp app;
+    app.Popups().SetPresenter([](QWidget*, const QString&, const QString& text, int) {
+        std::fprintf(stderr, "box: %s\n", qPrintable(text));
+        return 1;
+    });
+    auto services = std::make_unique<RecordingAppServices>(app);
+    services->passesThrough = true;
+    services->onRestore = onRestore;
+    app.SetServices(std::move(services));
+    const bool started = app.InitInstance({});
+    const CMainFrame* frame = app.MainFrame();
+    return started && frame != nullptr && check(*frame->GetLeftView());
+}
+
+// Writes the text to the path; false when it could not.
+bool writeWorldView(const QString& path, const QByteArray& utf8) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(utf8) != utf8.size()) {
+        std::fprintf(stderr, "the World View was not written\n");
+        return false;
+    }
+    return true;
+}
+
 // 200,000 servers restored as the program starts; false when an entry is
 // missing or the program did not start.
 bool restoreAtStartUp() {
@@ -162,12 +203,9 @@ bool restoreAtStartUp() {
     UseOwnHome(home.path());
     const QByteArray utf8 = makeWorldView(kServers);
     const QString path = home.filePath(QStringLiteral("large.zwv"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(utf8) != utf8.size()) {
-        std::fprintf(stderr, "the World View was not written\n");
+    if (!writeWorldView(path, utf8)) {
         return false;
     }
-    file.close();
     std::vector<double> bare;
     std::vector<double> open;
     std::vector<double> gaps;
@@ -176,34 +214,23 @@ bool restoreAtStartUp() {
     bool ok = true;
     for (int run = 0; run < kRuns && ok; ++run) {
         bare.push_back(bareParse(utf8, elements));
-        QFile ini(home.filePath(QStringLiteral(".config/Zorvic/QVX/Quillex.ini")));
-        QDir().mkpath(home.filePath(QStringLiteral(".config/Zorvic/QVX")));
-        ok = ini.open(QIODevice::WriteOnly) && ini.write("ZWV=" + path.toUtf8() + '\n') > 0;
-        ini.close();
-        CTheApp app;
-        app.Popups().SetPresenter([](QWidget*, const QString&, const QString& text, int) {
-            std::fprintf(stderr, "box: %s\n", qPrintable(text));
-            return 1;
-        });
-        auto services = std::make_unique<RecordingAppServices>(app);
-        services->passesThrough = true;
         StallMeter stalls;
         QElapsedTimer timer;
-        services->onRestore = [&] {
-            stalls.Start();
-            timer.start();
-        };
-        app.SetServices(std::move(services));
-        ok = app.InitInstance({}) && ok;
-        open.push_back(timer.nsecsElapsed() / 1e9);
-        // Events that waited behind the last turn count too.
-        QCoreApplication::processEvents();
-        stalls.Stop();
-        gaps.push_back(stalls.LongestMs());
-        busy.push_back(stalls.LongestBusyMs());
-        const CMainFrame* frame = app.MainFrame();
-        ok = frame != nullptr &&
-             holdsTheWorldView(frame->GetLeftView()->topLevelItem(0), kServers) && ok;
+        ok = restoreInTheProgram(
+            home.path(), path,
+            [&] {
+                stalls.Start();
+                timer.start();
+            },
+            [&](const QTreeWidget& pane) {
+                open.push_back(timer.nsecsElapsed() / 1e9);
+                // Events that waited behind the last turn count too.
+                QCoreApplication::processEvents();
+                stalls.Stop();
+                gaps.push_back(stalls.LongestMs());
+                busy.push_back(stalls.LongestBusyMs());
+                return holdsTheWorldView(pane.topLevelItem(0), kServers);
+            });
     }
     if (!ok) {
         std::fprintf(stderr, "the World View was not restored whole\n");
@@ -226,6 +253,120 @@ bool restoreAtStartUp() {
     return true;
 }
 
+constexpr int kSites = 10000;
+constexpr int kFoldersPerSite = 100;
+
+// A World View of kSites folders under the root, each holding the rest of
+// its hundred folders: a million folders, all of them shown.
+QByteArray makeFolderWorldView() {
+    QByteArray text = "<tree>\n  <root label='World View'>\n";
+    for (int site = 0; site < kSites; ++site) {
+        text += "    <folder label='Site " + QByteArray::number(site) + "'>\n";
+        for (int folder = 1; folder < kFoldersPerSite; ++folder) {
+            text +=
+                "      <folder label='Lab " + QByteArray::number(folder) + "'>\n      </folder>\n";
+        }
+        text += "    </folder>\n";
+    }
+    return text + "  </root>\n</tree>\n";
+}
+
+// Whether the pane holds that World View, every folder under its label, in
+// order.
+bool holdsTheFolders(const QTreeWidget& pane) {
+    const QTreeWidgetItem* root = pane.topLevelItem(0);
+    if (root == nullptr || root->childCount() != kSites) {
+        return false;
+    }
+    for (int site = 0; site < kSites; ++site) {
+        const QTreeWidgetItem* item = root->child(site);
+        if (item->text(0) != QStringLiteral("Site %1").arg(site) ||
+            item->childCount() != kFoldersPerSite - 1) {
+            std::fprintf(stderr, "site %d is %s\n", site, qPrintable(item->text(0)));
+            return false;
+        }
+        for (int folder = 1; folder < kFoldersPerSite; ++folder) {
+            if (item->child(folder - 1)->text(0) != QStringLiteral("Lab %1").arg(folder)) {
+                std::fprintf(stderr, "site %d's folder %d is missing\n", site, folder);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The most memory the program held while it restored the World View at
+// `path`, in kilobytes, or -1 when it was not restored as `check` wants;
+// `stalls` measures the window's turns meanwhile.
+long peakOfARestore(const QString& home, const QString& path,
+                    const std::function<bool(const QTreeWidget&)>& check, StallMeter& stalls) {
+    // What earlier runs freed goes back first, so that it does not count
+    // as held.
+    ::malloc_trim(0);
+    resetPeakMemory();
+    const bool restored = restoreInTheProgram(
+        home, path, [&stalls] { stalls.Start(); },
+        [&](const QTreeWidget& pane) {
+            // Events that waited behind the last turn count too.
+            QCoreApplication::processEvents();
+            stalls.Stop();
+            return check(pane);
+        });
+    return restored ? statusKilobytes("VmHWM:") : -1;
+}
+
+// The peak memory of a restore of a million folders at start-up, per
+// folder, beyond that of a World View of one folder restored the same way
+// in the same run.
+bool peakMemoryAtAMillionFolders() {
+    constexpr int kItems = kSites * kFoldersPerSite;
+    QTemporaryDir home;
+    UseOwnHome(home.path());
+    const QByteArray utf8 = makeFolderWorldView();
+    const QString large = home.filePath(QStringLiteral("folders.zwv"));
+    const QString small = home.filePath(QStringLiteral("one.zwv"));
+    if (!writeWorldView(large, utf8) ||
+        !writeWorldView(small,
+                        "<tree><root label='World View'><folder label='Lab'></folder>"
+                        "</root></tree>\n")) {
+        return false;
+    }
+    const auto holdsOne = [](const QTreeWidget& pane) {
+        return pane.topLevelItem(0) != nullptr && pane.topLevelItem(0)->childCount() == 1;
+    };
+    // The program's first start loads what every later one finds loaded.
+    StallMeter unmeasured;
+    if (peakOfARestore(home.path(), small, holdsOne, unmeasured) < 0) {
+        return false;
+    }
+    std::vector<double> perItem;
+    std::vector<double> busy;
+    for (int run = 0; run < kRuns; ++run) {
+        StallMeter stalls;
+        const long baseline = peakOfARestore(home.path(), small, holdsOne, unmeasured);
+        const long peak = peakOfARestore(home.path(), large, holdsTheFolders, stalls);
+        if (baseline < 0 || peak < 0) {
+            std::fprintf(stderr, "the folders were not restored whole\n");
+            return false;
+        }
+        perItem.push_back(static_cast<double>(peak - baseline) / kItems);
+        busy.push_back(stalls.LongestBusyMs());
+    }
+    printMachineLoad();
+    std::printf(
+        "World View: %d folders, %.1f MB, restored at start-up, every folder and label checked\n",
+        kItems, utf8.size() / 1e6);
+    std::printf(
+        "peak memory per World View item at 1,000,000 folders: %.2f KB (goal: under 1 KB; median "
+        "of %d, beyond a World View of one folder)\n",
+        median(perItem), kRuns);
+    std::printf(
+        "longest busy turn while a million folders are restored: %.1f ms of UI-thread processor "
+        "time (median of %d; the tree's one layout of its million shown rows is one turn)\n",
+        median(busy), kRuns);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,5 +376,6 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     const bool read = readIntoTheTree();
     const bool restored = restoreAtStartUp();
-    return read && restored ? 0 : 1;
+    const bool peak = peakMemoryAtAMillionFolders();
+    return read && restored && peak ? 0 : 1;
 }
