@@ -3,6 +3,7 @@
 #include "framework/klog.h"
 #include "framework/kmachine.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,10 @@ constexpr int kExitStatusMinusOne = 255;
 // the process instead.
 constexpr unsigned kReportTimeLimitSeconds = 10;
 constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+// Read inside the signal handler: a lock-free load is async-signal-safe.
+std::atomic<KFatalSignalHook> g_fatalSignalHook{nullptr};
+static_assert(std::atomic<KFatalSignalHook>::is_always_lock_free);
 
 QString crashCodeText(int code) {
     switch (code) {
@@ -106,6 +111,11 @@ CrashSnapshot takeSnapshot() {
 }
 
 void onFatalSignal(int signalNumber) {
+    // Before the snapshot, which allocates: a crash inside the allocator
+    // would hang there.
+    if (const KFatalSignalHook hook = g_fatalSignalHook.load()) {
+        hook(signalNumber);
+    }
     const CrashSnapshot snapshot = takeSnapshot();
     ::alarm(kReportTimeLimitSeconds);
     reportAndEnd(0, snapshot, signalNumber);
@@ -126,6 +136,10 @@ void kInstallCrashHandler() {
     for (int signalNumber : kFatalSignals) {
         ::sigaction(signalNumber, &action, nullptr);
     }
+}
+
+void kSetFatalSignalHook(KFatalSignalHook hook) {
+    g_fatalSignalHook.store(hook);
 }
 
 void kRequireInit(QStringView function) {

@@ -24,6 +24,14 @@ enum KCrashCode : int {
 // illegal-instruction faults) through the crash report.
 void kInstallCrashHandler();
 
+// What a fatal signal runs first, before the crash report, for a host that
+// must see more of a crash than the report writes (the test programs show
+// the stacks); the program sets none. It runs inside the signal handler, so
+// it may call only what is async-signal-safe, and it returns for the report
+// to end the process as it always does.
+using KFatalSignalHook = void (*)(int signalNumber);
+void kSetFatalSignalHook(KFatalSignalHook hook);
+
 // Ends the process through the crash report before kInit() has been
 // called; `function` names the caller in the error line.
 void kRequireInit(QStringView function);

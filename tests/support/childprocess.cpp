@@ -82,9 +82,22 @@ bool ChildProcess::IsRunning() {
     return m_pid >= 0 && !m_ended;
 }
 
+bool ChildProcess::WaitForEnd(int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (IsRunning() && !deadline.hasExpired()) {
+        QThread::msleep(10);
+    }
+    return !IsRunning();
+}
+
 int ChildProcess::ExitCode() {
     reap(false);
     return m_ended && WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
+}
+
+int ChildProcess::EndSignal() {
+    reap(false);
+    return m_ended && WIFSIGNALED(m_status) ? WTERMSIG(m_status) : 0;
 }
 
 void ChildProcess::Terminate() {
@@ -117,8 +130,6 @@ int RunChildProcess(const QString& program, const QStringList& arguments, QByteA
     }
     // The output ended: the program is ending too, unless it closed its
     // standard output early or the time ran out.
-    while (child.IsRunning() && !deadline.hasExpired()) {
-        QThread::msleep(10);
-    }
+    child.WaitForEnd(static_cast<int>(deadline.remainingTime()));
     return child.ExitCode();
 }

@@ -43,8 +43,12 @@ public:
     QByteArray Read(int timeoutMs);
 
     bool IsRunning();
+    // Waits up to `timeoutMs` for the program to end; false when it still runs.
+    bool WaitForEnd(int timeoutMs);
     // The exit code, or -1 when it was ended by a signal or still runs.
     int ExitCode();
+    // The signal that ended the program, or 0 when it exited or still runs.
+    int EndSignal();
     // -1 before a start.
     pid_t Pid() const { return m_pid; }
     // SIGTERM, as a log-out or `kill` sends it; the program ends on its own.

@@ -1,37 +1,14 @@
 #include "support/hangwatch.h"
 
-#include <sys/prctl.h>
-#include <sys/wait.h>
+#include "support/threadstacks.h"
+
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 namespace hangwatch {
-namespace {
-
-// The main thread's stack, which runs the tests, then the innermost frames
-// of every thread, from a debugger attached to this process; nothing where
-// none is installed.
-void printStacks() {
-    const std::string pid = std::to_string(::getpid());
-    // A child may trace its parent only when the parent allows it.
-    ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);
-    const pid_t debugger = ::fork();
-    if (debugger == 0) {
-        ::dup2(STDERR_FILENO, STDOUT_FILENO);
-        ::execlp("gdb", "gdb", "-batch", "-nx", "-p", pid.c_str(), "-ex", "bt", "-ex",
-                 "thread apply all bt 12", static_cast<char*>(nullptr));
-        std::fprintf(stderr, "(no debugger to show the threads' stacks)\n");
-        ::_exit(127);
-    }
-    if (debugger > 0) {
-        int status = 0;
-        ::waitpid(debugger, &status, 0);
-    }
-}
-
-}  // namespace
 
 CHangWatch::CHangWatch(std::chrono::milliseconds hungAfter)
     : m_hungAfter(hungAfter), m_thread([this] { watch(); }) {}
@@ -90,8 +67,11 @@ void CHangWatch::watch() {
                      static_cast<long long>(
                          std::chrono::duration_cast<std::chrono::seconds>(m_hungAfter).count()));
         std::fflush(stderr);
-        printStacks();
+        // The main thread runs the tests.
+        threadstacks::Print(::getpid());
         std::fprintf(stderr, "%s hung\n", m_running.c_str());
+        // The hang is reported: the abort must not report it again as a crash.
+        std::signal(SIGABRT, SIG_DFL);
         std::abort();
     }
 }

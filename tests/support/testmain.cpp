@@ -3,6 +3,7 @@
 // and every test starts from the baseline its floors registered.
 
 #include "support/baseline.h"
+#include "support/crashreport.h"
 #include "support/hangwatch.h"
 
 #include <QApplication>
@@ -15,6 +16,9 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+    // First, so that a crash while the binary starts shows too; the listeners
+    // own it once it is appended.
+    auto* crashes = new crashreport::CCrashReport();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -39,5 +43,6 @@ int main(int argc, char** argv) {
     ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
     baseline::AppendListeners(listeners);
     listeners.Append(new hangwatch::CHangWatch());
+    listeners.Append(crashes);
     return RUN_ALL_TESTS();
 }
