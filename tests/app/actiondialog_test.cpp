@@ -2,6 +2,7 @@
 #include "app/actionfixture.h"
 #include "app/actionrunner.h"
 #include "app/history.h"
+#include "support/eventloopwait.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -134,7 +135,7 @@ TEST_F(ActionDialogTest, InsertedRowsBecomeWholeLines) {
 
 TEST_F(ActionDialogTest, DoubleClickedHelpRowsAreWrittenIntoThePad) {
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(waitForWindowExposed(dialog.get()));
     struct Case {
         QTreeWidget* list;
         QString expectedLine;

@@ -6,6 +6,7 @@
 
 #include "app/appfixture.h"
 #include "server/mysystem.h"
+#include "support/eventloopwait.h"
 #include "support/fakeloginreplies.h"
 #include "support/fakevelnixserver.h"
 #include "support/recordingactionwindows.h"
@@ -18,7 +19,7 @@
 // sanitizer builds and a loaded machine are slow.
 template <typename Condition>
 bool eventually(Condition condition) {
-    return QTest::qWaitFor(condition, 30000);
+    return waitInEventLoop(condition, 30000);
 }
 
 class ActionFixture : public AppFixture {

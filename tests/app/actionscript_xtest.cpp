@@ -1,4 +1,5 @@
 #include "app/appfixture.h"
+#include "support/eventloopwait.h"
 #include "support/fakeloginreplies.h"
 #include "support/gridreplies.h"
 #include "support/sanitizedbuild.h"
@@ -42,7 +43,7 @@ protected:
     }
 
     bool ended(int milliseconds) {
-        return QTest::qWaitFor([&] { return !program.IsRunning(); }, milliseconds);
+        return waitInEventLoop([&] { return !program.IsRunning(); }, milliseconds);
     }
 
     void stop() { program.Kill(); }
@@ -181,7 +182,7 @@ TEST_F(ActionScriptProgramTest, UnknownPathShowsTheBoxStopsTheScriptAndFailsTheR
     const QString never = root() + QStringLiteral("/never");
     start("set:actionlog=" + actionLog.toUtf8() +
           "\ntimer:clear\n//World View|Lab|Nowhere\ntouch=" + never.toUtf8() + "\n");
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitInEventLoop(
         [&] {
             return logText().contains(QStringLiteral("Could not find tree item: Nowhere")) ||
                    !program.IsRunning();
@@ -193,7 +194,7 @@ TEST_F(ActionScriptProgramTest, UnknownPathShowsTheBoxStopsTheScriptAndFailsTheR
     EXPECT_FALSE(logText().contains(QStringLiteral("line:4")));
 
     QStringList boxes;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitInEventLoop(
         [&] {
             boxes = visibleWindowsTitled(QStringLiteral("Quillet for Velnix"));
             return !boxes.isEmpty() || !program.IsRunning();
@@ -213,14 +214,14 @@ TEST_F(ActionScriptProgramTest, AGridShownBeforeALongSleepLoadsWhileTheScriptSle
     start("set:actionlog=" + actionLog.toUtf8() +
           "\n//World View|Lab|Alpha\nlogin=ops/pw\n"
           "grid:/cmi/Services?Action=HostGrid\nsleep=400\n");
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitInEventLoop(
         [&] {
             return logText().contains(QStringLiteral("line:5: sleep=")) || !program.IsRunning();
         },
         60000 * kSanitizedSlowdown))
         << logText().toStdString();
     ASSERT_TRUE(program.IsRunning());
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(waitInEventLoop(
         [&] {
             const auto requests = fakelogin::RequestsOf(server, "Action=HostGrid");
             return std::any_of(requests.begin(), requests.end(),
@@ -253,7 +254,7 @@ TEST_F(ActionScriptProgramTest, AGridShownBeforeALongSleepLoadsWhileTheScriptSle
 // start then runs its own script, held up by nothing the ended one left.
 TEST_F(ActionScriptProgramTest, ATerminationSignalDuringASleepEndsTheProgram) {
     start("set:actionlog=" + actionLog.toUtf8() + "\nsleep=150\n");
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitInEventLoop(
         [&] {
             return logText().contains(QStringLiteral("line:2: sleep=")) || !program.IsRunning();
         },
@@ -296,12 +297,12 @@ TEST_F(ActionScriptProgramTest, MegabyteLineShowsAPromptBoxThatClosesAtOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start("set:actionlog=" + actionLog.toUtf8() + '\n' + c.line + '\n');
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(waitInEventLoop(
             [&] { return TopLevelWindowTitles().contains(mainTitle) || !program.IsRunning(); },
             60000 * kSanitizedSlowdown));
         // Generous bounds: only a freeze of the window misses them.
         QStringList boxes;
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(waitInEventLoop(
             [&] {
                 boxes = visibleWindowsTitled(boxTitle);
                 return !boxes.isEmpty() || !program.IsRunning();
@@ -310,7 +311,7 @@ TEST_F(ActionScriptProgramTest, MegabyteLineShowsAPromptBoxThatClosesAtOnce) {
             << "no box within " << 20 * kSanitizedSlowdown << " s";
         ASSERT_EQ(boxes.size(), 1);
         ASSERT_TRUE(clickIntoWindowAndPress(boxes.first(), QStringLiteral("Return")));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return visibleWindowsTitled(boxTitle).isEmpty(); },
+        EXPECT_TRUE(waitInEventLoop([&] { return visibleWindowsTitled(boxTitle).isEmpty(); },
                                     20000 * kSanitizedSlowdown))
             << "the box did not close within " << 20 * kSanitizedSlowdown << " s";
         EXPECT_TRUE(ended(60000));

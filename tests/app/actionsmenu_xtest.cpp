@@ -7,6 +7,7 @@
 #include "frame/mainframe.h"
 #include "frame/menubar.h"
 #include "frame/qvxtoolbar.h"
+#include "support/eventloopwait.h"
 #include "support/xinput.h"
 #include "tree/leftview.h"
 #include "tree/mytree.h"
@@ -54,7 +55,7 @@ protected:
             return;
         }
         frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        ASSERT_TRUE(waitForWindowActive(frame));
         lab = app->Tree().FindItemByName(QStringLiteral("Lab"), nullptr);
         ASSERT_NE(lab, nullptr);
     }
@@ -103,10 +104,10 @@ protected:
             typeKeys({QStringLiteral("Escape")});
         });
         reader.start();
-        if (!open() || !QTest::qWaitFor([&] { return !entries.isEmpty(); })) {
+        if (!open() || !waitInEventLoop([&] { return !entries.isEmpty(); })) {
             ADD_FAILURE() << "the Actions menu did not open";
         }
-        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }))
+        EXPECT_TRUE(waitInEventLoop([] { return QApplication::activePopupWidget() == nullptr; }))
             << "the Actions menu stayed open";
         return entries;
     }
@@ -154,12 +155,12 @@ TEST_F(ActionsMenuProgramTest, NewServerAndNewFolderAddToTheSelectedFolder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.way) + ": " + c.entry);
         ASSERT_TRUE(clickAt(centreOfItem(lab)));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->Tree().GetSelectedItem() == lab; }));
+        ASSERT_TRUE(waitInEventLoop([&] { return app->Tree().GetSelectedItem() == lab; }));
         const int before = static_cast<int>(childrenOfLab().count(QString::fromLatin1(c.added)));
         chooseWhenOpen(QString::fromLatin1(c.entry));
         ASSERT_TRUE(c.open());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_chosen; })) << "the entry was not clicked";
-        EXPECT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(waitInEventLoop([&] { return m_chosen; })) << "the entry was not clicked";
+        EXPECT_TRUE(waitInEventLoop([&] {
             return childrenOfLab().count(QString::fromLatin1(c.added)) == before + 1;
         })) << childrenOfLab().join(u", ").toStdString();
         // The new item's name is open for editing: Escape keeps the name.
@@ -201,12 +202,12 @@ TEST_F(ActionsMenuProgramTest, AfterDeleteFolderItOffersTheEntriesOfTheServerSel
         QTreeWidgetItem* doomed =
             app->Tree().AddFolderItem(lab, QStringLiteral("Doomed"), app->Tree().RootLevel());
         ASSERT_TRUE(clickAt(centreOfItem(doomed)));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->Tree().GetSelectedItem() == doomed; }));
+        ASSERT_TRUE(waitInEventLoop([&] { return app->Tree().GetSelectedItem() == doomed; }));
         chooseWhenOpen(QStringLiteral("Delete Folder"));
         answer.start();
         ASSERT_TRUE(c.open());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_chosen; })) << "the entry was not clicked";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !childrenOfLab().contains(u"Doomed"_qs); }));
+        ASSERT_TRUE(waitInEventLoop([&] { return m_chosen; })) << "the entry was not clicked";
+        ASSERT_TRUE(waitInEventLoop([&] { return !childrenOfLab().contains(u"Doomed"_qs); }));
         ASSERT_EQ(app->Tree().GetSelectedItem(), alpha);
         EXPECT_EQ(actionsEntries(c.open).join(u", ").toStdString(),
                   serverEntries.join(u", ").toStdString());

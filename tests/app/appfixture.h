@@ -7,6 +7,7 @@
 #include "frame/mainframe.h"
 #include "grid/mygrid.h"
 #include "server/mysystem.h"
+#include "support/eventloopwait.h"
 #include "support/onworker.h"
 #include "support/recordingappservices.h"
 #include "support/temphome.h"
@@ -79,7 +80,7 @@ protected:
         });
         ASSERT_TRUE(app->InitInstance({}));
         frame = app->MainFrame();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        ASSERT_TRUE(waitForWindowExposed(frame));
     }
 
     // Starts the program on the World View of writeLabWorldView, its window
@@ -91,7 +92,7 @@ protected:
             return;
         }
         frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        ASSERT_TRUE(waitForWindowActive(frame));
         alpha = logInToAlpha(app->Tree());
         ASSERT_NE(alpha, nullptr);
     }
@@ -116,7 +117,7 @@ protected:
         EXPECT_NE(item, nullptr) << label << " among " << childLabels().join(u", ").toStdString();
         CMyGrid* grid = frame->GetGrid();
         const bool shown = item != nullptr && clickAt(centreOfItem(item)) &&
-                           QTest::qWaitFor(
+                           waitInEventLoop(
                                [&] {
                                    return app->Tree().GetSelectedItem() == item &&
                                           grid->isVisible() && !grid->IsLoadRunning() &&

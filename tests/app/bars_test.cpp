@@ -12,6 +12,7 @@
 #include "resources/strings.h"
 #include "settings/langpack.h"
 #include "settings/preferences.h"
+#include "support/eventloopwait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,7 +37,7 @@ protected:
         ASSERT_TRUE(app->InitInstance({}));
         frame = app->MainFrame();
         ASSERT_NE(frame, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        ASSERT_TRUE(waitForWindowExposed(frame));
     }
 
     // Closes the window (its exit saves the layout) and starts a new

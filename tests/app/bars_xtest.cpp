@@ -9,6 +9,7 @@
 #include "frame/qvxtoolbar.h"
 #include "frame/searchtoolbar.h"
 #include "frame/statusbar.h"
+#include "support/eventloopwait.h"
 #include "support/modalcloser.h"
 #include "support/xinput.h"
 
@@ -32,7 +33,7 @@ protected:
         ASSERT_TRUE(app->InitInstance({}));
         frame = app->MainFrame();
         frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        ASSERT_TRUE(waitForWindowActive(frame));
     }
 
     QMenu* barMenu(int index) const { return frame->MenuBar().actions().at(index)->menu(); }
@@ -43,7 +44,7 @@ protected:
         QTest::keyClick(target != nullptr ? target : frame, key, modifiers);
     }
     bool popupIs(const QMenu* menu) {
-        return QTest::qWaitFor([&] { return popup() == menu; }, 5000);
+        return waitInEventLoop([&] { return popup() == menu; }, 5000);
     }
 
     CMainFrame* frame = nullptr;
@@ -52,7 +53,7 @@ protected:
 TEST_F(MenuBarKeysTest, AltArrowsEnterAndEscapeMoveAsOnWindows) {
     // Alt alone enters the bar at its first menu.
     press(Qt::Key_Alt);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->MenuBar().activeAction() != nullptr; }, 5000));
+    EXPECT_TRUE(waitInEventLoop([&] { return frame->MenuBar().activeAction() != nullptr; }, 5000));
     EXPECT_EQ(frame->MenuBar().activeAction(), frame->MenuBar().actions().first());
     press(Qt::Key_Escape);
 
@@ -65,7 +66,7 @@ TEST_F(MenuBarKeysTest, AltArrowsEnterAndEscapeMoveAsOnWindows) {
     press(Qt::Key_Escape);
     EXPECT_TRUE(popupIs(barMenu(3))) << "Escape closed the submenu only";
     press(Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return popup() == nullptr; }, 5000));
+    EXPECT_TRUE(waitInEventLoop([&] { return popup() == nullptr; }, 5000));
 
     // Left from File wraps to Help, Right from Help back to File.
     press(Qt::Key_F, Qt::AltModifier);
@@ -86,7 +87,7 @@ TEST_F(MenuBarKeysTest, RealAltAloneEntersTheBarAndArrowsWrap) {
     const QList<QAction*> menus = bar.actions();
     QWidget* focus = QApplication::focusWidget();
     const auto hot = [&bar](const QAction* menu) {
-        return QTest::qWaitFor([&] { return bar.activeAction() == menu; }, 5000);
+        return waitInEventLoop([&] { return bar.activeAction() == menu; }, 5000);
     };
 
     ASSERT_TRUE(typeKeys({"alt"}));
@@ -101,7 +102,7 @@ TEST_F(MenuBarKeysTest, RealAltAloneEntersTheBarAndArrowsWrap) {
     ASSERT_TRUE(typeKeys({"Return"}));
     EXPECT_TRUE(popupIs(barMenu(1))) << "Enter opens the hot menu";
     ASSERT_TRUE(typeKeys({"Escape"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return popup() == nullptr; }, 5000));
+    EXPECT_TRUE(waitInEventLoop([&] { return popup() == nullptr; }, 5000));
     EXPECT_TRUE(hot(menus.at(1))) << "Escape in the popup leaves its menu hot";
     ASSERT_TRUE(typeKeys({"Escape"}));
     EXPECT_TRUE(hot(nullptr)) << "a second Escape leaves the bar";
@@ -140,8 +141,8 @@ TEST_F(MenuBarKeysTest, RealAltAloneShowsTheHotTitleHighlighted) {
     ASSERT_LT(highlightedShare(), 0.05) << "at rest no title is highlighted";
 
     ASSERT_TRUE(typeKeys({"alt"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.activeAction() == file; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return highlightedShare() > 0.4; }, 5000))
+    ASSERT_TRUE(waitInEventLoop([&] { return bar.activeAction() == file; }, 5000));
+    EXPECT_TRUE(waitInEventLoop([&] { return highlightedShare() > 0.4; }, 5000))
         << "the hot title shows " << highlightedShare() << " of its pixels highlighted";
     const QString path = QCoreApplication::applicationDirPath() + "/menubar-alt-hot.png";
     EXPECT_TRUE(QGuiApplication::primaryScreen()
@@ -152,8 +153,8 @@ TEST_F(MenuBarKeysTest, RealAltAloneShowsTheHotTitleHighlighted) {
     EXPECT_EQ(popup(), nullptr) << "no menu opened";
 
     ASSERT_TRUE(typeKeys({"alt"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.activeAction() == nullptr; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return highlightedShare() < 0.05; }, 5000))
+    EXPECT_TRUE(waitInEventLoop([&] { return bar.activeAction() == nullptr; }, 5000));
+    EXPECT_TRUE(waitInEventLoop([&] { return highlightedShare() < 0.05; }, 5000))
         << "leaving the bar takes the highlight away";
 }
 
@@ -162,10 +163,14 @@ TEST_F(MenuBarKeysTest, RealAltAloneShowsTheHotTitleHighlighted) {
 // its own text again.
 TEST_F(MenuBarKeysTest, PromptLastsWhileItsItemIsHighlighted) {
     QUILLEX_SKIP_WITHOUT_DESKTOP(true);
+    // The pointer rests off the window: over a toolbar button that a test
+    // before left it on, that button's prompt takes the pane once the menu
+    // closes.
+    ASSERT_TRUE(moveTo(frame->frameGeometry().bottomRight() + QPoint(40, 40)));
     const QString own = QStringLiteral("Ready to work");
     app->SetStatusText(own);
     const auto paneShows = [this](const QString& text) {
-        return QTest::qWaitFor(
+        return waitInEventLoop(
             [&] { return frame->StatusPanes().PaneText(CStatusBar::kMessagePane) == text; }, 5000);
     };
     ASSERT_TRUE(paneShows(own));
@@ -181,7 +186,7 @@ TEST_F(MenuBarKeysTest, PromptLastsWhileItsItemIsHighlighted) {
     ASSERT_TRUE(typeKeys({"Down", "Down"}));
     EXPECT_TRUE(paneShows(QStringLiteral("Show or hide the wizard")));
     ASSERT_TRUE(typeKeys({"Escape", "Escape"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return popup() == nullptr; }, 5000));
+    EXPECT_TRUE(waitInEventLoop([&] { return popup() == nullptr; }, 5000));
     EXPECT_TRUE(paneShows(own));
 }
 
@@ -205,7 +210,7 @@ TEST_F(MenuBarKeysTest, RightDoubleClickOnTheAnimationOpensTheAboutBox) {
     watch.start(5);
     ModalCloser<CAboutDialog> closer;
     ASSERT_TRUE(rightDoubleClickAt(animation.center()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return closer.seen; }, 5000)) << "no About box";
+    EXPECT_TRUE(waitInEventLoop([&] { return closer.seen; }, 5000)) << "no About box";
     EXPECT_FALSE(popupSeen) << "a menu popped up under the animation";
 }
 
@@ -215,7 +220,7 @@ TEST_F(MenuBarKeysTest, DraggingTheNavigationBarRightKeepsEveryButtonShown) {
     QUILLEX_SKIP_WITHOUT_DESKTOP(true);
     frame->resize(1000, 700);
     QToolBar& navigation = frame->NavigationBar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation.width() < frame->width() / 2; }, 5000));
+    ASSERT_TRUE(waitInEventLoop([&] { return navigation.width() < frame->width() / 2; }, 5000));
     // On the gripper's dots, a few pixels into the bar.
     const QPoint gripper = navigation.mapToGlobal(QPoint(7, navigation.height() / 2));
     QList<QPoint> path{gripper};

@@ -98,7 +98,7 @@ protected:
         });
         ASSERT_TRUE(app->InitInstance({}));
         frame = app->MainFrame();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        ASSERT_TRUE(waitForWindowExposed(frame));
         browser = frame->GetBrowserView();
         ASSERT_NE(browser, nullptr);
         CMyTree& tree = app->Tree();
@@ -417,7 +417,7 @@ TEST_F(BrowserProgramTest, APageAskedForAsTheWaitedForPageEndsIsTheOneThatShows)
     CWebPane pane;
     pane.resize(400, 300);
     pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    ASSERT_TRUE(waitForWindowExposed(&pane));
     openStillLoading("/a", &pane);
     bool asked = false;
     QObject::connect(pane.page(), &QWebEnginePage::loadingChanged, &pane,
@@ -557,7 +557,7 @@ TEST_F(BrowserProgramTest, CloseRuleClosesFloatingBrowsersFirst) {
     app->LaunchBrowser(QStringLiteral("about:blank"), QStringLiteral("one"));
     app->LaunchBrowser(QStringLiteral("about:blank"), QStringLiteral("two"));
     frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_TRUE(waitForWindowActive(frame));
     for (int press = 1; press <= 2; ++press) {
         QTest::keyClick(frame, Qt::Key_F4, Qt::AltModifier);
         EXPECT_TRUE(frame->isVisible()) << "press " << press;
@@ -651,7 +651,7 @@ TEST_F(BrowserProgramTest, HtmlControlRunsAppWordsAndShowsItsPage) {
     ASSERT_TRUE(control->CreateFromStatic(1234, &dialog));
     EXPECT_EQ(control->parentWidget(), &dialog);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(waitForWindowExposed(&dialog));
     control->setHtml(QString::fromUtf8(linkPage("ctrl", {"app:foo", "app:minimise"},
                                                 "<div style='position:absolute;top:130px;"
                                                 "width:300px;height:100px;background:#c03'>"

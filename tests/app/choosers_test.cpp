@@ -5,6 +5,7 @@
 #include "frame/myview.h"
 #include "grid/mygrid.h"
 #include "settings/preferences.h"
+#include "support/eventloopwait.h"
 #include "support/fakevelnixserver.h"
 #include "support/gridreplies.h"
 #include "tree/mytree.h"
@@ -48,7 +49,7 @@ TEST_F(ChoosersTest, ElementChooserGoesAndRemembersItsState) {
     QTest::keyClicks(name, u"co re;#1*"_qs);
     EXPECT_EQ(name->text(), u"core1*") << "cleaned as typed";
     QTest::mouseClick(elements->GoButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return queries("GetElements").size() == 2; }));
+    ASSERT_TRUE(waitInEventLoop([&] { return queries("GetElements").size() == 2; }));
     EXPECT_EQ(queries("GetElements").last(),
               u"Action=GetElements&Name=core1*&Children=notspecified"_qs + kPaging);
 

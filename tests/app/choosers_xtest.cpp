@@ -8,6 +8,7 @@
 #include "frame/myview.h"
 #include "grid/mygrid.h"
 #include "server/mysystem.h"
+#include "support/eventloopwait.h"
 #include "support/fakeloginreplies.h"
 #include "support/fakevelnixserver.h"
 #include "support/gridreplies.h"
@@ -36,7 +37,7 @@ protected:
         frame = app->MainFrame();
         frame->resize(1100, 800);
         frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        ASSERT_TRUE(waitForWindowExposed(frame));
         FakeLoginReply login;
         login.additionalFilter =
             "<element_type id='Router' value='r'/><element_type id='Switch' value='s'/>"
@@ -56,7 +57,7 @@ protected:
 
     bool loaded() const {
         const CMyGrid* grid = frame->GetGrid();
-        return QTest::qWaitFor([&] {
+        return waitInEventLoop([&] {
             return grid->isVisible() && !grid->IsLoadRunning() && !grid->IsReading() &&
                    grid->GetRowCount() - grid->GetFixedRowCount() == 40;
         });
@@ -76,7 +77,7 @@ TEST_F(ElemChooserScreenTest, AdvancedFiltersShowWholeAboveTheGrid) {
     QTest::mouseClick(chooser->Control(5618), Qt::LeftButton);
     QTest::mouseClick(chooser->Control(5607), Qt::LeftButton);
     QWidget* advanced = chooser->Control(5638);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return advanced->isVisible(); }));
+    ASSERT_TRUE(waitInEventLoop([&] { return advanced->isVisible(); }));
     auto* type = qobject_cast<QComboBox*>(chooser->Control(5594));
     QTest::mouseClick(type, Qt::LeftButton);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
@@ -125,7 +126,7 @@ TEST_F(ElemChooserScreenTest, AtTheFirstStartSizeEveryLabelAndEditIsWhole) {
     QWidget* show = chooser->Control(5607);
     ASSERT_TRUE(clickAt(show->mapToGlobal(show->rect().center())));
     QWidget* advanced = chooser->Control(5638);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return advanced->isVisible(); }));
+    ASSERT_TRUE(waitInEventLoop([&] { return advanced->isVisible(); }));
     QCoreApplication::processEvents();
 
     const QRect panel = chooser->rect();

@@ -8,6 +8,7 @@
 #include "server/mysystem.h"
 #include "settings/langpack.h"
 #include "settings/preferences.h"
+#include "support/eventloopwait.h"
 #include "support/fakeloginreplies.h"
 #include "support/fakevelnixserver.h"
 #include "support/gridreplies.h"
@@ -107,11 +108,11 @@ protected:
     }
 
     bool queried(const QByteArray& action, const QString& query) const {
-        return QTest::qWaitFor([&] { return queries(action).contains(query); });
+        return waitInEventLoop([&] { return queries(action).contains(query); });
     }
 
     bool loadEnded() const {
-        return QTest::qWaitFor([&] { return !grid()->IsLoadRunning() && !grid()->IsReading(); });
+        return waitInEventLoop([&] { return !grid()->IsLoadRunning() && !grid()->IsReading(); });
     }
 
     template <typename Chooser>
@@ -267,7 +268,7 @@ TEST_F(ServerChoosersTest, AnElementTypeInTheBaseURLKeepsTheTypeControlsOff) {
             }
             server.ClearRequests();
             go(chooser);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !queries("GetElements").isEmpty(); }));
+            ASSERT_TRUE(waitInEventLoop([&] { return !queries("GetElements").isEmpty(); }));
         }
         EXPECT_EQ(chooser->AdvancedAvailable(), !c.filterLists.isEmpty());
         system->Logout(&app->Tree(), item);
@@ -317,7 +318,7 @@ TEST_F(ServerChoosersTest, AnUnauthorizedReplyLogsOutAndGoStaysOff) {
                   Reply::Xml("<html/>", 401).header("WWW-Authenticate", "Basic realm=\"Velnix\""));
     const QPointer<CElemChooser> alive(chooser);
     go(chooser);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !system->LoggedIn; }));
+    EXPECT_TRUE(waitInEventLoop([&] { return !system->LoggedIn; }));
     // The logout rebuilt the right-hand side during Go: the chooser went
     // with it, and no chooser offers Go for the logged-out server.
     EXPECT_EQ(alive, nullptr);
@@ -344,9 +345,9 @@ TEST_F(ServerChoosersTest, AFailedLoadShowsOneErrorAndGoWorksAgain) {
         server.Script("/cmi/Services", "Action=GetElements", c.reply);
         boxes.clear();
         go(chooser);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !queries("GetElements").isEmpty(); }));
+        ASSERT_TRUE(waitInEventLoop([&] { return !queries("GetElements").isEmpty(); }));
         ASSERT_TRUE(loadEnded());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }));
+        EXPECT_TRUE(waitInEventLoop([&] { return !boxes.empty(); }));
         EXPECT_EQ(boxes.size(), 1u);
         EXPECT_TRUE(chooser->GoButton()->isEnabled());
         EXPECT_TRUE(system->LoggedIn);
@@ -451,7 +452,7 @@ TEST_F(ServerChoosersTest, TheEnabledChoiceSurvivesAPackThatReordersItsWords) {
         enabled->setCurrentIndex(index);
         server.ClearRequests();
         go(chooser);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !queries("Jobs").isEmpty(); }));
+        ASSERT_TRUE(waitInEventLoop([&] { return !queries("Jobs").isEmpty(); }));
         EXPECT_TRUE(queries("Jobs").first().contains(QString::fromUtf16(c.term)))
             << queries("Jobs").first().toStdString();
         ASSERT_TRUE(loaded(2));

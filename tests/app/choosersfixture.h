@@ -8,6 +8,7 @@
 #include "frame/mainframe.h"
 #include "frame/myview.h"
 #include "grid/mygrid.h"
+#include "support/eventloopwait.h"
 #include "support/fakevelnixserver.h"
 #include "tree/mytree.h"
 
@@ -51,13 +52,13 @@ protected:
     // thread sanitizer.
     static constexpr int kLoadMs = 60000;
     bool loaded(int count) const {
-        return QTest::qWaitFor(
+        return waitInEventLoop(
             [&] { return rows() == count && !grid()->IsLoadRunning() && !grid()->IsReading(); },
             kLoadMs);
     }
     // The first rows of a reply are shown while the rest is still read.
     bool firstRowsShown() const {
-        return QTest::qWaitFor([&] { return rows() > 0 && grid()->IsReading(); }, kLoadMs);
+        return waitInEventLoop([&] { return rows() > 0 && grid()->IsReading(); }, kLoadMs);
     }
 
     FakeVelnixServer server;

@@ -19,6 +19,7 @@
 #include "tree/myitem.h"
 #include "tree/mytree.h"
 
+#include "support/eventloopwait.h"
 #include "support/fakevelnixserver.h"
 #include "support/urlcatcher.h"
 
@@ -650,7 +651,7 @@ TEST_F(FocusedFrameTest, EveryEnabledEntryReachesItsWork) {
         // A refresh chosen before may still put back the selection of its
         // own World View once its reply is in: the state's item is selected
         // again until it stays.
-        if (s.gridShown && !QTest::qWaitFor([&] {
+        if (s.gridShown && !waitInEventLoop([&] {
                 if (tree.GetSelectedItem() != wanted) {
                     tree.SelectItem(wanted, true);
                 }
@@ -665,7 +666,7 @@ TEST_F(FocusedFrameTest, EveryEnabledEntryReachesItsWork) {
         grid.ClearSelectedRange();
         QGuiApplication::clipboard()->setText(QStringLiteral("pasted text"));
         // A pane the entry before showed may take the focus on its way in.
-        if (!QTest::qWaitFor([&] { return focus(s.focus); })) {
+        if (!waitInEventLoop([&] { return focus(s.focus); })) {
             return false;
         }
         // Part of the field's text is selected, for its edit commands.
@@ -731,7 +732,7 @@ TEST_F(FocusedFrameTest, EveryEnabledEntryReachesItsWork) {
             unsigned work = 0;
             // Some work shows a moment later: a request, a new instance. The
             // wait's outcome is the work, checked below.
-            (void)QTest::qWaitFor(
+            (void)waitInEventLoop(
                 [&] {
                     after = watch.Take();
                     work = WorkWatch::Difference(before, after);
@@ -740,7 +741,7 @@ TEST_F(FocusedFrameTest, EveryEnabledEntryReachesItsWork) {
                 5000);
             watch.CloseWindowsOpenedSince(before);
             // A load the entry started ends before the next state is set up.
-            ASSERT_TRUE(QTest::qWaitFor([this] {
+            ASSERT_TRUE(waitInEventLoop([this] {
                 return !frame->GetGrid()->IsFetching() && !frame->GetGrid()->IsLoadRunning();
             }));
             // The wait above ends at the first sign of the work; what the rest

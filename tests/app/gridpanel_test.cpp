@@ -8,6 +8,7 @@
 #include "frame/mainframe.h"
 #include "grid/mygrid.h"
 #include "settings/preferences.h"
+#include "support/eventloopwait.h"
 #include "support/fakevelnixserver.h"
 #include "tree/myitem.h"
 
@@ -35,7 +36,7 @@ protected:
         services->hasSelectedItem = true;
         services->baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(server.Port());
         frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        ASSERT_TRUE(waitForWindowExposed(frame));
     }
 
     // Shows the grid of one row keyed `key` (XML text) with its panel page.
@@ -53,7 +54,7 @@ protected:
         server.ClearRequests();
         app->Tree().SelectItem(item, true);
         CMyGrid* grid = frame->GetGrid();
-        EXPECT_TRUE(QTest::qWaitFor([&] {
+        EXPECT_TRUE(waitInEventLoop([&] {
             return asked("/cmi/Services") && grid->isVisible() && !grid->IsLoadRunning() &&
                    !grid->IsReading() && grid->GetRowCount() == 2;
         }));
@@ -71,7 +72,7 @@ protected:
     // seconds on a busy machine.
     QByteArray pageQuery() {
         QByteArray query;
-        const bool asked = QTest::qWaitFor(
+        const bool asked = waitInEventLoop(
             [&] {
                 for (const auto& request : server.Requests()) {
                     if (request.path == "/cmi/Props") {

@@ -8,6 +8,7 @@
 #include "frame/mainframe.h"
 #include "frame/menubar.h"
 #include "grid/mygrid.h"
+#include "support/eventloopwait.h"
 #include "support/fakeloginreplies.h"
 #include "support/gridreplies.h"
 #include "support/xinput.h"
@@ -85,7 +86,7 @@ protected:
                         QString::number(to.y()), QStringLiteral("keydown"), QStringLiteral("shift"),
                         QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("keyup"),
                         QStringLiteral("shift")}) &&
-               QTest::qWaitFor([&] { return grid->GetSelectedRowCount() == last; }, 5000);
+               waitInEventLoop([&] { return grid->GetSelectedRowCount() == last; }, 5000);
     }
 
     // Edit > Copy from the menu bar, clicked.
@@ -101,7 +102,7 @@ protected:
             return false;
         }
         QMenu* menu = nullptr;
-        if (!QTest::qWaitFor([&] {
+        if (!waitInEventLoop([&] {
                 menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
                 return menu != nullptr && menu->isVisible();
             })) {
@@ -117,7 +118,7 @@ protected:
 
     static const QMimeData* copied() {
         const QMimeData* data = nullptr;
-        const bool arrived = QTest::qWaitFor([&] {
+        const bool arrived = waitInEventLoop([&] {
             data = QGuiApplication::clipboard()->mimeData();
             return data != nullptr && data->hasText();
         });
@@ -211,7 +212,7 @@ TEST_F(GridRowsProgramTest, RowsDroppedOnATreeItemRunTheServersDropAction) {
     }
     ASSERT_TRUE(pointerDrag(path));
     std::vector<FakeVelnixServer::Request> dropped;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitInEventLoop(
         [&] {
             dropped = fakelogin::RequestsOf(server, "Action=Dropped");
             return !dropped.empty();

@@ -15,6 +15,7 @@
 #include "frame/statusbar.h"
 #include "grid/mygrid.h"
 #include "server/mysystem.h"
+#include "support/eventloopwait.h"
 #include "support/fakeloginreplies.h"
 #include "support/gridreplies.h"
 #include "support/xinput.h"
@@ -140,7 +141,7 @@ TEST_P(TricklingGridProgramTest, TheRowsSentSoFarShowAndStopEndsTheLoadAndTheSer
     QTreeWidgetItem* item = app->Tree().FindItemByName(QStringLiteral("Job"), alpha);
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(clickAt(centreOfItem(item)));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitInEventLoop(
         [&] { return grid->isVisible() && rowsShown() > 0 && (barShown() || !job); }, 30000))
         << "what was sent so far waits for the end of the reply: " << rowsShown() << " rows, "
         << (barShown() ? "a bar" : "no bar") << (grid->isVisible() ? "" : ", the grid hidden");
@@ -149,7 +150,7 @@ TEST_P(TricklingGridProgramTest, TheRowsSentSoFarShowAndStopEndsTheLoadAndTheSer
     EXPECT_TRUE(stopRequests().empty()) << "the server was told to stop before Stop";
 
     QAction* stop = frame->Commands().Action(32782);
-    ASSERT_TRUE(QTest::qWaitFor([stop] { return stop->isEnabled(); }, 5000));
+    ASSERT_TRUE(waitInEventLoop([stop] { return stop->isEnabled(); }, 5000));
     QWidget* button = frame->NavigationBar().widgetForAction(stop);
     ASSERT_NE(button, nullptr);
     QTreeWidgetItem* again = app->Tree().FindItemByName(QStringLiteral("Again"), alpha);
@@ -160,7 +161,7 @@ TEST_P(TricklingGridProgramTest, TheRowsSentSoFarShowAndStopEndsTheLoadAndTheSer
     ASSERT_TRUE(clickAt(button->mapToGlobal(button->rect().center())));
     ASSERT_TRUE(clickAt(againAt));
 
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(waitInEventLoop(
         [&] {
             return app->Tree().GetSelectedItem() == again && !grid->IsLoadRunning() &&
                    !grid->IsReading() && !frame->RowCounterRunning() &&
@@ -169,7 +170,7 @@ TEST_P(TricklingGridProgramTest, TheRowsSentSoFarShowAndStopEndsTheLoadAndTheSer
         30000))
         << "the load after a stopped one shows " << rowsShown() << " rows";
     app->ProgressBar()->WaitForKill();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !stopRequests().empty(); }, 10000))
+    ASSERT_TRUE(waitInEventLoop([&] { return !stopRequests().empty(); }, 10000))
         << "Stop left the server's work running";
     const auto stops = stopRequests();
     ASSERT_EQ(stops.size(), 1U);
@@ -311,7 +312,7 @@ protected:
 
     bool clickCommand(int command) {
         QWidget* button = frame->NavigationBar().widgetForAction(frame->Commands().Action(command));
-        return button != nullptr && QTest::qWaitFor([button] { return button->isEnabled(); }) &&
+        return button != nullptr && waitInEventLoop([button] { return button->isEnabled(); }) &&
                clickAt(button->mapToGlobal(button->rect().center()));
     }
 
@@ -335,18 +336,18 @@ protected:
         QTreeWidgetItem* item = app->Tree().FindItemByName(QStringLiteral("Trickle"), alpha);
         ASSERT_NE(item, nullptr);
         ASSERT_TRUE(clickAt(centreOfItem(item)));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->IsReading(); }, 30000));
+        ASSERT_TRUE(waitInEventLoop([&] { return grid->IsReading(); }, 30000));
     }
 
     // The first 25 rows in and on the screen, the rest held back, then Stop
     // clicked and the load ended.
     void stopAtTwentyFiveRows() {
         trickle(5);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rowsShown() == 25 && grid->isVisible(); }, 30000))
+        ASSERT_TRUE(waitInEventLoop([&] { return rowsShown() == 25 && grid->isVisible(); }, 30000))
             << rowsShown() << " rows";
         m_release.stop();
         ASSERT_TRUE(clickCommand(32782));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return loadEnded(); }, 30000));
+        ASSERT_TRUE(waitInEventLoop([&] { return loadEnded(); }, 30000));
     }
 
     FakeVelnixServer server;
@@ -390,31 +391,31 @@ TEST_P(GridPaintedToItsEndProgramTest, TheGridStaysPaintedToTheEndOfItsLoad) {
     if (afterAStop) {
         ASSERT_NO_FATAL_FAILURE(stopAtTwentyFiveRows());
         ASSERT_TRUE(clickCommand(32784));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->IsReading(); }, 30000));
+        ASSERT_TRUE(waitInEventLoop([&] { return grid->IsReading(); }, 30000));
     }
     // More rows than the pane shows, the first of them on the screen; the
     // rest wait until the user has scrolled. (Nine chunks: a stopped load's
     // server may take one release for a chunk it can no longer send.)
     trickle(9);
     PaintedGridWatch watch(*grid);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsShown() >= 40 && watch.ShowsGrid(); }, 30000))
+    ASSERT_TRUE(waitInEventLoop([&] { return rowsShown() >= 40 && watch.ShowsGrid(); }, 30000))
         << rowsShown() << " rows";
     const QPoint inGrid = grid->viewport()->mapToGlobal(grid->viewport()->rect().center());
     ASSERT_TRUE(moveTo(inGrid));
     ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("5")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->verticalScrollBar()->value() > 0; }, 10000));
+    ASSERT_TRUE(waitInEventLoop([&] { return grid->verticalScrollBar()->value() > 0; }, 10000));
     // The pointer leaves the grid, so that no frame shows it there.
     ASSERT_TRUE(moveTo(centreOfItem(alpha)));
     const int scrolled = grid->verticalScrollBar()->value();
     const int topRow = grid->GetFirstScrollableCell().row;
     watch.Start();
     trickle(-1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loadEnded() && pane(32811) == u"Rows: 60"; }, 60000))
+    ASSERT_TRUE(waitInEventLoop([&] { return loadEnded() && pane(32811) == u"Rows: 60"; }, 60000))
         << rowsShown() << " rows, " << pane(32811).toStdString();
     EXPECT_NE(pane(32812), u"Reply unreadable");
     // A frame painted after the end.
     const int framesAtEnd = watch.BlankFrames();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return watch.ShowsGrid(); }, 5000))
+    EXPECT_TRUE(waitInEventLoop([&] { return watch.ShowsGrid(); }, 5000))
         << "the grid is blank after its load: " << watch.BlankFramePath().toStdString();
     watch.Stop();
     EXPECT_EQ(watch.BlankFrames(), 0)

@@ -10,6 +10,7 @@
 #include "grid/mygrid.h"
 #include "gridctrl/gridcellbase.h"
 #include "gridctrl/gridcellfont.h"
+#include "support/eventloopwait.h"
 #include "support/fakeloginreplies.h"
 #include "support/xinput.h"
 #include "tree/leftview.h"
@@ -195,7 +196,7 @@ TEST_F(GridViewsProgramTest, AUsersWidthIsKeptForItsGridOnly) {
         grid->viewport()->mapToGlobal(QPoint(head.right() - 1, head.center().y()));
     const int before = grid->GetColumnWidth(nameCol);
     ASSERT_TRUE(pointerDrag({border, border + QPoint(40, 0), border + QPoint(150, 0)}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->GetColumnWidth(nameCol) > before + 100; }));
+    ASSERT_TRUE(waitInEventLoop([&] { return grid->GetColumnWidth(nameCol) > before + 100; }));
     const int dragged = grid->GetColumnWidth(nameCol);
 
     ASSERT_NE(showGrid("Elements", 3), nullptr);
@@ -238,7 +239,7 @@ TEST_F(GridViewsProgramTest, AnUnreadableReplyAddsNoRow) {
         SCOPED_TRACE(c.label);
         CMyGrid* grid = showGrid(c.label, 0);
         ASSERT_NE(grid, nullptr);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return pane(kOutcomeIndicator) == u"Reply unreadable"; }))
+        EXPECT_TRUE(waitInEventLoop([&] { return pane(kOutcomeIndicator) == u"Reply unreadable"; }))
             << pane(kOutcomeIndicator).toStdString();
         EXPECT_EQ(grid->GetRowCount(), c.rows) << "the header row only, or none";
         EXPECT_FALSE(pane(kRowCountIndicator).startsWith(u"Rows:"))

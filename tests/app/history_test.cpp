@@ -5,6 +5,7 @@
 #include "settings/buildstamp.h"
 #include "settings/preferences.h"
 #include "support/childprocess.h"
+#include "support/eventloopwait.h"
 #include "support/temphome.h"
 
 #include <QFile>
@@ -93,7 +94,7 @@ TEST_F(HistoryTest, TrailRecordsRelativeURLsOfTheCurrentServer) {
 TEST_F(HistoryTest, TrailFromAnotherThreadArrivesWithoutWaiting) {
     std::thread worker([this] { history->AddToURLTrail(QStringLiteral("http://h/from-worker")); });
     worker.join();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return history->TrailCopy().Count() == 1; }));
+    ASSERT_TRUE(waitInEventLoop([this] { return history->TrailCopy().Count() == 1; }));
     EXPECT_EQ(history->TrailCopy().GetValueAt(0), QStringLiteral("http://h/from-worker"));
 }
 
@@ -169,7 +170,7 @@ TEST_F(HistoryTest, PlaybackScriptPassesEveryArgumentWhole) {
     ASSERT_TRUE(sh.Start(QStringLiteral("/bin/sh"),
                          {script, QStringLiteral("-run"), QStringLiteral("-nosleep")},
                          ChildProcess::Output::Captured, environment));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sh.IsRunning(); }, 30000));
+    ASSERT_TRUE(waitInEventLoop([&] { return !sh.IsRunning(); }, 30000));
     EXPECT_EQ(sh.ExitCode(), 0) << sh.Read(0).toStdString();
     EXPECT_EQ(readFile(out), QByteArray("[-mime_header]\n[-auth=ops:p w'd]\n"
                                         "[http://h/it's here?a=1&b=$HOME]\n"));

@@ -3,6 +3,7 @@
 // editor, its hover tip and its help key, and its width.
 
 #include "app/leftviewfixture.h"
+#include "support/eventloopwait.h"
 #include "support/recordingactionwindows.h"
 #include "support/xinput.h"
 
@@ -118,12 +119,12 @@ protected:
         frame->resize(900, 600);
         frame->show();
         frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        ASSERT_TRUE(waitForWindowExposed(frame));
         pane->setFocus();
         // A tip an earlier test left showing would lie over the labels and
         // take the pointer's moves; it goes after a short delay.
         QToolTip::hideText();
-        ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+        ASSERT_TRUE(waitInEventLoop([] { return !QToolTip::isVisible(); }, 5000));
         // A click on the status bar's corner ends whatever an earlier test's
         // pointer left pending, so this window gets the pointer's moves.
         const ReleaseCounter releases;
@@ -146,7 +147,7 @@ protected:
     // Waits for the pointer's tip of an item with hover text.
     bool restOnLabel(QTreeWidgetItem* item) const {
         return parkPointer() && moveTo(globalLabelPoint(item)) &&
-               QTest::qWaitFor([&] { return pane->HoverTip().IsShown(); }, 5000);
+               waitInEventLoop([&] { return pane->HoverTip().IsShown(); }, 5000);
     }
 
     static int shownTips() {
@@ -208,7 +209,7 @@ TEST_F(LeftViewOnDesktopTest, AClickAnywhereOnADrawnLabelSelectsItsItemAndBeside
             QTest::qWait(QApplication::doubleClickInterval());
             ASSERT_TRUE(moveTo(pane->viewport()->mapToGlobal(QPoint(click.x, y))));
             ASSERT_TRUE(xdotool({u"click"_qs, QString::fromLatin1(click.button)}));
-            const bool selected = QTest::qWaitFor([&] { return pane->currentItem() == c.item; },
+            const bool selected = waitInEventLoop([&] { return pane->currentItem() == c.item; },
                                                   click.selects ? 3000 : 500);
             EXPECT_EQ(selected, click.selects)
                 << c.name << ", " << click.where << " (label drawn at " << left << "-" << right
@@ -259,15 +260,15 @@ TEST_F(LeftViewOnDesktopTest, F2AndThePopupOpenTheLabelEditorThatRenames) {
             }
             return nullptr;
         };
-        const bool editing = QTest::qWaitFor([&] { return editor() != nullptr; }, 10000);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !input.IsRunning(); }, 5000)) << way.name;
+        const bool editing = waitInEventLoop([&] { return editor() != nullptr; }, 10000);
+        EXPECT_TRUE(waitInEventLoop([&] { return !input.IsRunning(); }, 5000)) << way.name;
         ASSERT_TRUE(editing) << way.name << " opens no label editor";
         EXPECT_EQ(editor()->text(), other->text(0)) << way.name;
         const QString name = u"Renamed by "_qs + QString::fromLatin1(way.name);
         ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+a"_qs}));
         ASSERT_TRUE(xdotool({u"type"_qs, name}));
         ASSERT_TRUE(xdotool({u"key"_qs, u"Return"_qs}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return other->text(0) == name; }, 5000)) << way.name;
+        EXPECT_TRUE(waitInEventLoop([&] { return other->text(0) == name; }, 5000)) << way.name;
         EXPECT_EQ(tree().GetMyItem(other)->GetLabel(), name) << way.name;
     }
 }
@@ -282,7 +283,7 @@ TEST_F(LeftViewOnDesktopTest, TheHoverTipIsTheOnlyTipAndReadsInLinesNotWords) {
     // Once the pointer rests, the toolkit asks the viewport for its own item
     // tip; the pane's answer to that request decides whether a second tip
     // shows.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toolkitAsked.count > 0; }, 10000));
+    ASSERT_TRUE(waitInEventLoop([&] { return toolkitAsked.count > 0; }, 10000));
     ASSERT_TRUE(pane->HoverTip().IsShown());
     EXPECT_EQ(shownTips(), 1);
     EXPECT_EQ(pane->HoverTip().Text(), hover + u"\tClick F1 for help..."_qs);
@@ -302,8 +303,8 @@ TEST_F(LeftViewOnDesktopTest, APopupOpeningOverTheHoverTipHidesIt) {
     ASSERT_TRUE(input.Start(u"xdotool"_qs,
                             {u"click"_qs, u"3"_qs, u"sleep"_qs, u"1"_qs, u"key"_qs, u"Escape"_qs},
                             ChildProcess::Output::Forwarded));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tipsBesideMenu >= 0; }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !input.IsRunning(); }, 5000)) << "xdotool ends";
+    ASSERT_TRUE(waitInEventLoop([&] { return tipsBesideMenu >= 0; }, 10000));
+    EXPECT_TRUE(waitInEventLoop([&] { return !input.IsRunning(); }, 5000)) << "xdotool ends";
     EXPECT_EQ(tipsBesideMenu, 0);
     EXPECT_FALSE(pane->HoverTip().IsShown());
 }
@@ -321,8 +322,8 @@ TEST_F(LeftViewOnDesktopTest, ARightClickPopsUpBelowTheLabelAndAKeyPicksTheEntry
                              u"click"_qs, u"3"_qs, u"sleep"_qs, u"1"_qs, u"key"_qs, u"Down"_qs,
                              u"sleep"_qs, u"0.2"_qs, u"key"_qs, u"Return"_qs},
                             ChildProcess::Output::Forwarded));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !entries.invoked.empty(); }, 20000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !input.IsRunning(); }, 5000)) << "xdotool ends";
+    ASSERT_TRUE(waitInEventLoop([&] { return !entries.invoked.empty(); }, 20000));
+    EXPECT_TRUE(waitInEventLoop([&] { return !input.IsRunning(); }, 5000)) << "xdotool ends";
     EXPECT_EQ(entries.invoked, std::vector<int>{ping});
     EXPECT_EQ(watch.topLeft, below) << "the popup hangs from the label's bottom-left corner";
     EXPECT_EQ(tree().GetLastSelection(), nodes) << "the entry's item is shown first";
@@ -340,7 +341,7 @@ TEST_F(LeftViewOnDesktopTest, HoverTextShowsBelowTheItemAfterItsDelayAndGoesWhen
     QElapsedTimer rest;
     rest.start();
     ASSERT_TRUE(moveTo(globalLabelPoint(other)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->HoverTip().IsShown(); }, 5000));
+    ASSERT_TRUE(waitInEventLoop([&] { return pane->HoverTip().IsShown(); }, 5000));
     EXPECT_GE(rest.elapsed(), Tooltip::kShowDelayMs) << "the tip waits for the pointer to rest";
     EXPECT_EQ(pane->HoverTip().Text(), u"first\nsecond"_qs);
     const QRect tip = pane->HoverTip().Geometry();
@@ -348,7 +349,7 @@ TEST_F(LeftViewOnDesktopTest, HoverTextShowsBelowTheItemAfterItsDelayAndGoesWhen
     EXPECT_GE(tip.height(), 2 * pane->fontMetrics().height()) << "two lines";
 
     ASSERT_TRUE(parkPointer());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !pane->HoverTip().IsShown(); }, 5000));
+    EXPECT_TRUE(waitInEventLoop([&] { return !pane->HoverTip().IsShown(); }, 5000));
 }
 
 // The hover tip lies over the row below its item: a press anywhere on it is
@@ -412,7 +413,7 @@ TEST_F(LeftViewOnDesktopTest, F1WhileTheInfoTipShowsOpensTheItemsHelp) {
     ASSERT_TRUE(pane->IsInfoTipShown());
     EXPECT_TRUE(pane->HoverTip().Text().endsWith(u"\tClick F1 for help..."_qs));
     ASSERT_TRUE(xdotool({u"key"_qs, u"F1"_qs}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !help->calls.isEmpty(); }, 5000));
+    EXPECT_TRUE(waitInEventLoop([&] { return !help->calls.isEmpty(); }, 5000));
     EXPECT_EQ(help->calls, QStringList{u"LaunchHelp(/help/other.htm)"_qs});
 }
 
@@ -475,8 +476,8 @@ TEST_F(WorldViewLayoutTest, ALabelThatComesLaterWidensThePaneWhenItsFolderIsOpen
     const QRect text = pane.ItemTextRect(archive);
     ASSERT_TRUE(clickAt(pane.viewport()->mapToGlobal(
         QPoint(text.left() - pane.indentation() / 2, text.center().y()))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return archive->isExpanded(); }, 5000)) << "not opened";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return paneWidth() > before; }, 5000)) << "not widened";
+    ASSERT_TRUE(waitInEventLoop([&] { return archive->isExpanded(); }, 5000)) << "not opened";
+    ASSERT_TRUE(waitInEventLoop([&] { return paneWidth() > before; }, 5000)) << "not widened";
     const auto [left, right] = drawnLabelColumns(pane, retired);
     EXPECT_GE(right - left + 3, pane.fontMetrics().horizontalAdvance(label)) << "cut";
     EXPECT_TRUE(

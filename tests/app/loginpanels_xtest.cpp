@@ -2,6 +2,7 @@
 #include "frame/logindialog.h"
 #include "frame/mainframe.h"
 #include "server/mysystem.h"
+#include "support/eventloopwait.h"
 #include "support/fakeloginreplies.h"
 #include "support/xinput.h"
 #include "tree/mytree.h"
@@ -26,7 +27,7 @@ protected:
         ASSERT_TRUE(app->InitInstance({}));
         app->Prefs().SetInt(QStringLiteral("SCAuthentication"), 0);
         app->Prefs().SetInt(QStringLiteral("AskStorePass"), 0);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainFrame()));
+        ASSERT_TRUE(waitForWindowExposed(app->MainFrame()));
         serverItem = addLocalServerUnderRoot(server.Port());
         app->Tree().SelectItem(serverItem, true);
     }
@@ -50,10 +51,10 @@ protected:
     // Clicks into the field and types the text with the keyboard.
     static bool typeInto(QLineEdit& edit, const QString& text) {
         return clickAt(edit.mapToGlobal(edit.rect().center())) &&
-               QTest::qWaitFor([&] { return edit.hasFocus(); }) &&
+               waitInEventLoop([&] { return edit.hasFocus(); }) &&
                xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
                         text}) &&
-               QTest::qWaitFor([&] { return edit.text() == text; });
+               waitInEventLoop([&] { return edit.text() == text; });
     }
     CMySystem& system() { return dynamic_cast<CMySystem&>(*app->Tree().GetSystem(serverItem)); }
 
@@ -66,7 +67,7 @@ TEST_F(LoginPanelKeysTest, EnterInThePasswordFieldLogsIn) {
         return;
     }
     CLoginDialog* panel = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (panel = shownLoginPanel()) != nullptr; }));
+    ASSERT_TRUE(waitInEventLoop([&] { return (panel = shownLoginPanel()) != nullptr; }));
     QLineEdit* user = field(*panel, CLoginDialog::kUserId);
     QLineEdit* password = field(*panel, CLoginDialog::kPasswordId);
     ASSERT_TRUE(user != nullptr && password != nullptr);
@@ -77,7 +78,7 @@ TEST_F(LoginPanelKeysTest, EnterInThePasswordFieldLogsIn) {
     ASSERT_TRUE(password->hasFocus()) << "the password field lost the keyboard";
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return system().LoggedIn; }, 20000));
+    EXPECT_TRUE(waitInEventLoop([&] { return system().LoggedIn; }, 20000));
     EXPECT_FALSE(fakelogin::RequestsOf(server, fakelogin::kLoginQuery).empty());
 }
 

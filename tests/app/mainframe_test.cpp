@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(app->InitInstance({}));
         frame = app->MainFrame();
         ASSERT_NE(frame, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        ASSERT_TRUE(waitForWindowExposed(frame));
     }
 
     // Shows only the view row, with `paneSpace` pixels for the view and
@@ -42,7 +42,7 @@ protected:
         }
         const int wanted = paneSpace + rows.handleWidth();
         frame->resize(frame->width(), frame->height() + wanted - rows.height());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rows.height() == wanted; }));
+        ASSERT_TRUE(waitInEventLoop([&] { return rows.height() == wanted; }));
     }
 
     CMainFrame* frame = nullptr;
@@ -84,7 +84,7 @@ TEST_F(MainFrameTest, HiddenRowsKeepTheirHeightInTheFrame) {
 TEST_F(MainFrameTest, StatusPanesAreAsWideAsTheirWidthTexts) {
     frame->resize(1200, frame->height());
     CStatusBar& panes = frame->StatusPanes();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panes.width() > 1000; }));
+    ASSERT_TRUE(waitInEventLoop([&] { return panes.width() > 1000; }));
     for (int indicator :
          {CStatusBar::kUserPane, CStatusBar::kRowCounterPane, CStatusBar::kProgressPane}) {
         QLabel* pane = panes.Pane(CStatusBar::PaneOfIndicator(indicator));

@@ -31,11 +31,11 @@ TEST_F(ProgramOnDesktopTest, MainWindowAppearsWithItsTitle) {
         << program.ErrorText().toStdString();
 
     const QString title = QStringLiteral("Quillet for Velnix by Zorvic");
-    const bool shown = QTest::qWaitFor(
+    const bool shown = waitInEventLoop(
         [&] { return TopLevelWindowTitles().contains(title) || !program.IsRunning(); }, 60000);
     ASSERT_TRUE(shown && program.IsRunning()) << "the program ended or showed no main window";
     // Judged once settled: a window manager may take a moment to list it.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return TopLevelWindowTitles().count(title) == 1; }, 10000))
+    EXPECT_TRUE(waitInEventLoop([&] { return TopLevelWindowTitles().count(title) == 1; }, 10000))
         << "exactly one main window carries the title";
 
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -43,7 +43,7 @@ TEST_F(ProgramOnDesktopTest, MainWindowAppearsWithItsTitle) {
     // Give the window a moment to paint: wait until the screen is no longer
     // one flat colour.
     QImage shot;
-    const bool painted = QTest::qWaitFor(
+    const bool painted = waitInEventLoop(
         [&] {
             shot = screen->grabWindow(0).toImage();
             return !shot.isNull() &&
@@ -56,7 +56,7 @@ TEST_F(ProgramOnDesktopTest, MainWindowAppearsWithItsTitle) {
 
     // What has not ended by then is killed as the test ends.
     program.Terminate();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !program.IsRunning(); }, 10000));
+    EXPECT_TRUE(waitInEventLoop([&] { return !program.IsRunning(); }, 10000));
 }
 
 // Watches the main frame's X window from its first map: the id it had then,
@@ -105,7 +105,7 @@ TEST_F(MainWindowTest, IsMappedOnceAndKeepsItsWindowOnceTheWebViewIsUp) {
     MainWindowWatch watch;
     services->restores = true;
     ASSERT_TRUE(app->InitInstance({}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.paintedId != 0; }, 20000));
+    ASSERT_TRUE(waitInEventLoop([&] { return watch.paintedId != 0; }, 20000));
     CBrowserView* browser = app->MainFrame()->GetBrowserView();
     ASSERT_NE(browser, nullptr);
     // The engine puts its rendering widget into the view once it is up.

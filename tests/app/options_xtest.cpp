@@ -3,6 +3,7 @@
 
 #include "app/appfixture.h"
 #include "dialogs/optionsdialog.h"
+#include "support/eventloopwait.h"
 #include "support/modalcloser.h"
 #include "support/xinput.h"
 
@@ -25,7 +26,7 @@ TEST_F(OptionsProgramTest, PageListAnswersTheRealPointer) {
     startProgram();
     ASSERT_FALSE(HasFatalFailure());
     frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_TRUE(waitForWindowActive(frame));
 
     bool checked = false;
     const auto walk = [&](COptionsDialog& dialog) {
@@ -34,27 +35,27 @@ TEST_F(OptionsProgramTest, PageListAnswersTheRealPointer) {
             return list.viewport()->mapToGlobal(list.visualItemRect(list.item(row)).center());
         };
         const auto onScreen = [&dialog] {
-            return QTest::qWaitFor(
+            return waitInEventLoop(
                 [&] {
                     return dialog.isVisible() &&
                            !visibleWindowsTitled(QStringLiteral("Options")).isEmpty();
                 },
                 5000);
         };
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(waitForWindowExposed(&dialog));
 
         ASSERT_TRUE(clickAt(itemCentre(1)));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.CurrentPage() == 1; }, 5000));
+        EXPECT_TRUE(waitInEventLoop([&] { return dialog.CurrentPage() == 1; }, 5000));
         EXPECT_TRUE(onScreen()) << "the dialog left the screen after a click";
 
         ASSERT_TRUE(rightDoubleClickAt(itemCentre(0)));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return list.count() == 6; }, 5000)) << list.count();
+        EXPECT_TRUE(waitInEventLoop([&] { return list.count() == 6; }, 5000)) << list.count();
         EXPECT_EQ(dialog.CurrentPage(), 3);
         EXPECT_TRUE(onScreen());
 
         QTest::qWait(QApplication::doubleClickInterval() + 100);
         ASSERT_TRUE(rightDoubleClickAt(itemCentre(0)));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return list.count() == 3; }, 5000)) << list.count();
+        EXPECT_TRUE(waitInEventLoop([&] { return list.count() == 3; }, 5000)) << list.count();
         EXPECT_EQ(dialog.CurrentPage(), 0);
         checked = true;
     };
@@ -64,7 +65,7 @@ TEST_F(OptionsProgramTest, PageListAnswersTheRealPointer) {
         dialog.reject();
     });
     ASSERT_TRUE(typeKeys({"alt+t", "o"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return closer.seen; }, 10000)) << "no Options dialog";
+    EXPECT_TRUE(waitInEventLoop([&] { return closer.seen; }, 10000)) << "no Options dialog";
     EXPECT_TRUE(checked);
 }
 

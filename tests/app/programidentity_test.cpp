@@ -1,6 +1,7 @@
 #include "app/programidentity.h"
 #include "settings/buildstamp.h"
 #include "support/childprocess.h"
+#include "support/eventloopwait.h"
 #include "support/temphome.h"
 
 #include <QFile>
@@ -77,7 +78,7 @@ protected:
              piece = program.Read(30000)) {
             written += piece;
         }
-        return QTest::qWaitFor([&] { return !program.IsRunning(); }, 30000) ? program.ExitCode()
+        return waitInEventLoop([&] { return !program.IsRunning(); }, 30000) ? program.ExitCode()
                                                                             : -1;
     }
 

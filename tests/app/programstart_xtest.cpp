@@ -5,6 +5,7 @@
 #include "app/appfixture.h"
 #include "resources/shippedfiles.h"
 #include "support/childprocess.h"
+#include "support/eventloopwait.h"
 #include "support/sanitizedbuild.h"
 #include "support/xinput.h"
 
@@ -52,7 +53,7 @@ protected:
     // there is one; empty when the program ends first or none comes.
     QStringList windowsOnceShown(const QString& title) {
         QStringList windows;
-        const bool shownOrEnded = QTest::qWaitFor(
+        const bool shownOrEnded = waitInEventLoop(
             [&] {
                 windows = visibleWindowsTitled(title);
                 return !windows.isEmpty() || !program.IsRunning();
@@ -64,7 +65,7 @@ protected:
     // SIGTERM; true when the program ended with exit status 0.
     bool endsOnSigterm() {
         program.Terminate();
-        return QTest::qWaitFor([&] { return !program.IsRunning(); }, kStartMs) &&
+        return waitInEventLoop([&] { return !program.IsRunning(); }, kStartMs) &&
                program.ExitCode() == 0;
     }
 

@@ -98,7 +98,7 @@ TEST_F(RenderTest, LocatorsShowTheirRowsWithAbsoluteUrls) {
     EXPECT_FALSE(rowShown(CMainFrame::kBrowserRow));
     EXPECT_FALSE(rowShown(CMainFrame::kEditorRow)) << "the placeholder row goes again";
     CMyGrid* grid = frame->GetGrid();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitInEventLoop([&] {
         return grid->GetRowCount() - grid->GetFixedRowCount() == 3 && !grid->IsLoadRunning();
     })) << boxes.size();
     EXPECT_TRUE(grid->isVisible());
@@ -175,7 +175,7 @@ protected:
             CStatusBar::PaneOfIndicator(CStatusBar::kRowCounterPane));
     }
     bool loadEnded() {
-        return QTest::qWaitFor([&] {
+        return waitInEventLoop([&] {
             return !frame->GetGrid()->IsLoadRunning() && !frame->GetGrid()->IsReading() &&
                    !frame->RowCounterRunning();
         });
@@ -192,7 +192,7 @@ TEST_F(HeldGridTest, RowCounterCountsDuringTheLoadAndStopsAtItsEnd) {
         serveHeld(c.expected);
         app->SetCancelFlag(0);
         ASSERT_EQ(frame->ShowCurl(QStringLiteral("grid:/cmi/Services?Action=G")), 1);
-        EXPECT_TRUE(QTest::qWaitFor([&] {
+        EXPECT_TRUE(waitInEventLoop([&] {
             return QRegularExpression(QString::fromLatin1(c.pattern))
                 .match(rowCounter())
                 .hasMatch();
@@ -213,7 +213,7 @@ TEST_F(HeldGridTest, TheCountShownAtTheEndIsTheLoadsWhenItEndsDuringATick) {
     serveHeld(kRows);
     ASSERT_EQ(frame->ShowCurl(QStringLiteral("grid:/cmi/Services?Action=G")), 1);
     CMyGrid* grid = frame->GetGrid();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowCounter().startsWith(u"Row: "); }));
+    ASSERT_TRUE(waitInEventLoop([&] { return rowCounter().startsWith(u"Row: "); }));
     const int rows = grid->GetRowCount() - grid->GetFixedRowCount();
     QTimer::singleShot(0, grid, [grid] { grid->StopLoad(); });
     frame->OnTimer(CMainFrame::kRowCounterTimerId);
@@ -225,7 +225,7 @@ TEST_F(HeldGridTest, TheCountShownAtTheEndIsTheLoadsWhenItEndsDuringATick) {
 TEST_F(HeldGridTest, StopEndsAHeldLoad) {
     serveHeld(0);
     ASSERT_EQ(frame->ShowCurl(QStringLiteral("grid:/cmi/Services?Action=G")), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowCounter().startsWith(u"Row: "); }));
+    ASSERT_TRUE(waitInEventLoop([&] { return rowCounter().startsWith(u"Row: "); }));
     frame->OnCommand(32782);
     EXPECT_TRUE(loadEnded());
     EXPECT_LT(frame->GetGrid()->GetRowCount() - frame->GetGrid()->GetFixedRowCount(), kRows);
@@ -254,11 +254,11 @@ TEST_F(HeldGridTest, StopAndAbortSendTheRunningJobsCancelRequestOnce) {
             CActionContext sleep;
             sleep.command = QStringLiteral("sleep=60");
             app->Actions().AddAction(sleep);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return app->Actions().IsWorkerBusy(); }));
+            ASSERT_TRUE(waitInEventLoop([&] { return app->Actions().IsWorkerBusy(); }));
         }
         ASSERT_EQ(frame->ShowCurl(QStringLiteral("grid:/cmi/Services?Action=G")), 1);
         CProgressBar& progress = *app->ProgressBar();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !progress.CancelURL().isEmpty(); }));
+        ASSERT_TRUE(waitInEventLoop([&] { return !progress.CancelURL().isEmpty(); }));
 
         if (c.stopCommand) {
             frame->OnCommand(32782);
@@ -297,14 +297,14 @@ TEST_F(HeldGridTest, StopEndsTheBarOfAJobAnActionWaitsOn) {
     action.itemId = record(item).GetItemId();
     app->Actions().AddAction(action);
     CProgressBar& progress = *app->ProgressBar();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitInEventLoop([&] {
         const QProgressBar* bar = frame->StatusPanes().ProgressControl();
         return bar != nullptr && bar->value() == 30;
     }));
 
     frame->OnCommand(32782);
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->Actions().IsWorkerBusy(); }));
+    EXPECT_TRUE(waitInEventLoop([&] { return !app->Actions().IsWorkerBusy(); }));
     EXPECT_FALSE(progress.IsActive());
     EXPECT_EQ(frame->StatusPanes().ProgressControl(), nullptr);
     EXPECT_EQ(frame->StatusPanes().PaneText(CStatusBar::kMessagePane), u"Cancelled.");
@@ -342,7 +342,7 @@ TEST_F(HeldGridTest, AStalledRequestShowsAndCanBeStopped) {
         app->SetCancelFlag(0);
         server.ClearRequests();
         ASSERT_EQ(frame->ShowCurl(QStringLiteral("grid:/cmi/Services?Action=G")), 1);
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(waitInEventLoop([&] {
             for (const auto& request : server.Requests()) {
                 if (request.query == "Action=G") {
                     return true;
@@ -350,7 +350,7 @@ TEST_F(HeldGridTest, AStalledRequestShowsAndCanBeStopped) {
             }
             return false;
         }));
-        EXPECT_TRUE(QTest::qWaitFor([&] {
+        EXPECT_TRUE(waitInEventLoop([&] {
             return messagePane() == u"Loading... (Press Stop button in Toolbar to Cancel)";
         })) << messagePane().toStdString();
         CCmdUI stop;
@@ -363,7 +363,7 @@ TEST_F(HeldGridTest, AStalledRequestShowsAndCanBeStopped) {
             app->Tree().SelectItem(other, true);
         }
 
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !app->IsBusy(false); }, 5000))
+        EXPECT_TRUE(waitInEventLoop([&] { return !app->IsBusy(false); }, 5000))
             << "the download still waits for the server";
         // No release here: a server slow to notice the dropped connection
         // never asks for it, and the next case's reply would then come
@@ -375,7 +375,7 @@ TEST_F(HeldGridTest, AStalledRequestShowsAndCanBeStopped) {
 TEST_F(HeldGridTest, AnItemSelectedDuringALoadGetsNoCountFromIt) {
     serveHeld(0, "<synch-count-with-tree>1</synch-count-with-tree>");
     ASSERT_EQ(frame->ShowCurl(QStringLiteral("grid:/cmi/Services?Action=G")), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowCounter().startsWith(u"Row: "); }));
+    ASSERT_TRUE(waitInEventLoop([&] { return rowCounter().startsWith(u"Row: "); }));
     QTreeWidgetItem* other = app->Tree().AddFolderItem(serverItem, QStringLiteral("Inventory"));
 
     app->Tree().SelectItem(other, true);
@@ -398,7 +398,7 @@ TEST_F(RenderTest, StopBesideAGridAtRestKeepsItsRowsAndCounts) {
     r.Parts.Add(QStringLiteral("grid:/cmi/Services?Action=G"), QStringLiteral(" "));
     app->Tree().SelectItem(item, true);
     CMyGrid* grid = frame->GetGrid();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitInEventLoop([&] {
         return !grid->IsLoadRunning() && !grid->IsReading() &&
                grid->GetRowCount() - grid->GetFixedRowCount() == 10;
     }));
@@ -412,7 +412,7 @@ TEST_F(RenderTest, StopBesideAGridAtRestKeepsItsRowsAndCounts) {
     CActionContext sleep;
     sleep.command = QStringLiteral("sleep=60");
     app->Actions().AddAction(sleep);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->Actions().IsWorkerBusy(); }));
+    ASSERT_TRUE(waitInEventLoop([&] { return app->Actions().IsWorkerBusy(); }));
 
     frame->OnCommand(32782);
 
@@ -458,7 +458,7 @@ TEST_F(HeldGridTest, AServerJobGetsOneCancelRequest) {
         } else {
             serveHeld(0);
             ASSERT_EQ(frame->ShowCurl(QStringLiteral("grid:/cmi/Services?Action=G")), 1);
-            ASSERT_TRUE(QTest::qWaitFor(
+            ASSERT_TRUE(waitInEventLoop(
                 [&] { return system->GetServerProcesses().Registrant(4711) != nullptr; }));
             if (c.end == End::Stop) {
                 frame->OnCommand(32782);
@@ -520,7 +520,7 @@ TEST_F(RenderTest, AnUnreadableGridReplySaysSoBesideNoEmptyRow) {
         app->SetCancelFlag(0);
         QSignalSpy ended(grid, &CMyGrid::LoadEnded);
         ASSERT_EQ(frame->ShowCurl(QStringLiteral("grid:/cmi/Services?Action=G")), 1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ended.count() > 0; }, 30000));
+        ASSERT_TRUE(waitInEventLoop([&] { return ended.count() > 0; }, 30000));
         EXPECT_EQ(pane(32812) == u"Reply unreadable", c.unreadable) << pane(32812).toStdString();
         EXPECT_EQ(grid->GetRowCount(), c.dataRows + 1);
         for (int col = 0; c.dataRows != kNoGrid && col < grid->GetColumnCount(); ++col) {
@@ -542,7 +542,7 @@ TEST_F(RenderTest, RefreshKeepsTheSelectedRows) {
     app->Tree().SelectItem(item, true);
     CMyGrid* grid = frame->GetGrid();
     const auto loaded = [&] {
-        return QTest::qWaitFor([&] {
+        return waitInEventLoop([&] {
             return grid->isVisible() && !grid->IsLoadRunning() && !grid->IsReading() &&
                    grid->GetRowCount() - grid->GetFixedRowCount() == 5;
         });
@@ -553,7 +553,7 @@ TEST_F(RenderTest, RefreshKeepsTheSelectedRows) {
     const QString key = grid->GetItemText(row, 0);
     server.ClearRequests();
     EXPECT_TRUE(frame->OnCommand(32769));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.Requests().empty(); }));
+    ASSERT_TRUE(waitInEventLoop([&] { return !server.Requests().empty(); }));
     ASSERT_TRUE(loaded());
     EXPECT_EQ(grid->GetSelectedRowCount(), 1);
     const CCellRange selected = grid->GetSelectedCellRange();
@@ -578,10 +578,10 @@ TEST_F(RenderTest, AGridAnswered401LogsTheServerOut) {
     // The grid's request is handed over before the server answers its
     // probe: the 401 logs the server out a moment later.
     frame->ShowCurl(QStringLiteral("grid:/cmi/Services?Action=G"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !system->LoggedIn; }));
+    EXPECT_TRUE(waitInEventLoop([&] { return !system->LoggedIn; }));
     EXPECT_TRUE(system->LoginExpired);
     const int userPane = CStatusBar::PaneOfIndicator(CStatusBar::kUserPane);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(waitInEventLoop([&] {
         return frame->StatusPanes().PaneText(userPane) == QStringLiteral("Not Logged In");
     })) << frame->StatusPanes().PaneText(userPane).toStdString();
 }
@@ -929,7 +929,7 @@ TEST_F(RenderTest, ATreeReplyGoesUnderItsItemUnlessTheTargetChanged) {
     const quint32 itemId = tree.GetMyItem(item)->GetItemId();
     frame->SendTreeRequest(requester, QStringLiteral("http://127.0.0.1:1/t"), {}, {}, itemId);
     deliver();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetChildCount(item) == 1; }));
+    ASSERT_TRUE(waitInEventLoop([&] { return tree.GetChildCount(item) == 1; }));
     EXPECT_EQ(tree.GetChildItem(item)->text(0), QStringLiteral("Ab\u00e9"));
     EXPECT_TRUE(tree.IsItemExpanded(item));
 

@@ -7,6 +7,7 @@
 #include "frame/searchtoolbar.h"
 #include "frame/tabs.h"
 #include "grid/mygrid.h"
+#include "support/eventloopwait.h"
 #include "support/fakeloginreplies.h"
 #include "support/gridreplies.h"
 #include "support/xinput.h"
@@ -73,7 +74,7 @@ protected:
         });
         ASSERT_TRUE(app->InitInstance({}));
         frame = app->MainFrame();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        ASSERT_TRUE(waitForWindowExposed(frame));
 
         serverItem = logInToAlpha(app->Tree());
         ASSERT_NE(serverItem, nullptr);
@@ -94,7 +95,7 @@ protected:
     bool rowShown(int row) { return frame->RightSplitter().IsRowVisible(row); }
     bool gridLoaded() {
         const CMyGrid* grid = frame->GetGrid();
-        return QTest::qWaitFor([&] {
+        return waitInEventLoop([&] {
             return grid->isVisible() && !grid->IsLoadRunning() &&
                    grid->GetRowCount() - grid->GetFixedRowCount() == 3;
         });
@@ -125,7 +126,7 @@ TEST_F(RenderProgramTest, ItemsTabsAndRowsShowTheirPanes) {
     server.ClearRequests();
     ASSERT_TRUE(select("Page"));
     EXPECT_TRUE(rowShown(CMainFrame::kBrowserRow));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return requestsOf("/p") > 0; }, 30000));
+    EXPECT_TRUE(waitInEventLoop([&] { return requestsOf("/p") > 0; }, 30000));
 
     ASSERT_TRUE(select("Tabs"));
     CTabs* tabs = frame->GetDialogView()->Tabs();
@@ -142,12 +143,12 @@ TEST_F(RenderProgramTest, ItemsTabsAndRowsShowTheirPanes) {
 
     ASSERT_TRUE(select("Folder"));
     CFolderList* list = frame->GetFolderList();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && list->RowCount() == 1; }));
+    ASSERT_TRUE(waitInEventLoop([&] { return list->isVisible() && list->RowCount() == 1; }));
     QListView* rows = list->ListView();
     const QRect firstRow = rows->visualRect(list->Model().index(0, 0));
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, firstRow.center());
     QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, firstRow.center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app->Tree().GetSelectedItem() == item("Inner"); }));
+    EXPECT_TRUE(waitInEventLoop([&] { return app->Tree().GetSelectedItem() == item("Inner"); }));
     EXPECT_TRUE(gridLoaded()) << "the row's item shows its grid";
 
     boxes.clear();
@@ -163,7 +164,7 @@ TEST_F(RenderProgramTest, TheWindowAtItsFirstSizeShowsLabelsColumnsAndCueWhole) 
     ASSERT_TRUE(select("Grid"));
     ASSERT_TRUE(gridLoaded());
     constexpr int kStop = 32782;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(waitInEventLoop([&] {
         CCmdUI stop;
         frame->UpdateCommandUI(kStop, stop, false);
         return !stop.enabled;
@@ -191,7 +192,7 @@ TEST_F(RenderProgramTest, TheFolderListsColumnsShareItsWidthWithTheirTitlesWhole
     QUILLEX_SKIP_WITHOUT_DESKTOP(true);
     ASSERT_TRUE(select("Folder"));
     CFolderList* list = frame->GetFolderList();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && list->RowCount() == 1; }));
+    ASSERT_TRUE(waitInEventLoop([&] { return list->isVisible() && list->RowCount() == 1; }));
     list->SetMode(CFolderList::kDetails);
     const QHeaderView* header = list->DetailsView()->header();
     const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin);
@@ -199,7 +200,7 @@ TEST_F(RenderProgramTest, TheFolderListsColumnsShareItsWidthWithTheirTitlesWhole
         SCOPED_TRACE(grow);
         const int wider = list->width() + grow;
         frame->resize(frame->width() + grow, frame->height());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return list->width() >= wider; }));
+        ASSERT_TRUE(waitInEventLoop([&] { return list->width() >= wider; }));
         int total = 0;
         for (int column = 0; column < list->Model().columnCount(); ++column) {
             const QString title = list->Model().headerData(column, Qt::Horizontal).toString();
@@ -219,13 +220,13 @@ TEST_F(RenderProgramTest, TheFolderListsColumnsShareItsWidthWithTheirTitlesWhole
     const int right = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
     const QPoint border = header->viewport()->mapToGlobal(QPoint(right, header->height() / 2));
     ASSERT_TRUE(pointerDrag({border, border + QPoint(30, 0), border + QPoint(60, 0)}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return header->sectionSize(0) > right + 30; }));
+    ASSERT_TRUE(waitInEventLoop([&] { return header->sectionSize(0) > right + 30; }));
     const int sized = header->sectionSize(0);
     const int give = std::min(200, frame->width() - frame->minimumWidth());
     ASSERT_GE(give, 50) << "the window cannot narrow";
     const int narrower = list->width() - give;
     frame->resize(frame->width() - give, frame->height());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->width() <= narrower; }));
+    ASSERT_TRUE(waitInEventLoop([&] { return list->width() <= narrower; }));
     EXPECT_EQ(header->sectionSize(0), sized);
 
     const QString path = QCoreApplication::applicationDirPath() + u"/folderlist-details.png"_qs;
@@ -235,9 +236,9 @@ TEST_F(RenderProgramTest, TheFolderListsColumnsShareItsWidthWithTheirTitlesWhole
 TEST_F(RenderProgramTest, CtrlTabFromTheBrowserGoesToTheWorldView) {
     ASSERT_TRUE(select("Page"));
     frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_TRUE(waitForWindowActive(frame));
     frame->GetBrowserView()->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->GetFocusPane() == CMainFrame::kBrowserPane; }));
+    ASSERT_TRUE(waitInEventLoop([&] { return frame->GetFocusPane() == CMainFrame::kBrowserPane; }));
     frame->OnCommand(32815);
     EXPECT_EQ(frame->GetFocusPane(), CMainFrame::kWorldViewPane);
 }
@@ -245,14 +246,14 @@ TEST_F(RenderProgramTest, CtrlTabFromTheBrowserGoesToTheWorldView) {
 TEST_F(RenderProgramTest, AltF4ClosesFloatingBrowsersThenTheProgram) {
     services->floatingBrowsers = 2;
     frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_TRUE(waitForWindowActive(frame));
     for (int press = 1; press <= 2; ++press) {
         QTest::keyClick(frame, Qt::Key_F4, Qt::AltModifier);
         EXPECT_TRUE(frame->isVisible()) << "press " << press;
     }
     EXPECT_EQ(*services->floatingBrowsers, 0);
     QTest::keyClick(frame, Qt::Key_F4, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->isVisible(); }));
+    EXPECT_TRUE(waitInEventLoop([&] { return !frame->isVisible(); }));
 }
 
 }  // namespace

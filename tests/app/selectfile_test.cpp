@@ -5,6 +5,7 @@
 #include "grid/mygrid.h"
 #include "server/mysystem.h"
 #include "settings/urlcoding.h"
+#include "support/eventloopwait.h"
 #include "support/fakeloginreplies.h"
 #include "ui/popupmessages.h"
 
@@ -258,11 +259,11 @@ TEST_F(SelectFileTest, RememberedFileIsScrolledIntoViewWhenTheDialogShows) {
     auto dialog = open();
     dialog->show();
     dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    ASSERT_TRUE(waitForWindowActive(dialog.get()));
     const int row = rowNamed(*dialog, QStringLiteral("f40.dcr"));
     ASSERT_GT(row, 0);
     EXPECT_EQ(dialog->Grid().GetFocusCell().row, row);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->Grid().IsCellVisible(row, 0); }, 5000));
+    EXPECT_TRUE(waitInEventLoop([&] { return dialog->Grid().IsCellVisible(row, 0); }, 5000));
     // Far from both ends of the listing, whichever way the grid sorts it.
     for (const char* end : {"f00.dcr", "f79.dcr"}) {
         EXPECT_FALSE(dialog->Grid().IsCellVisible(rowNamed(*dialog, QString::fromLatin1(end)), 0))
@@ -273,7 +274,7 @@ TEST_F(SelectFileTest, RememberedFileIsScrolledIntoViewWhenTheDialogShows) {
 TEST_F(SelectFileTest, DoubleClicksEnterDirectoriesButNotTheHeader) {
     auto dialog = open();
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(waitForWindowExposed(dialog.get()));
     CMyGrid& grid = dialog->Grid();
     // A widget's double click is a press and release, then the double click.
     const auto doubleClick = [&grid](int row) {

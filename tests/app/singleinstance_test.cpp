@@ -2,6 +2,7 @@
 
 #include "app/appfixture.h"
 #include "support/childprocess.h"
+#include "support/eventloopwait.h"
 #include "support/onworker.h"
 
 #include <QDir>
@@ -28,7 +29,7 @@ protected:
         EXPECT_TRUE(program.Start(QStringLiteral(QUILLEX_BINARY), {argument},
                                   ChildProcess::Output::Forwarded))
             << program.ErrorText().toStdString();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !program.IsRunning(); }, 120000));
+        EXPECT_TRUE(waitInEventLoop([&] { return !program.IsRunning(); }, 120000));
         return program.ExitCode();
     }
 

@@ -1,6 +1,7 @@
 #include "app/appfixture.h"
 #include "app/singleinstance.h"
 #include "settings/windowtitletoken.h"
+#include "support/eventloopwait.h"
 #include "support/fakevelnixserver.h"
 #include "support/sanitizedbuild.h"
 #include "support/xinput.h"
@@ -45,7 +46,7 @@ protected:
     // True once the condition holds; false when it does not within `ms` or
     // the program ends first.
     bool whileRunning(const std::function<bool()>& condition, int ms = 60000) {
-        return QTest::qWaitFor([&] { return condition() || !program.IsRunning(); }, ms) &&
+        return waitInEventLoop([&] { return condition() || !program.IsRunning(); }, ms) &&
                program.IsRunning();
     }
 
@@ -80,7 +81,7 @@ protected:
     // sanitized program on a busy machine takes tens of seconds).
     bool endsOnSigterm() {
         program.Terminate();
-        const bool ended = QTest::qWaitFor([&] { return !program.IsRunning(); }, 60000);
+        const bool ended = waitInEventLoop([&] { return !program.IsRunning(); }, 60000);
         return ended && program.ExitCode() == 0;
     }
 
@@ -152,7 +153,7 @@ TEST_F(ProgramSignalTest, AnEndlessWorldViewDownloadEndsWithTheProgram) {
                                  QStringLiteral("--name"), u'^' + kMainTitle + u'$',
                                  QStringLiteral("windowfocus"), QStringLiteral("--sync")}));
             ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")}));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !program.IsRunning(); }, 60000));
+            EXPECT_TRUE(waitInEventLoop([&] { return !program.IsRunning(); }, 60000));
         }
         program.Kill();
         server.ReleaseChunks(1);
@@ -230,7 +231,7 @@ TEST_F(ProgramSignalTest, AnEndWhileAWorldViewIsReadStopsTheReadAndSaysWhy) {
                                  QStringLiteral("windowfocus"), QStringLiteral("--sync")}));
             ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")}));
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !program.IsRunning(); }, 60000))
+        EXPECT_TRUE(waitInEventLoop([&] { return !program.IsRunning(); }, 60000))
             << "the program read on";
         program.Kill();
         EXPECT_TRUE(readFile(log).contains("stopped, the program is closing"))
@@ -443,7 +444,7 @@ TEST_F(ProgramSignalTest, TwoInstancesEachKeepTheSettingsTheyChanged) {
         const QString ran = root() + u'/' + QString::fromLatin1(name) + QStringLiteral(".ran");
         const QString script = writeFile(QString::fromLatin1(name) + QStringLiteral(".curl"),
                                          commands + "touch=" + ran.toUtf8() + '\n' + after);
-        return run(script) && QTest::qWaitFor([&] { return QFile::exists(ran); }, 60000);
+        return run(script) && waitInEventLoop([&] { return QFile::exists(ran); }, 60000);
     };
 
     start({});
@@ -475,7 +476,7 @@ TEST_F(ProgramSignalTest, TwoInstancesEachKeepTheSettingsTheyChanged) {
     ASSERT_TRUE(endsOnSigterm()) << "the first instance";
     EXPECT_TRUE(readFile(ini()).contains("\nFirstOnly=1\n")) << readFile(ini()).toStdString();
     second.Terminate();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !second.IsRunning(); }, 60000));
+    ASSERT_TRUE(waitInEventLoop([&] { return !second.IsRunning(); }, 60000));
     // Its script was cut short, which its exit status may tell; a signal
     // never ends it.
     EXPECT_GE(second.ExitCode(), 0) << "the second instance ended by the signal";

@@ -5,6 +5,7 @@
 
 #include "app/appfixture.h"
 #include "frame/mainframe.h"
+#include "support/eventloopwait.h"
 #include "support/fakeloginreplies.h"
 #include "support/xinput.h"
 #include "tree/leftview.h"
@@ -134,18 +135,18 @@ TEST_F(TreeReplyProgramTest, ATricklingReplyShowsItsItemsAsTheyCome) {
     ASSERT_TRUE(clickAt(expandButton(nodes)));
     // The server holds the rest of the reply: what shows came on its own.
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return nodes->isExpanded() && nodes->childCount() == 1; }, 20000))
+        waitInEventLoop([&] { return nodes->isExpanded() && nodes->childCount() == 1; }, 20000))
         << "the first piece's item shows before the rest is sent";
     QTreeWidgetItem* first = nodes->child(0);
     EXPECT_EQ(first->text(0), u"First");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return labelDrawn(first); }, 5000)) << "the pane shows it";
+    EXPECT_TRUE(waitInEventLoop([&] { return labelDrawn(first); }, 5000)) << "the pane shows it";
     EXPECT_TRUE(frame->IsTreeReplyAwaited());
 
     server.ReleaseChunks(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return nodes->childCount() == 2; }, 20000));
+    ASSERT_TRUE(waitInEventLoop([&] { return nodes->childCount() == 2; }, 20000));
     EXPECT_TRUE(frame->IsTreeReplyAwaited()) << "the reply has not ended yet";
     server.ReleaseChunks(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->IsTreeReplyAwaited(); }, 20000));
+    ASSERT_TRUE(waitInEventLoop([&] { return !frame->IsTreeReplyAwaited(); }, 20000));
     EXPECT_EQ(childLabels(nodes), (QStringList{u"First"_qs, u"Second"_qs}));
     EXPECT_TRUE(nodes->isExpanded());
     EXPECT_TRUE(labelDrawn(nodes->child(1)));
@@ -163,8 +164,8 @@ TEST_F(TreeReplyProgramTest, ALargeReplysRowsShowBeforeThePaneWidensToThem) {
         frame->GetLeftView()->viewport(),
         [node] { return node->isExpanded() && node->childCount() > 0; }, paneWidth);
     ASSERT_TRUE(clickAt(expandButton(node)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.seen; }, 20000)) << "the rows never showed";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return paneWidth() > shown.value; }, 20000))
+    ASSERT_TRUE(waitInEventLoop([&] { return shown.seen; }, 20000)) << "the rows never showed";
+    EXPECT_TRUE(waitInEventLoop([&] { return paneWidth() > shown.value; }, 20000))
         << "the rows waited for the pane to widen to them, or it never widened";
 }
 

@@ -8,6 +8,7 @@
 #include "frame/mainframe.h"
 #include "frame/qvxtoolbar.h"
 #include "frame/statusbar.h"
+#include "support/eventloopwait.h"
 #include "support/fakevelnixserver.h"
 #include "support/xinput.h"
 #include "tree/mytree.h"
@@ -85,7 +86,7 @@ TEST_F(WorldViewFetchTest, StopEndsTheDownloadAndTheRestoredWorldViewStays) {
     frame = app->MainFrame();
     ASSERT_TRUE(stopped) << "Stop was never offered while the World View downloaded";
     // The server holds the rest of its reply far longer than this.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 60000)) << "the download went on";
+    EXPECT_TRUE(waitInEventLoop([&] { return ended; }, 60000)) << "the download went on";
 
     CMyTree& tree = app->Tree();
     EXPECT_NE(tree.FindItemByName(QStringLiteral("Lab"), nullptr), nullptr);

@@ -1,5 +1,6 @@
 #include "app/appfixture.h"
 #include "frame/mainframe.h"
+#include "support/eventloopwait.h"
 #include "support/fakeloginreplies.h"
 #include "tree/leftview.h"
 #include "tree/mytree.h"
@@ -84,7 +85,7 @@ TEST_F(WorldViewStartupTest, StartShowsTheLocatorOfTheLastSession) {
     ASSERT_TRUE(app->InitInstance({}));
     CMyTree& tree = app->Tree();
     QTreeWidgetItem* lab = tree.GetRootItem()->child(0);
-    QTRY_COMPARE_WITH_TIMEOUT(tree.GetSelectedItem(), lab, 10000);
+    EXPECT_TRUE(waitInEventLoop([&] { return tree.GetSelectedItem() == lab; }, 10000));
     EXPECT_EQ(app->Prefs().GetString(QStringLiteral("CurrentCurl")), tree.GetFullCurl(lab));
 }
 

@@ -2,6 +2,7 @@
 #include "dialogs/aboutsite.h"
 #include "settings/buildstamp.h"
 #include "settings/preferences.h"
+#include "support/eventloopwait.h"
 #include "support/temphome.h"
 
 #include <QCheckBox>
@@ -36,7 +37,7 @@ protected:
         TempHomeTest::SetUp();
         dialog = std::make_unique<CAboutDialog>(site);
         dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        ASSERT_TRUE(waitForWindowExposed(dialog.get()));
     }
 
     void TearDown() override {

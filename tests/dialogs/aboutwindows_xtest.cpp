@@ -6,6 +6,7 @@
 #include "dialogs/aboutsite.h"
 #include "dialogs/splashabout.h"
 #include "settings/preferences.h"
+#include "support/eventloopwait.h"
 #include "support/temphome.h"
 #include "support/xinput.h"
 
@@ -43,7 +44,7 @@ public:
 // manager the display may keep the grown part unpainted).
 template <typename Grab, typename Condition>
 bool grabUntil(QWidget& window, const QString& name, QImage& shot, Grab grab, Condition condition) {
-    const bool met = QTest::qWaitFor(
+    const bool met = waitInEventLoop(
         [&] {
             QCoreApplication::processEvents();
             shot = grab(window);
@@ -72,7 +73,7 @@ TEST_F(AboutWindowsScreenshotTest, SplashShowsOurBitmapAndTexts) {
     CSplashAbout::ShowSplashAbout();
     CSplashAbout* splash = CSplashAbout::Instance();
     ASSERT_NE(splash, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
+    ASSERT_TRUE(waitForWindowExposed(splash));
     QImage shot;
     const auto fromScreen = [](QWidget& window) {
         return window.screen()->grabWindow(window.winId()).toImage();
@@ -98,7 +99,7 @@ TEST_F(AboutWindowsScreenshotTest, ExpandedAboutBoxShowsTheTrail) {
     ScreenshotAboutSite site;
     CAboutDialog dialog(site);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(waitForWindowExposed(&dialog));
     const int collapsed = dialog.height();
     QTest::mouseDClick(&dialog.Icon(), Qt::RightButton, {}, QPoint(3, 3));
     ASSERT_EQ(dialog.LayoutState(), CAboutDialog::kExpanded);

@@ -7,6 +7,7 @@
 #include "optionsfixture.h"
 #include "resources/menus.h"
 #include "settings/settingsfolder.h"
+#include "support/eventloopwait.h"
 #include "support/fakevelnixserver.h"
 
 #include <QApplication>
@@ -230,7 +231,7 @@ TEST_F(LangPackEditorTest, OnlyThePacksColumnTakesTypedTranslations) {
         ASSERT_TRUE(grid.GetCellRect(row, column, rect));
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, rect.center());
         QTest::keyClick(&grid, Qt::Key_F2);
-        if (QTest::qWaitFor([&grid] { return grid.GetInPlaceEdit() != nullptr; }, 1000)) {
+        if (waitInEventLoop([&grid] { return grid.GetInPlaceEdit() != nullptr; }, 1000)) {
             grid.GetInPlaceEdit()->selectAll();
             QTest::keyClicks(grid.GetInPlaceEdit(), text);
             QTest::keyClick(grid.GetInPlaceEdit(), Qt::Key_Return);

@@ -6,6 +6,7 @@
 #include "dialogs/optionspanel5.h"
 #include "grid/mygrid.h"
 #include "optionsfixture.h"
+#include "support/eventloopwait.h"
 #include "support/xinput.h"
 
 #include <QComboBox>
@@ -28,7 +29,7 @@ protected:
     // area's first pixel (something was drawn there); kept under the name.
     bool shootUntilDrawn(QWidget& area, const QString& name) {
         QImage shot;
-        const bool drawn = QTest::qWaitFor(
+        const bool drawn = waitInEventLoop(
             [&] {
                 QCoreApplication::processEvents();
                 shot = dialog->grab().toImage();
@@ -54,7 +55,7 @@ protected:
 TEST_F(OptionsScreenshotTest, WorldViewPageLoadsATypedAddressIntoItsPreview) {
     const QString other = writeFile(QStringLiteral("Views/Field.zwv"), kOtherWorldView);
     open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(waitForWindowExposed(dialog.get()));
     COptionsPanel1& page = dialog->WorldViewPage();
     QLineEdit* edit = page.AddressCombo().lineEdit();
     QTest::mouseClick(edit, Qt::LeftButton);
@@ -71,7 +72,7 @@ TEST_F(OptionsScreenshotTest, WorldViewPageLoadsATypedAddressIntoItsPreview) {
 
 TEST_F(OptionsScreenshotTest, EditorPageShowsTheBuiltInTexts) {
     open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(waitForWindowExposed(dialog.get()));
     QWidget* viewport = dialog->PageList().viewport();
     const QPoint first = dialog->PageList().visualItemRect(dialog->PageList().item(0)).center();
     QTest::mouseDClick(viewport, Qt::RightButton, {}, first);

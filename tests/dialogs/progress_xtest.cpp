@@ -4,6 +4,7 @@
 
 #include "dialogs/progressbar.h"
 #include "progressfixture.h"
+#include "support/eventloopwait.h"
 #include "support/xinput.h"
 
 #include <QGuiApplication>
@@ -25,7 +26,7 @@ protected:
         ProgressFixture::SetUp();
         window.resize(700, 500);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(waitForWindowExposed(&window));
     }
 
     // Where the widget lies in the dialog.
@@ -42,7 +43,7 @@ TEST_F(ProgressDialogScreenTest, DetailsOpenBelowWhileTheWindowBeneathWaits) {
         {{"title", "Copying reports"}, {"action", "Copying 3 of 10"}, {"estimate", "10"}});
     CProgressDialog* dialog = bar.Dialog();
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(waitForWindowExposed(dialog));
     site.now = site.now + CProgressBar::kLabelDelay + 1;
     for (const char* line : {"report-1.csv copied", "report-2.csv copied", "report-3.csv copied"}) {
         tag(bar, "pbar-update", {{"detail", line}});
@@ -52,10 +53,10 @@ TEST_F(ProgressDialogScreenTest, DetailsOpenBelowWhileTheWindowBeneathWaits) {
     const int collapsed = dialog->height();
 
     QTest::mouseClick(dialog->DetailsButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->DetailsBox()->isVisible(); }));
+    ASSERT_TRUE(waitInEventLoop([&] { return dialog->DetailsBox()->isVisible(); }));
     tag(bar, "pbar-update", {{"detail", "report-4.csv copied"}});
     EXPECT_EQ(dialog->DetailsButton()->text(), u"Hide &Details");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->height() > collapsed; }));
+    EXPECT_TRUE(waitInEventLoop([&] { return dialog->height() > collapsed; }));
     EXPECT_EQ(dialog->DetailsBox()->document()->blockCount(), 5) << "four lines and the last end";
 
     // Every part lies inside the window, in order from the top, none over

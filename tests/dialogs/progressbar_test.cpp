@@ -1,6 +1,7 @@
 #include "dialogs/progressbar.h"
 #include "framework/klog.h"
 #include "progressfixture.h"
+#include "support/eventloopwait.h"
 #include "support/fakevelnixserver.h"
 #include "support/onworker.h"
 
@@ -224,7 +225,7 @@ TEST_F(ProgressBarTest, AKillStillUnansweredDoesNotHoldTheClose) {
         site.select(u"srv"_qs, server.BaseUrl(), u"ann"_qs, u"pw"_qs);
         tag(bar, "pbar-cancel-info", {{"url", "/x"}});
         ASSERT_EQ(bar.OnCancelButton(), CProgressBar::Cancelled);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !server.Requests().empty(); }, 10000));
+        ASSERT_TRUE(waitInEventLoop([&] { return !server.Requests().empty(); }, 10000));
         closing.start();
     }
     EXPECT_LT(closing.elapsed(), 2000);
@@ -293,7 +294,7 @@ TEST_F(ProgressBarTest, ServerDrivesTheStatusBarFromAWorker) {
     });
     EXPECT_EQ(site.shownFromWorker.load(), 1);
     ASSERT_NE(statusBar.ProgressControl(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return statusBar.ProgressControl()->value() == 75; }));
+    EXPECT_TRUE(waitInEventLoop([&] { return statusBar.ProgressControl()->value() == 75; }));
     EXPECT_EQ(statusBar.PaneText(0), u"work");
     onWorker([&] { return tag(bar, "pbar-done"); });
     EXPECT_EQ(site.hiddenFromWorker.load(), 1);
@@ -308,7 +309,7 @@ TEST_F(ProgressBarTest, DialogFromAWorkerStaysUsable) {
         return bar.Step(qint64{1});
     });
     ASSERT_NE(bar.Dialog(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.Dialog()->Bar()->value() == 50; }));
+    EXPECT_TRUE(waitInEventLoop([&] { return bar.Dialog()->Bar()->value() == 50; }));
     QTest::mouseClick(bar.Dialog()->CancelButton(), Qt::LeftButton);
     EXPECT_EQ(onWorker([&] { return bar.Step(qint64{1}); }), CProgressBar::Cancelled);
     onWorker([&] { return bar.Done(); });
@@ -350,7 +351,7 @@ TEST_F(ProgressBarTest, CancelOnTheUiThreadStopsAWorkerDrivingTheBar) {
             tag(bar, "pbar-done");
             return sent;
         });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bar.Position() >= 200; }, 60000));
+        ASSERT_TRUE(waitInEventLoop([&] { return bar.Position() >= 200; }, 60000));
         EXPECT_TRUE(bar.IsActive());
         EXPECT_EQ(bar.Estimate(), 1000);
         if (dialogMode) {
@@ -359,7 +360,7 @@ TEST_F(ProgressBarTest, CancelOnTheUiThreadStopsAWorkerDrivingTheBar) {
         } else {
             EXPECT_EQ(bar.OnCancelButton(), CProgressBar::Cancelled);
         }
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(waitInEventLoop(
             [&] { return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
             60000));
         EXPECT_LT(worker.get(), kUpdates) << "the worker stops at the cancel";
@@ -372,7 +373,7 @@ TEST_F(ProgressBarTest, CancelOnTheUiThreadStopsAWorkerDrivingTheBar) {
             kills += request.path == "/kill" && request.query == "job=7" ? 1 : 0;
         }
         EXPECT_EQ(kills, 1);
-        EXPECT_TRUE(QTest::qWaitFor([&] {
+        EXPECT_TRUE(waitInEventLoop([&] {
             return dialogMode ? bar.Dialog() == nullptr : statusBar.ProgressControl() == nullptr;
         }));
     }

@@ -1,4 +1,5 @@
 #include "frame/panelmanager.h"
+#include "support/eventloopwait.h"
 
 #include <QLabel>
 #include <QSplitterHandle>
@@ -19,7 +20,7 @@ protected:
         }
         splitter.resize(200, 400 + 3 * splitter.handleWidth());
         splitter.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&splitter));
+        ASSERT_TRUE(waitForWindowExposed(&splitter));
         splitter.RecalcLayout();
     }
 

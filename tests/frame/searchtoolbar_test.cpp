@@ -4,6 +4,7 @@
 #include "grid/mygridfixture.h"
 #include "resources/strings.h"
 #include "settings/preferences.h"
+#include "support/eventloopwait.h"
 
 #include <QLineEdit>
 
@@ -15,7 +16,7 @@ public:
         MyGridTest::SetUp();
         ASSERT_TRUE(load(GridXml({{"name", "Name", ""}}, {{"alpha"}, {"alpine"}, {"beta"}})));
         bar.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+        ASSERT_TRUE(waitForWindowExposed(&bar));
     }
 
     QStringList shownRows() const {
@@ -152,7 +153,7 @@ TEST_F(SearchToolbarTest, EditCommandsActOnTheFieldText) {
 TEST_F(SearchToolbarTest, TheEmptyFieldShowsItsWholeCue) {
     CSearchComboBox field([] { return nullptr; }, prefs);
     field.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+    ASSERT_TRUE(waitForWindowExposed(&field));
     ASSERT_GE(field.width(), CSearchComboBox::kFieldWidth);
     QLineEdit& fieldEdit = *field.lineEdit();
     const QImage shown = fieldEdit.grab().toImage();

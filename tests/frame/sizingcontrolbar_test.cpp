@@ -1,4 +1,5 @@
 #include "frame/sizingcontrolbar.h"
+#include "support/eventloopwait.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -20,7 +21,7 @@ protected:
         frame.addDockWidget(Qt::LeftDockWidgetArea, bar);
         frame.resize(800, 600);
         frame.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        ASSERT_TRUE(waitForWindowExposed(&frame));
         settle();
     }
 

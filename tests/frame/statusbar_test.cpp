@@ -1,6 +1,7 @@
 // The status bar's fixed panes around texts wider than their own width.
 
 #include "frame/statusbar.h"
+#include "support/eventloopwait.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -19,7 +20,7 @@ TEST(StatusBarTest, AFixedPaneFitsTheWidestTextItShows) {
     window.setStatusBar(panes);
     window.resize(900, 300);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(waitForWindowExposed(&window));
     const int counter = CStatusBar::PaneOfIndicator(CStatusBar::kRowCounterPane);
     QLabel* pane = panes->Pane(counter);
     const int ownWidth = pane->width();

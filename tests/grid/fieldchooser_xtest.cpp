@@ -3,6 +3,7 @@
 // dialog kept beside the test.
 
 #include "fieldchooserfixture.h"
+#include "support/eventloopwait.h"
 #include "support/xinput.h"
 
 #include <QGuiApplication>
@@ -17,7 +18,7 @@ TEST_F(FieldChooserTest, RealClicksAddFieldsAndTheDialogIsKeptAsAScreenshot) {
     CFieldChooserDialog& chooser = start();
     chooser.raise();
     chooser.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+    ASSERT_TRUE(waitForWindowActive(&chooser));
     QListWidget& available = *chooser.AvailableList();
     const auto itemAt = [&](const QString& label) {
         QListWidgetItem* item = available.findItems(label, Qt::MatchExactly).value(0);
@@ -25,13 +26,13 @@ TEST_F(FieldChooserTest, RealClicksAddFieldsAndTheDialogIsKeptAsAScreenshot) {
     };
 
     ASSERT_TRUE(clickAt(itemAt(u"Charlie"_qs)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chooser.AddButton()->isEnabled(); }, 5000));
+    ASSERT_TRUE(waitInEventLoop([&] { return chooser.AddButton()->isEnabled(); }, 5000));
     EXPECT_EQ(chooser.DescriptionLabel()->text(), u"The third field");
     ASSERT_TRUE(clickAt(chooser.AddButton()->mapToGlobal(chooser.AddButton()->rect().center())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chooser.ChosenList()->count() == 3; }, 5000));
+    ASSERT_TRUE(waitInEventLoop([&] { return chooser.ChosenList()->count() == 3; }, 5000));
 
     ASSERT_TRUE(clickAt(itemAt(u"Echo"_qs), 2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chooser.ChosenList()->count() == 4; }, 5000));
+    ASSERT_TRUE(waitInEventLoop([&] { return chooser.ChosenList()->count() == 4; }, 5000));
     EXPECT_EQ(listTexts(*chooser.ChosenList()),
               (QStringList{u"Bravo"_qs, u"Alpha"_qs, u"Charlie"_qs, u"Echo"_qs}));
     EXPECT_TRUE(chooser.MoveUpButton()->isEnabled());

@@ -8,6 +8,7 @@
 #include "mygridfixture.h"
 #include "server/mysystem.h"
 #include "settings/preferences.h"
+#include "support/eventloopwait.h"
 #include "support/fakeloginreplies.h"
 #include "tree/mytree.h"
 
@@ -102,7 +103,7 @@ protected:
         dialog->SetFieldList(u"elements"_qs);
         EXPECT_TRUE(dialog->Start());
         dialog->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        EXPECT_TRUE(waitForWindowExposed(dialog.get()));
         return *dialog;
     }
 

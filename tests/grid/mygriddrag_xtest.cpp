@@ -5,6 +5,7 @@
 #include "grid/mygrid.h"
 #include "gridctrl/gridfixture.h"
 #include "server/mysystem.h"
+#include "support/eventloopwait.h"
 #include "support/recordingmygridsite.h"
 #include "support/recordingtreedropsite.h"
 #include "support/xinput.h"
@@ -67,8 +68,8 @@ TEST(MyGridDragXTest, RowsDroppedOnATreeItemRunItsServersAction) {
     grid->EnableDragAndDrop(true);
     grid->SetEditable(false);
     host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+    ASSERT_TRUE(waitForWindowExposed(&host));
+    ASSERT_TRUE(waitForWindowExposed(&control));
 
     RecordingTreeDropSite dropSite;
     dropSite.gridDragType = grid->GetDragType();
@@ -85,7 +86,7 @@ TEST(MyGridDragXTest, RowsDroppedOnATreeItemRunItsServersAction) {
         path << from + (to - from) * step / 5;
     }
     ASSERT_TRUE(pointerDrag(path));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dropSite.runs.empty(); }, 5000));
+    ASSERT_TRUE(waitInEventLoop([&] { return !dropSite.runs.empty(); }, 5000));
     ASSERT_EQ(dropSite.runs.size(), 1U);
     EXPECT_EQ(dropSite.runs[0].actions, QStringList({u"dnd1=/cmi?do=rows&Target=n1"_qs}));
     EXPECT_EQ(dropSite.runs[0].context, 'G');

@@ -4,6 +4,7 @@
 #include "grid/cellformatter.h"
 #include "mygridfixture.h"
 #include "settings/preferences.h"
+#include "support/eventloopwait.h"
 #include "support/onworker.h"
 
 #include <QImage>
@@ -264,7 +265,7 @@ TEST_F(MyGridTest, HeldDeliveryShowsRowsFromTheSecondRowWhileChunksWait) {
     serve("Action=Grid", held);
     QSignalSpy ended(grid, &CMyGrid::LoadEnded);
     ASSERT_EQ(grid->GetData(url(QStringLiteral("Action=Grid")), nullptr, false), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->GetRowCount() == 3; }, kWaitMs));
+    ASSERT_TRUE(waitInEventLoop([&] { return grid->GetRowCount() == 3; }, kWaitMs));
     EXPECT_TRUE(grid->IsReading());
     EXPECT_TRUE(grid->isVisible());
     EXPECT_TRUE(grid->IsRedrawAllowed());
@@ -296,7 +297,7 @@ TEST_F(MyGridTest, GetDataDuringAHeldLoadShowsOnlyTheSecondReplysRows) {
     serve("Action=Grid&n=1", held);
     serve("Action=Grid&n=2", FakeVelnixServer::Reply::Xml(GridXml({{"a", "A", ""}}, {{"second"}})));
     ASSERT_EQ(grid->GetData(url(QStringLiteral("Action=Grid&n=1")), nullptr, false), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->GetRowCount() == 2; }, kWaitMs));
+    ASSERT_TRUE(waitInEventLoop([&] { return grid->GetRowCount() == 2; }, kWaitMs));
     ASSERT_TRUE(loadScripted(*grid, QStringLiteral("Action=Grid&n=2")));
     server.ReleaseChunks(1);
     QTest::qWait(200);
@@ -313,7 +314,7 @@ TEST_F(MyGridTest, TwoGridsLoadingAtOnceEachGetTheirOwnRows) {
     QSignalSpy secondEnded(other, &CMyGrid::LoadEnded);
     ASSERT_EQ(grid->GetData(url(QStringLiteral("Action=Grid&g=1")), nullptr, false), 1);
     ASSERT_EQ(other->GetData(url(QStringLiteral("Action=Grid&g=2")), nullptr, false), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstEnded.size() == 1 && secondEnded.size() == 1; },
+    ASSERT_TRUE(waitInEventLoop([&] { return firstEnded.size() == 1 && secondEnded.size() == 1; },
                                 kWaitMs));
     EXPECT_NE(grid->GetRequestId(), other->GetRequestId());
     EXPECT_EQ(grid->GetRowCount(), 2);
@@ -360,7 +361,7 @@ TEST_F(MyGridTest, StopKeepsTheRowsThatArrivedWhole) {
         QSignalSpy ended(grid, &CMyGrid::LoadEnded);
         ASSERT_EQ(grid->GetData(url(QStringLiteral("Action=Grid")), nullptr, false), 1);
         const int received = c.startedRow.isEmpty() ? 5 : 6;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->GetRowCount() == received + 1; }, kWaitMs));
+        ASSERT_TRUE(waitInEventLoop([&] { return grid->GetRowCount() == received + 1; }, kWaitMs));
         wire.cancelFlag = 1;
         server.ReleaseChunks(1);
         ASSERT_TRUE(ended.wait(kWaitMs));
@@ -390,11 +391,11 @@ TEST_F(MyGridTest, HoldHiddenStopsTheReplayAtTheNextRecordAndKeepsTheGridHidden)
     grid->SetReselectAfterLoad(true, QStringLiteral(",1"));
     QSignalSpy ended(grid, &CMyGrid::LoadEnded);
     ASSERT_EQ(grid->GetData(url(QStringLiteral("Action=Grid")), nullptr, false), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->GetRowCount() == 3; }, kWaitMs));
+    ASSERT_TRUE(waitInEventLoop([&] { return grid->GetRowCount() == 3; }, kWaitMs));
     grid->hide();
     grid->SetHoldHidden(true);
     server.ReleaseChunks(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->IsReading(); }, kWaitMs));
+    ASSERT_TRUE(waitInEventLoop([&] { return !grid->IsReading(); }, kWaitMs));
     EXPECT_EQ(grid->GetRowCount(), 3);
     EXPECT_FALSE(grid->isVisible());
     EXPECT_EQ(site.propertiesShown, 0);
@@ -616,7 +617,7 @@ TEST_F(MyGridTest, AHeaderClickDuringTheLoadSortsTheWholeLoadByThatColumn) {
     serve("Action=Grid", held);
     QSignalSpy ended(grid, &CMyGrid::LoadEnded);
     ASSERT_EQ(grid->GetData(url(QStringLiteral("Action=Grid")), nullptr, false), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->GetRowCount() == 41; }, kWaitMs));
+    ASSERT_TRUE(waitInEventLoop([&] { return grid->GetRowCount() == 41; }, kWaitMs));
     ASSERT_TRUE(grid->IsReading());
     grid->OnHeaderRowClick(CCellID(0, 1));
     server.ReleaseChunks(1);

@@ -4,6 +4,7 @@
 // the grid answers a real click.
 
 #include "mygridfixture.h"
+#include "support/eventloopwait.h"
 #include "support/xinput.h"
 
 #include <QImage>
@@ -50,9 +51,9 @@ protected:
             rowsOf(firstRows + 1, firstRows + heldRows) + "</data></grid>"};
         held.holdChunks = true;
         serve("Action=Grid", held);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        ASSERT_TRUE(waitForWindowExposed(&host));
         ASSERT_EQ(grid->GetData(url(QStringLiteral("Action=Grid")), nullptr, false), 1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->GetRowCount() == firstRows + 1; }, kWaitMs));
+        ASSERT_TRUE(waitInEventLoop([&] { return grid->GetRowCount() == firstRows + 1; }, kWaitMs));
         ASSERT_TRUE(grid->IsReading());
     }
 };
@@ -73,7 +74,7 @@ TEST_F(HeldGridLoadTest, AHalfDeliveredReplyShowsItsHeaderAndFirstRowsAndTakesAC
     firstRow.translate(origin);
     QImage shot;
     // Whatever was asked to paint during the replay has had its turn.
-    const bool shown = QTest::qWaitFor(
+    const bool shown = waitInEventLoop(
         [&] {
             shot = host.screen()->grabWindow(host.winId()).toImage();
             return darkPixels(shot, header) > 0 && darkPixels(shot, firstRow) > 0;
@@ -88,7 +89,7 @@ TEST_F(HeldGridLoadTest, AHalfDeliveredReplyShowsItsHeaderAndFirstRowsAndTakesAC
     QRect third;
     ASSERT_TRUE(grid->GetCellRect(3, 0, third));
     ASSERT_TRUE(clickAt(grid->viewport()->mapToGlobal(third.center())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->IsCellSelected(3, 0); }, 5000));
+    ASSERT_TRUE(waitInEventLoop([&] { return grid->IsCellSelected(3, 0); }, 5000));
     EXPECT_EQ(grid->GetItemText(3, 0), u"row 3");
 
     server.ReleaseChunks(1);
@@ -107,7 +108,7 @@ TEST_F(HeldGridLoadTest, AHeaderClickedDuringTheLoadSortsTheFinishedGrid) {
     QRect numberHead;
     ASSERT_TRUE(grid->GetCellRect(0, 1, numberHead));
     ASSERT_TRUE(clickAt(grid->viewport()->mapToGlobal(numberHead.center())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->GetSortColumn() == 1; }, 5000));
+    ASSERT_TRUE(waitInEventLoop([&] { return grid->GetSortColumn() == 1; }, 5000));
     server.ReleaseChunks(1);
     ASSERT_TRUE(ended.wait(kWaitMs));
     ASSERT_EQ(grid->GetRowCount(), kFirstRows + 21);

@@ -4,6 +4,7 @@
 // the preferences.
 
 #include "mygridrowsfixture.h"
+#include "support/eventloopwait.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ TEST_F(MyGridRowsTest, AResizeIsSavedOnlyAfterTheLoad) {
     serve("Action=Grid", held);
     QSignalSpy ended(grid, &CMyGrid::LoadEnded);
     ASSERT_EQ(grid->GetData(url(QStringLiteral("Action=Grid")), nullptr, false), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->GetRowCount() >= 2; }, kWaitMs));
+    ASSERT_TRUE(waitInEventLoop([&] { return grid->GetRowCount() >= 2; }, kWaitMs));
     ASSERT_TRUE(grid->IsReading());
     // The server menu's key base is shared by its grids: the layout is kept
     // under it and the grid's columns.
@@ -234,7 +235,7 @@ TEST_F(MyGridRowsTest, ThePanelFollowsASelectionMadeDuringTheLoadOnceItEnds) {
     site.panelOpen = true;
     QSignalSpy ended(grid, &CMyGrid::LoadEnded);
     ASSERT_EQ(grid->GetData(url(QStringLiteral("Action=Grid")), nullptr, false), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->GetRowCount() >= 3; }, kWaitMs));
+    ASSERT_TRUE(waitInEventLoop([&] { return grid->GetRowCount() >= 3; }, kWaitMs));
     ASSERT_TRUE(grid->IsReading());
     click(2, 0);
     EXPECT_EQ(site.propertiesShown, 0);
@@ -395,11 +396,11 @@ TEST_F(MyGridRowsTest, F1OverAColumnHeadOpensItsHelp) {
                                            "</help-url>"))));
     EXPECT_EQ(grid->ShowColumnHelp(), 0);
     QTest::mouseMove(grid->viewport(), centreOf(0, 0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->IsTitleTipShown(); }));
+    ASSERT_TRUE(waitInEventLoop([&] { return grid->IsTitleTipShown(); }));
     EXPECT_EQ(grid->ShowColumnHelp(), 1);
     EXPECT_EQ(site.helpOpened, std::vector<QString>{u"/help/n.htm"_qs});
     QTest::mouseMove(grid->viewport(), centreOf(1, 0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->GetTitleTipCell().row != 0; }, 1000) ||
+    ASSERT_TRUE(waitInEventLoop([&] { return grid->GetTitleTipCell().row != 0; }, 1000) ||
                 !grid->IsTitleTipShown());
     EXPECT_EQ(grid->ShowColumnHelp(), 0);
 }

@@ -2,6 +2,7 @@
 // (xdotool): a plain drag moves the text, Ctrl held copies it.
 
 #include "gridfixture.h"
+#include "support/eventloopwait.h"
 #include "support/xinput.h"
 
 #include <QGuiApplication>
@@ -24,7 +25,7 @@ protected:
         other->setGeometry(QRect(QPoint(0, 0), owner.size()));
         other->EnableDragAndDrop(true);
         otherOwner->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(otherOwner.get()));
+        EXPECT_TRUE(waitForWindowExposed(otherOwner.get()));
         return *other;
     }
 
@@ -61,8 +62,8 @@ TEST_F(GridDragXTest, CellTextMovesBetweenGridsAndCtrlCopies) {
     grid->SetFocusCell(1, 1);
     grid->SetSelectedRange(1, 1, 1, 1);
     ASSERT_TRUE(drag(centreOf(*grid, 1, 1), centreOf(*other, 2, 2)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return other->GetItemText(2, 2) == u"moved"; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->GetItemText(1, 1).isEmpty(); }, 5000))
+    ASSERT_TRUE(waitInEventLoop([&] { return other->GetItemText(2, 2) == u"moved"; }, 5000));
+    EXPECT_TRUE(waitInEventLoop([&] { return grid->GetItemText(1, 1).isEmpty(); }, 5000))
         << "a move empties the dragged cell";
 
     grid->SetFocusCell(2, 1);
@@ -81,9 +82,9 @@ TEST_F(GridDragXTest, AMoveWithinOneGridEmptiesOnlyWhatThePasteDidNotFill) {
     grid->SetSelectedRange(1, 1, 1, 2);
     // Onto (1, 2): "a" lands there and "b" in (1, 3); only (1, 1) empties.
     ASSERT_TRUE(drag(centreOf(*grid, 1, 1), centreOf(*grid, 1, 2)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->GetItemText(1, 3) == u"b"; }, 5000));
+    ASSERT_TRUE(waitInEventLoop([&] { return grid->GetItemText(1, 3) == u"b"; }, 5000));
     EXPECT_EQ(grid->GetItemText(1, 2), u"a");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->GetItemText(1, 1).isEmpty(); }, 5000));
+    EXPECT_TRUE(waitInEventLoop([&] { return grid->GetItemText(1, 1).isEmpty(); }, 5000));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // was until drawing is allowed again.
 
 #include "gridfixture.h"
+#include "support/eventloopwait.h"
 #include "support/xinput.h"
 
 #include <QGuiApplication>
@@ -50,7 +51,7 @@ TEST_F(GridTest, ScreenshotShowsHeadersLinesAndSelection) {
     QRect cell;
     ASSERT_TRUE(grid->GetCellRect(2, 1, cell));
     const QColor highlight = paletteColour(QPalette::Highlight);
-    const bool painted = QTest::qWaitFor(
+    const bool painted = waitInEventLoop(
         [&] {
             QCoreApplication::processEvents();
             shot = owner.screen()->grabWindow(owner.winId()).toImage();
@@ -100,7 +101,7 @@ TEST_F(GridTest, APaintWhileDrawingIsHeldOffKeepsThePaneUntilDrawingResumes) {
     };
     const QColor red(220, 0, 0);
     const auto isRed = [&](const QImage& shot) { return shot.pixelColor(2, 2) == red; };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hasText(shown()); }, 10000));
+    ASSERT_TRUE(waitInEventLoop([&] { return hasText(shown()); }, 10000));
 
     grid->SetRedraw(false);
     grid->SetItemBkColour(2, 1, GridColour::FromQColor(red));
@@ -111,7 +112,7 @@ TEST_F(GridTest, APaintWhileDrawingIsHeldOffKeepsThePaneUntilDrawingResumes) {
     EXPECT_FALSE(isRed(held)) << "drawn while drawing was held off";
 
     grid->SetRedraw(true, false, false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return isRed(shown()); }, 10000))
+    EXPECT_TRUE(waitInEventLoop([&] { return isRed(shown()); }, 10000))
         << "the held paint was never made good";
 }
 

@@ -6,6 +6,7 @@
 
 #include "gridctrl/gridctrl.h"
 #include "gridctrl/gridowner.h"
+#include "support/eventloopwait.h"
 #include "support/recordinguiservices.h"
 
 #include <QApplication>
@@ -90,7 +91,7 @@ protected:
         owner.show();
         owner.activateWindow();
         grid->setFocus();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&owner));
+        EXPECT_TRUE(waitForWindowActive(&owner));
         grid->ResetScrollBars();
     }
 

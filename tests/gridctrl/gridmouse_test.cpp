@@ -2,6 +2,7 @@
 // QTest input on the shown, active grid.
 
 #include "gridfixture.h"
+#include "support/eventloopwait.h"
 
 #include <QLineEdit>
 
@@ -121,7 +122,7 @@ TEST_F(GridMouseTest, HoldingTheButtonBelowTheGridGrowsTheSelection) {
     const QPoint below(centre(2, 1).x(), grid->viewport()->height() + 20);
     QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, centre(2, 1));
     QTest::mouseMove(grid->viewport(), below);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitInEventLoop(
         [&] { return grid->GetSelectedCellRange().maxRow > visible.maxRow + 3; }, 5000));
     QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, below);
     EXPECT_EQ(grid->GetSelectedCellRange().minRow, 2);
@@ -179,7 +180,7 @@ TEST_F(GridMouseTest, AClickPostsTheGridsCommandAfterTheRelease) {
     grid->ResetScrollBars();
     click(2, 1);
     EXPECT_TRUE(commandOwner.commands.empty()) << "the command comes after the release";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !commandOwner.commands.empty(); }, 2000));
+    ASSERT_TRUE(waitInEventLoop([&] { return !commandOwner.commands.empty(); }, 2000));
     EXPECT_EQ(commandOwner.commands.size(), 1u);
     EXPECT_EQ(commandOwner.commands.front(), 77);
 }
@@ -250,7 +251,7 @@ TEST_F(GridMouseTest, TabWrapsAndLeavesAtTheLastCell) {
     grid->SetFocusCell(3, 3);
     key(Qt::Key_Tab);
     EXPECT_EQ(grid->GetFocusCell(), CCellID(3, 3));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return next->hasFocus(); }, 2000));
+    EXPECT_TRUE(waitInEventLoop([&] { return next->hasFocus(); }, 2000));
 }
 
 TEST_F(GridMouseTest, PageHomeAndEndWithAndWithoutControl) {

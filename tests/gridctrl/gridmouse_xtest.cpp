@@ -34,14 +34,14 @@ TEST_F(GridTest, RealPointerDragsABorderShowsATipAndDoubleClicksThroughIt) {
     const QPoint border = global(QPoint(header.right(), header.center().y()));
     ASSERT_TRUE(moveTo(border));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return grid->GetMouseMode() == MOUSE_OVER_COL_DIVIDE; }, 5000));
+        waitInEventLoop([&] { return grid->GetMouseMode() == MOUSE_OVER_COL_DIVIDE; }, 5000));
     ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
     for (int step = 10; step <= 40; step += 10) {
         ASSERT_TRUE(moveTo(border + QPoint(step, 0)));
         QTest::qWait(0);
     }
     ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !owner.codes(GVN_COLUMNRESIZED).empty(); }, 5000));
+    ASSERT_TRUE(waitInEventLoop([&] { return !owner.codes(GVN_COLUMNRESIZED).empty(); }, 5000));
     EXPECT_NEAR(grid->GetColumnWidth(1), before + 40, 1);
     EXPECT_EQ(owner.codes(GVN_COLUMNRESIZED).back().col, 1);
 
@@ -50,11 +50,11 @@ TEST_F(GridTest, RealPointerDragsABorderShowsATipAndDoubleClicksThroughIt) {
     ASSERT_TRUE(grid->GetCellRect(2, 2, cell));
     const QPoint inside = global(cell.center());
     ASSERT_TRUE(moveTo(inside));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->IsTitleTipShown(); }, 5000));
+    ASSERT_TRUE(waitInEventLoop([&] { return grid->IsTitleTipShown(); }, 5000));
     const CTitleTip* tip = grid->GetTitleTip();
     EXPECT_EQ(tip->geometry().topLeft(), global(cell.topLeft()));
     QImage shot;
-    const bool painted = QTest::qWaitFor(
+    const bool painted = waitInEventLoop(
         [&] {
             shot = owner.screen()->grabWindow(0).toImage();
             // Inside the tip, past the cell's right edge.
@@ -71,10 +71,10 @@ TEST_F(GridTest, RealPointerDragsABorderShowsATipAndDoubleClicksThroughIt) {
     owner.notifications.clear();
     ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
                          QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !owner.codes(NM_DBLCLK).empty(); }, 5000));
+    ASSERT_TRUE(waitInEventLoop([&] { return !owner.codes(NM_DBLCLK).empty(); }, 5000));
     EXPECT_EQ(owner.codes(NM_DBLCLK).back().row, 2);
     EXPECT_EQ(owner.codes(NM_DBLCLK).back().col, 2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->GetInPlaceEdit() != nullptr; }, 2000));
+    EXPECT_TRUE(waitInEventLoop([&] { return grid->GetInPlaceEdit() != nullptr; }, 2000));
 }
 
 TEST_F(GridTest, RealPointerRestingOverACutCellKeepsItsTipUntilItLeavesTheGrid) {
@@ -87,7 +87,7 @@ TEST_F(GridTest, RealPointerRestingOverACutCellKeepsItsTipUntilItLeavesTheGrid) 
     auto global = [&](QPoint local) { return grid->viewport()->mapToGlobal(local); };
 
     ASSERT_TRUE(moveTo(global(cell.center())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->IsTitleTipShown(); }, 5000));
+    ASSERT_TRUE(waitInEventLoop([&] { return grid->IsTitleTipShown(); }, 5000));
     // The tip covers the cell: resting there, or moving within the cell
     // under the tip, must not count as leaving the grid.
     const QPoint within[] = {cell.center(), cell.center() + QPoint(cell.width() / 4, 0),
@@ -99,7 +99,7 @@ TEST_F(GridTest, RealPointerRestingOverACutCellKeepsItsTipUntilItLeavesTheGrid) 
     }
 
     ASSERT_TRUE(moveTo(owner.frameGeometry().bottomRight() + QPoint(60, 60)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !grid->IsTitleTipShown(); }, 5000))
+    EXPECT_TRUE(waitInEventLoop([&] { return !grid->IsTitleTipShown(); }, 5000))
         << "the pointer left the grid and the tip stayed";
 }
 

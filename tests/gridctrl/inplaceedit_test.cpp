@@ -4,6 +4,7 @@
 #include "gridfixture.h"
 
 #include "gridctrl/inplaceedit.h"
+#include "support/eventloopwait.h"
 
 #include <QLineEdit>
 
@@ -38,7 +39,7 @@ protected:
     CInPlaceEdit* editor() const { return grid->GetInPlaceEdit(); }
     // Waits for the editor and its posted first character.
     bool waitForEditorText(const QString& text) {
-        return QTest::qWaitFor([&] { return editor() != nullptr && editor()->text() == text; },
+        return waitInEventLoop([&] { return editor() != nullptr && editor()->text() == text; },
                                2000);
     }
 
@@ -119,7 +120,7 @@ TEST_F(InPlaceEditTest, TabAtTheLastCellLeavesTheGridWithoutReopening) {
     QTest::keyClick(editor(), Qt::Key_Tab);
     EXPECT_EQ(grid->GetItemText(5, 3), u"e");
     EXPECT_EQ(recording->endings.back().endKey, kEditEndTab);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return next->hasFocus(); }, 2000));
+    EXPECT_TRUE(waitInEventLoop([&] { return next->hasFocus(); }, 2000));
     EXPECT_EQ(editor(), nullptr);
     EXPECT_EQ(recording->endings.size(), 1u) << "no editor reopened behind the next control";
 }

@@ -5,6 +5,7 @@
 #include "gridfixture.h"
 
 #include "gridctrl/titletip.h"
+#include "support/eventloopwait.h"
 
 #include <QFontMetrics>
 
@@ -30,7 +31,7 @@ protected:
         owner.show();
         owner.activateWindow();
         grid->setFocus();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+        ASSERT_TRUE(waitForWindowActive(&owner));
         grid->ResetScrollBars();
         grid->SetItemText(1, 1, QStringLiteral("ab"));
         grid->SetItemText(2, 2, QStringLiteral("a text much too long to fit in its narrow cell"));

@@ -1,5 +1,6 @@
 #include "net/grideventreader.h"
 #include "net/grideventwriter.h"
+#include "support/eventloopwait.h"
 #include "support/recordingnetreceiver.h"
 
 #include <QElapsedTimer>
@@ -233,7 +234,7 @@ TEST_F(GridEventReaderTest, ASinkThatClosesTheReaderGetsNoMoreEvents) {
         writer.WriteStart(u"row", u"grid", attributesOf({}));
     }
     writer.Flush();
-    EXPECT_TRUE(QTest::qWaitFor([&closing] { return closing.events > 0; }, 10000));
+    EXPECT_TRUE(waitInEventLoop([&closing] { return closing.events > 0; }, 10000));
     writer.Close();
     QTest::qWait(0);
     EXPECT_EQ(closing.events, 1);

@@ -2,6 +2,7 @@
 #include "framework/kformat.h"
 #include "net/netthread.h"
 #include "platform/httpshare.h"
+#include "support/eventloopwait.h"
 #include "support/fakevelnixserver.h"
 #include "support/recordingnetreceiver.h"
 #include "support/recordingwireservices.h"
@@ -54,7 +55,7 @@ protected:
     bool waitUntilIdle(quint16 requesterId) {
         const auto requester = worker(requesterId);
         const bool idle =
-            requester && QTest::qWaitFor([&] { return !requester->IsBusy(); }, kPatienceMs);
+            requester && waitInEventLoop([&] { return !requester->IsBusy(); }, kPatienceMs);
         QCoreApplication::processEvents();
         return idle;
     }
@@ -66,7 +67,7 @@ protected:
     }
 
     bool waitForRequest(const QByteArray& queryPrefix) {
-        return QTest::qWaitFor(
+        return waitInEventLoop(
             [&] {
                 const auto requests = server.Requests();
                 return std::any_of(requests.begin(), requests.end(), [&](const Request& r) {
@@ -93,7 +94,7 @@ protected:
         scriptHeld("Action=Tree", {"<tree>", "</tree>"});
         quint16 requesterId = 0;
         EXPECT_TRUE(send(kNetRequestTree, requesterId, "Action=Tree"));
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(waitInEventLoop(
             [&] { return !receiver.replies.empty() && !receiver.replies[0]->treeBlocks.empty(); },
             kPatienceMs))
             << "the first chunk was handed over";
@@ -183,7 +184,7 @@ TEST_F(NetDispatcherTest, AProbeAnswered401AfterTheHandOverStopsTheRequestAndLog
     ASSERT_TRUE(worker(requesterId)->IsBusy());
     server.ReleaseChunks(1);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !receiver.logouts.empty(); }, kPatienceMs));
+    ASSERT_TRUE(waitInEventLoop([&] { return !receiver.logouts.empty(); }, kPatienceMs));
     EXPECT_EQ(receiver.logouts[0].ToString(), kFormat(u"http://127.0.0.1:%d^alice", server.Port()));
     EXPECT_EQ(lastStatus(), 401);
     ASSERT_TRUE(waitUntilIdle(requesterId));
@@ -218,7 +219,7 @@ TEST_F(NetDispatcherTest, AProbeOvertakenByACancelOrANewerRequestSendsNothingMor
         server.ClearRequests();
         quint16 requesterId = 0;
         ASSERT_TRUE(send(kNetRequestGrid, requesterId, "Action=Grid&n=1"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !server.Requests().empty(); }, kPatienceMs));
+        ASSERT_TRUE(waitInEventLoop([&] { return !server.Requests().empty(); }, kPatienceMs));
         c.overtake(requesterId);
         // The held probe is never released: only giving it up frees the worker.
         ASSERT_TRUE(waitUntilIdle(requesterId));
@@ -258,8 +259,8 @@ TEST_F(NetDispatcherTest, AProbesStatusBelongsToItsAccountUntilItsNextRequestOrI
     ASSERT_TRUE(send(kNetRequestGrid, bobs, "Action=Grid&n=2", u"bob"_qs));
     quint16 alices = 0;
     ASSERT_TRUE(send(kNetRequestGrid, alices, "Action=Grid&n=1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lastStatus() == 401; }, kPatienceMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lastStatus(u"bob"_qs) == 200; }, kPatienceMs));
+    ASSERT_TRUE(waitInEventLoop([&] { return lastStatus() == 401; }, kPatienceMs));
+    ASSERT_TRUE(waitInEventLoop([&] { return lastStatus(u"bob"_qs) == 200; }, kPatienceMs));
     EXPECT_EQ(lastStatus(u"carol"_qs), 0) << "an account without a session";
 
     Reply held = Reply::Xml({});
@@ -267,7 +268,7 @@ TEST_F(NetDispatcherTest, AProbesStatusBelongsToItsAccountUntilItsNextRequestOrI
     server.Script(FakeVelnixServer::kServicesPath, "Action=Grid&n=3&checkconnection=1", held);
     ASSERT_TRUE(send(kNetRequestGrid, alices, "Action=Grid&n=3"));
     EXPECT_EQ(lastStatus(), 0) << "the next request's probe is unanswered";
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitInEventLoop(
         [&] { return server.Requests().back().query.startsWith("Action=Grid&n=3"); }, kPatienceMs));
     EXPECT_TRUE(dispatcher.CancelRequest(alices));
     ASSERT_TRUE(waitUntilIdle(alices));
@@ -318,7 +319,7 @@ TEST_F(NetDispatcherTest, ASecondRequestOfTheSameRequesterReplacesTheFirst) {
                   Reply::Xml(R"(<grid><row n="second"/></grid>)"));
     quint16 requesterId = 0;
     ASSERT_TRUE(send(kNetRequestGrid, requesterId, "Action=Grid&n=1"));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitInEventLoop(
         [&] { return !receiver.replies.empty() && receiver.replies[0]->gridEvents.size() == 3; },
         kPatienceMs));
     quint16 sameRequester = requesterId;
@@ -370,7 +371,7 @@ TEST_F(NetDispatcherTest, AWorkerWhoseLoopEndedIsReplaced) {
     ASSERT_TRUE(session->StartRequest(kNetRequestGrid, requesterId, u"/cmi/Services?Action=Grid"_qs,
                                       kHttpServiceNone));
     const auto ended = session->Worker(requesterId);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended->HasEnded(); }, kPatienceMs));
+    ASSERT_TRUE(waitInEventLoop([&] { return ended->HasEnded(); }, kPatienceMs));
 
     quint16 sameRequester = requesterId;
     ASSERT_TRUE(session->StartRequest(kNetRequestGrid, sameRequester,
@@ -425,7 +426,7 @@ TEST_F(NetDispatcherTest, ATreeReplyArrivesAsEventsAndReadsIntact) {
     scriptHeld("Action=Tree", {body.left(cut), body.mid(cut)});
     quint16 requesterId = 0;
     ASSERT_TRUE(send(kNetRequestTree, requesterId, "Action=Tree"));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitInEventLoop(
         [&] { return !receiver.replies.empty() && !receiver.replies[0]->treeBlocks.empty(); },
         kPatienceMs));
     server.ReleaseChunks(1);
@@ -482,7 +483,7 @@ TEST_P(NetDispatcherTrickleTest, EachPieceReachesTheReaderBeforeTheNextIsSent) {
             server.ReleaseChunks(1);
         }
         const QString& expected = trickle.seen[piece];
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(waitInEventLoop(
             [&] { return !receiver.replies.empty() && seenOf(*receiver.replies[0]) == expected; },
             kPatienceMs))
             << "piece " << piece << " of " << trickle.name << ": seen "

@@ -1,4 +1,5 @@
 #include "net/netuibridge.h"
+#include "support/eventloopwait.h"
 #include "support/recordingnetreceiver.h"
 #include "ui/threadcallqueue.h"
 
@@ -34,7 +35,7 @@ TEST_F(NetUiBridgeTest, CallsFromAnotherThreadArriveOnTheUiThreadInOrder) {
     });
     worker.join();
     EXPECT_THAT(receiver.statusTexts, IsEmpty()) << "queued, not called on the worker";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.statusTexts.size() == 2; }, 10000));
+    ASSERT_TRUE(waitInEventLoop([&] { return receiver.statusTexts.size() == 2; }, 10000));
     EXPECT_THAT(receiver.statusTexts, ElementsAre(u"one"_qs, u"three"_qs));
     ASSERT_EQ(receiver.errorBoxes.size(), 1u);
     EXPECT_EQ(receiver.errorBoxes[0].caption, u"caption"_qs);
@@ -91,7 +92,7 @@ TEST_F(NetUiBridgeTest, ADataReadyOfARequestSinceReplacedIsDropped) {
 TEST_F(NetUiBridgeTest, ALogoutReachesTheServerConnection) {
     RecordingNetReceiver receiver(bridge);
     bridge.PostUnauthorized(*CNetServerKey::FromUrl(u"https://Host:8443/x"_qs, u"ann"_qs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !receiver.logouts.empty(); }, 10000));
+    ASSERT_TRUE(waitInEventLoop([&] { return !receiver.logouts.empty(); }, 10000));
     EXPECT_EQ(receiver.logouts[0].ToString(), u"https://host:8443^ann"_qs);
 }
 

@@ -3,6 +3,7 @@
 #include "net/treereplywriter.h"
 #include "net/treestreamparser.h"
 #include "net/wirexmlreader.h"
+#include "support/eventloopwait.h"
 #include "support/recordingnetreceiver.h"
 #include "support/recordingwireservices.h"
 
@@ -241,14 +242,14 @@ TEST_F(TreeEventsTest, TheReaderGetsEachWritesEventsAtOnce) {
     ASSERT_TRUE(writer.Connect());
     const QByteArray first = "<tree><item label='First'/><item label='Sec";
     ASSERT_TRUE(writer.Write(first.constData(), first.size()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return DescribeTreeEvents(sink.blocks).size() == 3; }));
+    ASSERT_TRUE(waitInEventLoop([&] { return DescribeTreeEvents(sink.blocks).size() == 3; }));
     EXPECT_THAT(DescribeTreeEvents(sink.blocks),
                 ElementsAre(u"<tree>"_qs, u"<item label=First>"_qs, u"</item>"_qs));
     const QByteArray rest = "ond'/></tree>";
     ASSERT_TRUE(writer.Write(rest.constData(), rest.size()));
     writer.Finish();
     writer.Close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.ended; }));
+    ASSERT_TRUE(waitInEventLoop([&] { return sink.ended; }));
     EXPECT_THAT(
         DescribeTreeEvents(sink.blocks),
         ElementsAre(u"<tree>"_qs, u"<item label=First>"_qs, u"</item>"_qs,

@@ -1,5 +1,6 @@
 #include "platform/detachedprogram.h"
 
+#include "support/eventloopwait.h"
 #include "support/temphome.h"
 
 #include <QFile>
@@ -42,7 +43,7 @@ protected:
 
     // The program's lines, once it has written them.
     QList<QByteArray> written() {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(out); }, 20000));
+        EXPECT_TRUE(waitInEventLoop([&] { return QFile::exists(out); }, 20000));
         return readFile(out).split('\n');
     }
 

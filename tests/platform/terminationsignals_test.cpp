@@ -1,4 +1,5 @@
 #include "platform/terminationsignals.h"
+#include "support/eventloopwait.h"
 
 #include <QTest>
 
@@ -26,7 +27,7 @@ TEST(TerminationSignalsTest, EachSignalReachesTheHandlerFromTheEventLoop) {
         caught.clear();
         ASSERT_EQ(::raise(signalNumber), 0);
         EXPECT_TRUE(caught.empty()) << "nothing runs inside the signal handler";
-        EXPECT_TRUE(QTest::qWaitFor([&caught] { return !caught.empty(); }, 10000)) << signalNumber;
+        EXPECT_TRUE(waitInEventLoop([&caught] { return !caught.empty(); }, 10000)) << signalNumber;
         EXPECT_EQ(caught, std::vector<int>{signalNumber});
     }
 }

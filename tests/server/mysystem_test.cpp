@@ -4,6 +4,7 @@
 #include "settings/buildstamp.h"
 #include "settings/preferences.h"
 #include "settings/urlcoding.h"
+#include "support/eventloopwait.h"
 #include "support/fakeloginreplies.h"
 #include "support/recordedpopups.h"
 #include "support/recordingmysystemsite.h"
@@ -525,7 +526,7 @@ protected:
                                     server.BaseUrl() + u"/cmi/Services?Action=Grid"_qs, u"ops"_qs,
                                     u"secret"_qs, QString());
         // The request's worker probes the server after the hand-over.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return systemOf(alpha).LastHttpStatus() == 401; }));
+        ASSERT_TRUE(waitInEventLoop([&] { return systemOf(alpha).LastHttpStatus() == 401; }));
     }
     static QStringList childTexts(const QTreeWidgetItem* item) {
         QStringList texts;

@@ -20,7 +20,7 @@ TEST(WindowTitleTokenXTest, FindsTheTokenOfAVisibleWindow) {
     QWidget announcing;
     announcing.setWindowTitle(QStringLiteral("Help viewer [> chapter \u00e9 <]  "));
     announcing.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&announcing));
+    ASSERT_TRUE(waitForWindowExposed(&announcing));
     ASSERT_TRUE(waitForTitle(QStringLiteral("Help viewer [> chapter \u00e9 <]  ")));
     EXPECT_EQ(FindWindowTitleToken(), QStringLiteral("chapter \u00e9"));
     EXPECT_EQ(GetWindowTitleToken(), QStringLiteral("chapter \u00e9"));
@@ -33,11 +33,11 @@ TEST(WindowTitleTokenXTest, OwnedWindowsArePassedOver) {
     QWidget owner;
     owner.setWindowTitle(QStringLiteral("Owner"));
     owner.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    ASSERT_TRUE(waitForWindowExposed(&owner));
     QWidget dialog(&owner, Qt::Dialog);
     dialog.setWindowTitle(QStringLiteral("Dialog [> owned <]"));
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(waitForWindowExposed(&dialog));
     ASSERT_TRUE(waitForTitle(QStringLiteral("Owner")));
     EXPECT_TRUE(FindWindowTitleToken().isEmpty());
 }

@@ -8,6 +8,7 @@
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -29,4 +30,16 @@ template <typename Condition>
         loop.exec();
     }
     return true;
+}
+
+// QTest's waits for a window shown on the screen, or made the active one,
+// given here so that their bound is set where waitInEventLoop's is.
+template <typename Window>
+[[nodiscard]] bool waitForWindowExposed(Window* window) {
+    return QTest::qWaitForWindowExposed(window);
+}
+
+template <typename Window>
+[[nodiscard]] bool waitForWindowActive(Window* window) {
+    return QTest::qWaitForWindowActive(window);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QTest>
+#include "support/eventloopwait.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ template <typename F>
 auto onWorker(F function) {
     constexpr int kWorkerLimitMs = 60000;
     auto result = std::async(std::launch::async, function);
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(waitInEventLoop(
         [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
         kWorkerLimitMs));
     return result.get();

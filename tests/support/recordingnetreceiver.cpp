@@ -1,4 +1,5 @@
 #include "support/recordingnetreceiver.h"
+#include "support/eventloopwait.h"
 
 #include <QTest>
 
@@ -55,7 +56,7 @@ std::vector<QString> DescribeTreeEvents(const std::vector<QByteArray>& blocks) {
 }
 
 bool RecordingGridSink::WaitForEnd() {
-    return QTest::qWaitFor([this] { return ends > 0; }, 10000);
+    return waitInEventLoop([this] { return ends > 0; }, 10000);
 }
 
 // Reads one reply into its record.
@@ -123,5 +124,5 @@ bool RecordingNetReceiver::AllEnded() const {
 }
 
 bool RecordingNetReceiver::WaitForReplies(size_t count) {
-    return QTest::qWaitFor([&] { return replies.size() >= count && AllEnded(); }, 10000);
+    return waitInEventLoop([&] { return replies.size() >= count && AllEnded(); }, 10000);
 }

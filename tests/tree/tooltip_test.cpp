@@ -3,6 +3,7 @@
 // edge and the popup menus it gives way to.
 
 #include "tree/tooltip.h"
+#include "support/eventloopwait.h"
 
 #include <QMenu>
 #include <QScreen>
@@ -23,11 +24,11 @@ TEST(TooltipTest, ShowsAfterItsDelayAtThePlaceGivenAndHidesAfterItsTime) {
     const QRect place(QPoint(40, 50), QSize(150, 20));
     tip.ShowLater(50, false, &place);
     EXPECT_FALSE(tip.IsShown());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tip.IsShown(); }, 5000));
+    ASSERT_TRUE(waitInEventLoop([&] { return tip.IsShown(); }, 5000));
     EXPECT_EQ(tip.Geometry().topLeft(), place.topLeft());
     EXPECT_LE(tip.Geometry().width(), place.width());
     tip.HideLater(50);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tip.IsShown(); }, 5000));
+    ASSERT_TRUE(waitInEventLoop([&] { return !tip.IsShown(); }, 5000));
 }
 
 TEST(TooltipTest, AnEmptyTextLeavesAnEmptyTipAndASecondCreateForgetsTheText) {

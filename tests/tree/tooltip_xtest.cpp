@@ -35,7 +35,7 @@ TEST(TooltipXTest, ThePointersMovesAndPressesOverTheTipReachTheWindowBeneath) {
     Beneath beneath;
     beneath.resize(400, 200);
     beneath.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&beneath));
+    ASSERT_TRUE(waitForWindowExposed(&beneath));
     Tooltip tip;
     tip.Create(&beneath);
     // Shown below the pointer, the tip stays while the pointer moves onto

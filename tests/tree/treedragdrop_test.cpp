@@ -3,6 +3,7 @@
 
 #include "tree/treedragdrop.h"
 #include "settings/urlcoding.h"
+#include "support/eventloopwait.h"
 #include "support/recordingtreedropsite.h"
 #include "tree/mydropinfo.h"
 #include "treefixture.h"
@@ -294,7 +295,7 @@ TEST_F(TreeDragDropTest, HoveringExpandsTheItemUnder) {
     EXPECT_FALSE(a->isExpanded());
     // The hover delay is a second and a half: a loaded machine running the
     // thread sanitizer's build may take seconds more to fire it.
-    EXPECT_TRUE(QTest::qWaitFor([a] { return a->isExpanded(); }, 10000));
+    EXPECT_TRUE(waitInEventLoop([a] { return a->isExpanded(); }, 10000));
     EXPECT_EQ(site.expanded, std::vector<QTreeWidgetItem*>{a}) << "the pane fetches it";
 }
 

@@ -2,6 +2,7 @@
 // dropped onto another moves into it; with Shift held as the drag ends the
 // source stays where it was.
 
+#include "support/eventloopwait.h"
 #include "support/recordingtreedropsite.h"
 #include "support/xinput.h"
 #include "tree/treedragdrop.h"
@@ -23,7 +24,7 @@ protected:
         control.resize(300, 300);
         control.show();
         control.expandAll();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+        ASSERT_TRUE(waitForWindowExposed(&control));
         dnd.Attach(&control);
     }
 
@@ -46,7 +47,7 @@ protected:
 
 TEST_F(TreeDragXTest, AFolderDroppedOnAnotherMovesAndShiftKeepsTheSource) {
     ASSERT_TRUE(drag(centreOf(at({0})), centreOf(at({1})), false));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitInEventLoop(
         [&] {
             return childTexts(at({})) == QStringList{"B", "C"};
         },

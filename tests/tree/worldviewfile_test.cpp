@@ -1,5 +1,6 @@
 #include "tree/worldviewfile.h"
 #include "settings/preferencesfixture.h"
+#include "support/eventloopwait.h"
 #include "support/fakeftpserver.h"
 #include "support/fakevelnixserver.h"
 #include "support/recordingwireservices.h"
@@ -246,7 +247,7 @@ TEST_F(WorldViewFileTest, AStoppedDownloadChangesNothing) {
         prefs.SetString(u"ZWV"_qs, address);
         const auto stopOnceAsked = [&] {
             QTimer::singleShot(0, [&] {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return !server.Requests().empty(); }, 10000));
+                EXPECT_TRUE(waitInEventLoop([&] { return !server.Requests().empty(); }, 10000));
                 services.cancelFlag = 1;
             });
         };

@@ -1,4 +1,5 @@
 #include "ui/threadcallqueue.h"
+#include "support/eventloopwait.h"
 #include "support/onworker.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,7 @@ TEST(ThreadCallQueue, CallsFromAWorkerRunOnTheOwnersThreadInOrder) {
         }
         return true;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 3; }));
+    ASSERT_TRUE(waitInEventLoop([&] { return order.size() == 3; }));
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
     for (QThread* thread : threads) {
         EXPECT_EQ(thread, QThread::currentThread());
@@ -49,7 +50,7 @@ TEST(ThreadCallQueue, ACallInANestedLoopLetsTheNextOnesRun) {
         nested.exec();
         laterRanInside = later;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return laterRanInside; }));
+    ASSERT_TRUE(waitInEventLoop([&] { return laterRanInside; }));
 }
 
 // The owner lets the queue go as soon as a worker's call has run, while the
@@ -59,7 +60,7 @@ TEST(ThreadCallQueue, TheQueueMayGoOnceAWorkersCallHasRun) {
     auto queue = std::make_unique<CThreadCallQueue>();
     bool ran = false;
     std::thread worker([&queue, &ran] { queue->Queue([&ran] { ran = true; }); });
-    EXPECT_TRUE(QTest::qWaitFor([&ran] { return ran; }));
+    EXPECT_TRUE(waitInEventLoop([&ran] { return ran; }));
     queue.reset();
     worker.join();
 }

@@ -1,4 +1,5 @@
 #include "ui/uibridge.h"
+#include "support/eventloopwait.h"
 #include "support/onworker.h"
 
 #include <QCoreApplication>
@@ -59,7 +60,7 @@ TEST_F(UiBridgeTest, PostsAreQueuedInOrder) {
         bridge.Post(UiMessage::Busy, 5);
         return bridge.Post(UiMessage::Busy, 0);
     });
-    EXPECT_TRUE(QTest::qWaitFor([this] { return posts.size() == 2; }));
+    EXPECT_TRUE(waitInEventLoop([this] { return posts.size() == 2; }));
     EXPECT_EQ(posts, (std::vector<int>{5, 0}));
 }
 
