@@ -3,6 +3,7 @@
 #include "app/actioninterpreter.h"
 #include "server/mysystem.h"
 #include "support/fakeloginreplies.h"
+#include "support/sanitizedbuild.h"
 
 #include <QTest>
 
@@ -277,7 +278,7 @@ TEST_F(ActionsTest, ExitWithQueuedActionsAndTheWorkerInsideAHandOff) {
     }
     // The worker takes the busy indicator through the UI thread, which
     // handles no events here: it waits inside that hand-off.
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(scaledWait(10000));
     while (!actions->IsWorkerBusy() && !deadline.hasExpired()) {
         std::this_thread::yield();
     }

@@ -199,7 +199,7 @@ TEST_F(ActionScriptProgramTest, UnknownPathShowsTheBoxStopsTheScriptAndFailsTheR
             boxes = visibleWindowsTitled(QStringLiteral("Quillet for Velnix"));
             return !boxes.isEmpty() || !program.IsRunning();
         },
-        20000 * kSanitizedSlowdown));
+        20000));
     ASSERT_EQ(boxes.size(), 1);
     ASSERT_TRUE(clickIntoWindowAndPress(boxes.first(), QStringLiteral("Return")));
     ASSERT_TRUE(ended(60000));
@@ -218,7 +218,7 @@ TEST_F(ActionScriptProgramTest, AGridShownBeforeALongSleepLoadsWhileTheScriptSle
         [&] {
             return logText().contains(QStringLiteral("line:5: sleep=")) || !program.IsRunning();
         },
-        60000 * kSanitizedSlowdown))
+        60000))
         << logText().toStdString();
     ASSERT_TRUE(program.IsRunning());
     EXPECT_TRUE(waitInEventLoop(
@@ -227,8 +227,8 @@ TEST_F(ActionScriptProgramTest, AGridShownBeforeALongSleepLoadsWhileTheScriptSle
             return std::any_of(requests.begin(), requests.end(),
                                [](const auto& request) { return request.method == "GET"; });
         },
-        10000 * kSanitizedSlowdown))
-        << "no grid request within " << 10 * kSanitizedSlowdown << " s of the sleep's start";
+        10000))
+        << "no grid request within " << scaledWait(10000) / 1000 << " s of the sleep's start";
     if (kSanitizedBuild) {
         GTEST_SKIP() << "the sanitizer checks each access of the busy animation's repaints "
                         "of the whole window: the resting UI thread costs ten times as much";
@@ -258,12 +258,12 @@ TEST_F(ActionScriptProgramTest, ATerminationSignalDuringASleepEndsTheProgram) {
         [&] {
             return logText().contains(QStringLiteral("line:2: sleep=")) || !program.IsRunning();
         },
-        60000 * kSanitizedSlowdown))
+        60000))
         << logText().toStdString();
     ASSERT_TRUE(program.IsRunning());
     program.Terminate();
     // Generous for a busy machine, and far short of the sleep.
-    EXPECT_TRUE(ended(20000 * kSanitizedSlowdown)) << "the program outlived its window";
+    EXPECT_TRUE(ended(20000)) << "the program outlived its window";
 
     const QString touched = root() + QStringLiteral("/touched");
     start("touch=" + touched.toUtf8() + "\n");
@@ -299,7 +299,7 @@ TEST_F(ActionScriptProgramTest, MegabyteLineShowsAPromptBoxThatClosesAtOnce) {
         start("set:actionlog=" + actionLog.toUtf8() + '\n' + c.line + '\n');
         ASSERT_TRUE(waitInEventLoop(
             [&] { return TopLevelWindowTitles().contains(mainTitle) || !program.IsRunning(); },
-            60000 * kSanitizedSlowdown));
+            60000));
         // Generous bounds: only a freeze of the window misses them.
         QStringList boxes;
         ASSERT_TRUE(waitInEventLoop(
@@ -307,13 +307,13 @@ TEST_F(ActionScriptProgramTest, MegabyteLineShowsAPromptBoxThatClosesAtOnce) {
                 boxes = visibleWindowsTitled(boxTitle);
                 return !boxes.isEmpty() || !program.IsRunning();
             },
-            20000 * kSanitizedSlowdown))
-            << "no box within " << 20 * kSanitizedSlowdown << " s";
+            20000))
+            << "no box within " << scaledWait(20000) / 1000 << " s";
         ASSERT_EQ(boxes.size(), 1);
         ASSERT_TRUE(clickIntoWindowAndPress(boxes.first(), QStringLiteral("Return")));
-        EXPECT_TRUE(waitInEventLoop([&] { return visibleWindowsTitled(boxTitle).isEmpty(); },
-                                    20000 * kSanitizedSlowdown))
-            << "the box did not close within " << 20 * kSanitizedSlowdown << " s";
+        EXPECT_TRUE(
+            waitInEventLoop([&] { return visibleWindowsTitled(boxTitle).isEmpty(); }, 20000))
+            << "the box did not close within " << scaledWait(20000) / 1000 << " s";
         EXPECT_TRUE(ended(60000));
         stop();
     }

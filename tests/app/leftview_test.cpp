@@ -9,7 +9,6 @@
 #include "support/fakeloginreplies.h"
 #include "support/fakevelnixserver.h"
 #include "support/recordingtabviewsite.h"
-#include "support/sanitizedbuild.h"
 #include "tree/contextmenuhost.h"
 #include "tree/contextmenuitem.h"
 #include "tree/debugtreeitem.h"
@@ -36,7 +35,7 @@ namespace {
 
 // A reply of the fake server, or a login, on a loaded machine: the web
 // engine of a test before may still be busy with its pages.
-constexpr int kReplyMs = 30000 * kSanitizedSlowdown;
+constexpr int kReplyMs = 30000;
 
 // Answers the next name dialog with a text (or cancels it with none).
 class NameAnswer {

@@ -209,8 +209,11 @@ TEST_F(LeftViewOnDesktopTest, AClickAnywhereOnADrawnLabelSelectsItsItemAndBeside
             QTest::qWait(QApplication::doubleClickInterval());
             ASSERT_TRUE(moveTo(pane->viewport()->mapToGlobal(QPoint(click.x, y))));
             ASSERT_TRUE(xdotool({u"click"_qs, QString::fromLatin1(click.button)}));
-            const bool selected = waitInEventLoop([&] { return pane->currentItem() == c.item; },
-                                                  click.selects ? 3000 : 500);
+            // A click that selects is waited for; one that must not is
+            // given a fixed moment to do so.
+            const auto selects = [&] { return pane->currentItem() == c.item; };
+            const bool selected =
+                click.selects ? waitInEventLoop(selects, 3000) : QTest::qWaitFor(selects, 500);
             EXPECT_EQ(selected, click.selects)
                 << c.name << ", " << click.where << " (label drawn at " << left << "-" << right
                 << ", clicked at " << click.x << ")";

@@ -11,7 +11,6 @@
 #include "support/eventloopwait.h"
 #include "support/fakevelnixserver.h"
 #include "support/recordingcontextmenuhost.h"
-#include "support/sanitizedbuild.h"
 #include "tree/contextmenuitem.h"
 #include "tree/leftview.h"
 #include "tree/mytree.h"
@@ -125,7 +124,7 @@ protected:
     static constexpr int kReplyItems = 20 * CMyTree::kSliceItems;
     bool actWhileAReplysItemsGoIn(const std::function<void()>& act) {
         constexpr int kTries = 8;
-        constexpr int kReplyMs = 30000 * kSanitizedSlowdown;
+        constexpr int kReplyMs = 30000;
         QByteArray items;
         for (int i = 0; i < kReplyItems; ++i) {
             items += "<item label='I" + QByteArray::number(i) + "'/>";

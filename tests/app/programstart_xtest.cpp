@@ -6,7 +6,6 @@
 #include "resources/shippedfiles.h"
 #include "support/childprocess.h"
 #include "support/eventloopwait.h"
-#include "support/sanitizedbuild.h"
 #include "support/xinput.h"
 
 #include <QFile>
@@ -28,7 +27,7 @@ namespace {
 
 // A start of the program, with the web engine, up to its window; and its
 // exit.
-constexpr int kStartMs = 60000 * kSanitizedSlowdown;
+constexpr int kStartMs = 60000;
 
 class ProgramStartTest : public ProgramTest {
 protected:

@@ -4,6 +4,7 @@
 #include "support/childprocess.h"
 #include "support/eventloopwait.h"
 #include "support/onworker.h"
+#include "support/sanitizedbuild.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,7 +91,8 @@ TEST_F(SingleInstanceTest, OverlongPathIsRefusedNotTruncated) {
         return true;
     }));
     const QString path = root() + u'/' + QString(70000, u'x') + QStringLiteral(".curl");
-    EXPECT_FALSE(onWorker([&] { return CSingleInstance(folder).HandOff(path, 30000); }));
+    EXPECT_FALSE(
+        onWorker([&] { return CSingleInstance(folder).HandOff(path, scaledWait(30000)); }));
     EXPECT_TRUE(received.isEmpty());
 }
 

@@ -6,6 +6,7 @@
 #include "frame/statusbar.h"
 #include "resources/strings.h"
 #include "support/eventloopwait.h"
+#include "support/sanitizedbuild.h"
 #include "ui/busycursor.h"
 
 #include <QElapsedTimer>
@@ -240,8 +241,9 @@ TEST_F(TheAppTest, CommandLineWorldViewIsOpenedNeverRunAsAScript) {
 TEST_F(TheAppTest, HandedOverScriptRunsInTheRunningInstance) {
     ASSERT_TRUE(app->InitInstance({}));
     const QString script = root() + QStringLiteral("/handed over.curl");
-    const bool taken = onWorker(
-        [this, script] { return CSingleInstance(settingsFolder()).HandOff(script, 30000); });
+    const bool taken = onWorker([this, script] {
+        return CSingleInstance(settingsFolder()).HandOff(script, scaledWait(30000));
+    });
     EXPECT_TRUE(taken);
     EXPECT_TRUE(waitInEventLoop([&] {
         return services->calls.contains(QStringLiteral("RunActionScript(") + script + u')');
@@ -259,7 +261,7 @@ TEST_F(TheAppTest, HandedOverScriptRunsAfterTheSenderHasItsAnswer) {
     ASSERT_TRUE(app->InitInstance({}));
     const QString script = root() + QStringLiteral("/long.curl");
     std::thread sender([this, &senderDone, script] {
-        EXPECT_TRUE(CSingleInstance(settingsFolder()).HandOff(script, 5000));
+        EXPECT_TRUE(CSingleInstance(settingsFolder()).HandOff(script, scaledWait(5000)));
         senderDone = true;
     });
     EXPECT_TRUE(waitInEventLoop(
@@ -289,7 +291,7 @@ TEST_F(TheAppTest, BusyFromAWorkerRunsTheThrobberOnTheUiThreadWithoutWaitingForI
     ASSERT_TRUE(app->InitInstance({}));
     CAnimateCtrl& throbber = app->MainFrame()->Throbber();
     auto worker = std::async(std::launch::async, [this] { app->BeginBusy(); });
-    EXPECT_EQ(worker.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+    EXPECT_EQ(worker.wait_for(scaledWait(std::chrono::seconds(10))), std::future_status::ready)
         << "the worker waited for the UI thread";
     ASSERT_TRUE(waitInEventLoop(
         [&] { return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));

@@ -457,9 +457,9 @@ TEST_F(ProgramSignalTest, TwoInstancesEachKeepTheSettingsTheyChanged) {
         first.ReleaseStartupLock();
         return true;
     })) << "the first instance never ended its start-up";
-    ASSERT_TRUE(
-        changeSettings("first", "setpreference:FirstOnly=1\nsetpreference:Shared=first\n",
-                       [&](const QString& script) { return first.HandOff(script, 20000); }));
+    ASSERT_TRUE(changeSettings(
+        "first", "setpreference:FirstOnly=1\nsetpreference:Shared=first\n",
+        [&](const QString& script) { return first.HandOff(script, scaledWait(20000)); }));
 
     // A script on the command line ends its program when it ends: this one
     // waits, so that the second instance is still up when the first ends.

@@ -27,10 +27,10 @@ namespace {
 
 // From the end of a drag to the drop in the other console's tree: the two
 // programs trade the record through the X server.
-constexpr int kDropMs = 10000 * kSanitizedSlowdown;
+constexpr int kDropMs = 10000;
 // From a click and a key of the real keyboard in the second console to its
 // record on the X clipboard.
-constexpr int kCopyMs = 10000 * kSanitizedSlowdown;
+constexpr int kCopyMs = 10000;
 
 constexpr int kWindowWidth = 620;
 constexpr int kWindowHeight = 640;
@@ -133,7 +133,7 @@ protected:
         const QString ran = secondHome + QStringLiteral("/ran");
         const QString script = secondHome + QStringLiteral("/ready.curl");
         writeAt(script, "touch=" + ran.toUtf8() + '\n');
-        return started && probe.HandOff(script, 20000) &&
+        return started && probe.HandOff(script, scaledWait(20000)) &&
                waitInEventLoop([&] { return QFile::exists(ran); }, 20000);
     }
 

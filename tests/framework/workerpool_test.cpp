@@ -1,5 +1,7 @@
 #include "framework/workerpool.h"
 
+#include "support/sanitizedbuild.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,7 +39,7 @@ public:
     template <typename Condition>
     bool WaitUntil(Condition condition) {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(60), condition);
+        return m_changed.wait_for(lock, scaledWait(std::chrono::seconds(60)), condition);
     }
 
     // Read under WaitUntil, or once the pool's threads are joined.

@@ -3,6 +3,7 @@
 
 #include "fieldchooserfixture.h"
 #include "support/modalcloser.h"
+#include "support/sanitizedbuild.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ TEST_F(FieldChooserTest, OkStoresTheChosenOrderAndReloadsTheGridWithIt) {
     EXPECT_EQ(prefs.GetString(u"FieldChooser:elements"_qs), u"c,a");
     EXPECT_EQ(prefs.GetInt(u"grid:elements/c"_qs, 0), 1);
     EXPECT_EQ(prefs.GetInt(u"grid:elements/a"_qs, 0), 2);
-    ASSERT_TRUE(ended.wait(kWaitMs));
+    ASSERT_TRUE(ended.wait(scaledWait(kWaitMs)));
     QByteArray last;
     for (const auto& request : server.Requests()) {
         if (request.query.startsWith("Action=Grid") && !request.query.contains("checkconnection")) {

@@ -18,6 +18,7 @@
 #include "support/recordingmygridsite.h"
 #include "support/recordingmysystemsite.h"
 #include "support/recordingwireservices.h"
+#include "support/sanitizedbuild.h"
 #include "support/temphome.h"
 
 #include <QSignalSpy>
@@ -104,7 +105,7 @@ protected:
         if (target.GetData(url(query), nullptr, false) == 0) {
             return false;
         }
-        return ended.wait(kWaitMs);
+        return ended.wait(scaledWait(kWaitMs));
     }
 
     QStringList rowTexts(int row) const {

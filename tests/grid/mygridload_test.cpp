@@ -6,6 +6,7 @@
 #include "settings/preferences.h"
 #include "support/eventloopwait.h"
 #include "support/onworker.h"
+#include "support/sanitizedbuild.h"
 
 #include <QImage>
 #include <QTimer>
@@ -271,7 +272,7 @@ TEST_F(MyGridTest, HeldDeliveryShowsRowsFromTheSecondRowWhileChunksWait) {
     EXPECT_TRUE(grid->IsRedrawAllowed());
     EXPECT_EQ(grid->GetItemText(2, 0), u"2");
     server.ReleaseChunks(1);
-    ASSERT_TRUE(ended.wait(kWaitMs));
+    ASSERT_TRUE(ended.wait(scaledWait(kWaitMs)));
     EXPECT_EQ(grid->GetRowCount(), 4);
 }
 
@@ -282,7 +283,7 @@ TEST_F(MyGridTest, AReplyDroppedMidBodyKeepsTheRowsThatArrived) {
     serve("Action=Grid", dropped);
     QSignalSpy ended(grid, &CMyGrid::LoadEnded);
     ASSERT_EQ(grid->GetData(url(QStringLiteral("Action=Grid")), nullptr, false), 1);
-    ASSERT_TRUE(ended.wait(kWaitMs));
+    ASSERT_TRUE(ended.wait(scaledWait(kWaitMs)));
     EXPECT_EQ(grid->GetRowCount(), 3);
     EXPECT_FALSE(grid->IsReading());
 }
@@ -364,7 +365,7 @@ TEST_F(MyGridTest, StopKeepsTheRowsThatArrivedWhole) {
         ASSERT_TRUE(waitInEventLoop([&] { return grid->GetRowCount() == received + 1; }, kWaitMs));
         wire.cancelFlag = 1;
         server.ReleaseChunks(1);
-        ASSERT_TRUE(ended.wait(kWaitMs));
+        ASSERT_TRUE(ended.wait(scaledWait(kWaitMs)));
         wire.cancelFlag = 0;
         QStringList kept;
         for (int row = 1; row < grid->GetRowCount(); ++row) {
@@ -621,7 +622,7 @@ TEST_F(MyGridTest, AHeaderClickDuringTheLoadSortsTheWholeLoadByThatColumn) {
     ASSERT_TRUE(grid->IsReading());
     grid->OnHeaderRowClick(CCellID(0, 1));
     server.ReleaseChunks(1);
-    ASSERT_TRUE(ended.wait(kWaitMs));
+    ASSERT_TRUE(ended.wait(scaledWait(kWaitMs)));
     ASSERT_EQ(grid->GetRowCount(), 61);
     for (int row = 1; row <= 60; ++row) {
         const int number = 1000 - (61 - row);

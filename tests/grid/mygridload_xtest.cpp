@@ -5,6 +5,7 @@
 
 #include "mygridfixture.h"
 #include "support/eventloopwait.h"
+#include "support/sanitizedbuild.h"
 #include "support/xinput.h"
 
 #include <QImage>
@@ -93,7 +94,7 @@ TEST_F(HeldGridLoadTest, AHalfDeliveredReplyShowsItsHeaderAndFirstRowsAndTakesAC
     EXPECT_EQ(grid->GetItemText(3, 0), u"row 3");
 
     server.ReleaseChunks(1);
-    ASSERT_TRUE(ended.wait(kWaitMs));
+    ASSERT_TRUE(ended.wait(scaledWait(kWaitMs)));
     EXPECT_EQ(grid->GetRowCount(), kFirstRows + 6);
 }
 
@@ -110,7 +111,7 @@ TEST_F(HeldGridLoadTest, AHeaderClickedDuringTheLoadSortsTheFinishedGrid) {
     ASSERT_TRUE(clickAt(grid->viewport()->mapToGlobal(numberHead.center())));
     ASSERT_TRUE(waitInEventLoop([&] { return grid->GetSortColumn() == 1; }, 5000));
     server.ReleaseChunks(1);
-    ASSERT_TRUE(ended.wait(kWaitMs));
+    ASSERT_TRUE(ended.wait(scaledWait(kWaitMs)));
     ASSERT_EQ(grid->GetRowCount(), kFirstRows + 21);
     // Without the click the load would end on the names, last first.
     for (int row = 1; row <= kFirstRows + 20; ++row) {

@@ -5,6 +5,7 @@
 
 #include "mygridrowsfixture.h"
 #include "support/eventloopwait.h"
+#include "support/sanitizedbuild.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ TEST_F(MyGridRowsTest, AResizeIsSavedOnlyAfterTheLoad) {
     EXPECT_EQ(prefs.GetInt(widthKey, -1), -1);
 
     server.ReleaseChunks(1);
-    ASSERT_TRUE(ended.wait(kWaitMs));
+    ASSERT_TRUE(ended.wait(scaledWait(kWaitMs)));
     const int width = grid->GetColumnWidth(0);
     drag(border + QPoint(40, 0), border + QPoint(70, 0));
     EXPECT_NE(grid->GetColumnWidth(0), width);
@@ -240,7 +241,7 @@ TEST_F(MyGridRowsTest, ThePanelFollowsASelectionMadeDuringTheLoadOnceItEnds) {
     click(2, 0);
     EXPECT_EQ(site.propertiesShown, 0);
     server.ReleaseChunks(1);
-    ASSERT_TRUE(ended.wait(kWaitMs));
+    ASSERT_TRUE(ended.wait(scaledWait(kWaitMs)));
     ASSERT_EQ(site.propertiesShown, 1);
     ASSERT_FALSE(site.shownProperties.empty());
     EXPECT_EQ(site.shownProperties.front().second, u"b");

@@ -2,6 +2,7 @@
 #include "net/grideventwriter.h"
 #include "support/eventloopwait.h"
 #include "support/recordingnetreceiver.h"
+#include "support/sanitizedbuild.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -73,7 +74,7 @@ TEST_F(GridEventStreamTest, ManyFieldsTravelInFewBlocks) {
         std::vector<QByteArray> blocks;
         for (bool more = true; more;) {
             pollfd readable{end.GetHandle(), POLLIN, 0};
-            ::poll(&readable, 1, 10000);
+            ::poll(&readable, 1, scaledWait(10000));
             more = end.ReadBlocks(blocks);
             for (const QByteArray& block : blocks) {
                 messageSizes.push_back(static_cast<int>(block.size()));
@@ -322,7 +323,7 @@ public:
         pulse.setTimerType(Qt::PreciseTimer);
         pulse.setInterval(1);
         QObject::connect(&pulse, &QTimer::timeout, [this] { ++m_ticks; });
-        QTimer::singleShot(10000, &m_loop, &QEventLoop::quit);
+        QTimer::singleShot(scaledWait(10000), &m_loop, &QEventLoop::quit);
         pulse.start();
         m_loop.exec();
     }

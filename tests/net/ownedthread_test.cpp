@@ -1,5 +1,7 @@
 #include "net/ownedthread.h"
 
+#include "support/sanitizedbuild.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -83,7 +85,7 @@ TEST(OwnedThreadTest, ABodyPastItsBoundIsAbandonedAndTheNextGetsAThreadOfItsOwn)
     // The abandoned body still ends on its own, with what it holds alive.
     std::future<void> ended = held->end.get_future();
     held->release.set_value();
-    EXPECT_EQ(ended.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(ended.wait_for(scaledWait(30s)), std::future_status::ready);
 }
 
 }  // namespace

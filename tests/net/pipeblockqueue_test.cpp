@@ -1,6 +1,8 @@
 #include "net/namedpipe.h"
 #include "net/pipeblockqueue.h"
 
+#include "support/sanitizedbuild.h"
+
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -23,7 +25,7 @@ protected:
     // Waits (bounded) until the reader is woken.
     bool readable() {
         pollfd wake{client.GetHandle(), POLLIN, 0};
-        return ::poll(&wake, 1, 10000) == 1;
+        return ::poll(&wake, 1, scaledWait(10000)) == 1;
     }
 
     CNamedPipe server;
@@ -155,7 +157,8 @@ TEST_P(PipeBlockLimitTest, AWriterWaitsOnAFullQueueUntilTheReaderTakesOrTheAbort
     });
     // Bounded: a writer that stops short fails the test rather than hangs it.
     const auto reaches = [&written](int count) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline =
+            std::chrono::steady_clock::now() + scaledWait(std::chrono::seconds(10));
         while (written.load() < count && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::yield();
         }

@@ -1,4 +1,5 @@
 #include "support/fakevelnixserver.h"
+#include "support/sanitizedbuild.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST(FakeVelnixServerTest, ARequestSentLateAfterConnectingIsAnswered) {
     ASSERT_TRUE(client.IsConnected());
     EXPECT_FALSE(client.ServerActsWithin(500)) << "the server hung up before the request came";
     ASSERT_TRUE(client.Send("GET /late HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
-    const QByteArray reply = client.ReadAll(10000);
+    const QByteArray reply = client.ReadAll(scaledWait(10000));
     EXPECT_TRUE(reply.startsWith("HTTP/1.1 200")) << reply.toStdString();
     EXPECT_TRUE(reply.endsWith("<late/>")) << reply.toStdString();
 }

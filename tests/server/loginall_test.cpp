@@ -5,6 +5,7 @@
 #include "support/fakeloginreplies.h"
 #include "support/recordingmysystemsite.h"
 #include "support/recordingwireservices.h"
+#include "support/sanitizedbuild.h"
 #include "support/temphome.h"
 #include "tree/mytree.h"
 
@@ -211,7 +212,8 @@ TEST_F(LoginAllTest, AtMostFourWaitAtOnceAndFailuresAreNamed) {
     // while the first four were still held.
     std::atomic<int> arrivedWhileHeld{-1};
     std::thread releaser([&held, &arrivedWhileHeld] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto deadline =
+            std::chrono::steady_clock::now() + scaledWait(std::chrono::seconds(60));
         std::vector<bool> released(held.size(), false);
         size_t releasedCount = 0;
         while (releasedCount < held.size() && std::chrono::steady_clock::now() < deadline) {
@@ -277,7 +279,7 @@ TEST_F(LoginAllTest, ASenderDestroyedWithLoginsUnderWayLeavesNoneRunning) {
             return !fakelogin::RequestsOf(*server, fakelogin::kLoginQuery).empty();
         });
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + scaledWait(std::chrono::seconds(60));
     while (arrived() < CLoginAll::kMostAtOnce && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();
     }

@@ -1,8 +1,8 @@
 #include "support/childprocess.h"
 
 #include "platform/posixspawn.h"
+#include "support/sanitizedbuild.h"
 
-#include <QDeadlineTimer>
 #include <QThread>
 
 #include <fcntl.h>
@@ -54,11 +54,15 @@ bool ChildProcess::Start(const QString& program, const QStringList& arguments, O
 }
 
 QByteArray ChildProcess::Read(int timeoutMs) {
+    return Read(QDeadlineTimer(scaledWait(timeoutMs)));
+}
+
+QByteArray ChildProcess::Read(QDeadlineTimer deadline) {
     if (m_output < 0) {
         return {};
     }
     pollfd ready{m_output, POLLIN, 0};
-    if (poll(&ready, 1, timeoutMs) <= 0) {
+    if (poll(&ready, 1, static_cast<int>(deadline.remainingTime())) <= 0) {
         return {};
     }
     char buffer[4096];
@@ -83,7 +87,10 @@ bool ChildProcess::IsRunning() {
 }
 
 bool ChildProcess::WaitForEnd(int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
+    return WaitForEnd(QDeadlineTimer(scaledWait(timeoutMs)));
+}
+
+bool ChildProcess::WaitForEnd(QDeadlineTimer deadline) {
     while (IsRunning() && !deadline.hasExpired()) {
         QThread::msleep(10);
     }
@@ -123,13 +130,12 @@ int RunChildProcess(const QString& program, const QStringList& arguments, QByteA
     if (!child.Start(program, arguments, ChildProcess::Output::StandardOutputCaptured)) {
         return -1;
     }
-    const QDeadlineTimer deadline(timeoutMs);
-    for (QByteArray chunk;
-         !(chunk = child.Read(static_cast<int>(deadline.remainingTime()))).isEmpty();) {
+    const QDeadlineTimer deadline(scaledWait(timeoutMs));
+    for (QByteArray chunk; !(chunk = child.Read(deadline)).isEmpty();) {
         output += chunk;
     }
     // The output ended: the program is ending too, unless it closed its
     // standard output early or the time ran out.
-    child.WaitForEnd(static_cast<int>(deadline.remainingTime()));
+    child.WaitForEnd(deadline);
     return child.ExitCode();
 }

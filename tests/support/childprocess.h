@@ -10,6 +10,7 @@
 // passing through the sanitizer.
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -39,12 +40,17 @@ public:
     QString ErrorText() const { return m_errorText; }
 
     // What the program wrote since the last call, waiting up to `timeoutMs`
-    // for something to come; empty at the end of its output or on time-out.
+    // (stretched in the sanitized builds, see sanitizedbuild.h), or until
+    // `deadline`, for something to come; empty at the end of its output or
+    // on time-out.
     QByteArray Read(int timeoutMs);
+    QByteArray Read(QDeadlineTimer deadline);
 
     bool IsRunning();
-    // Waits up to `timeoutMs` for the program to end; false when it still runs.
+    // Waits up to `timeoutMs` (stretched as Read's), or until `deadline`,
+    // for the program to end; false when it still runs.
     bool WaitForEnd(int timeoutMs);
+    bool WaitForEnd(QDeadlineTimer deadline);
     // The exit code, or -1 when it was ended by a signal or still runs.
     int ExitCode();
     // The signal that ended the program, or 0 when it exited or still runs.
@@ -68,6 +74,6 @@ private:
 
 // Runs the program to its end and keeps its standard output; its errors go to
 // this process's own. The exit code, or -1 when the program could not start,
-// was ended by a signal or still ran after `timeoutMs`.
+// was ended by a signal or still ran after `timeoutMs` (stretched as Read's).
 int RunChildProcess(const QString& program, const QStringList& arguments, QByteArray& output,
                     int timeoutMs);

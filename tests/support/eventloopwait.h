@@ -5,6 +5,12 @@
 // sleeps 10 ms: work that needs a pass for each of its steps, as the web
 // engine's tasks on the UI thread do when each posts the next, crawls, and
 // on a loaded machine a page took longer to commit than a test waited for it.
+//
+// `timeoutMs` bounds a wait for an effect and stretches in the sanitized
+// builds (sanitizedbuild.h). A check that something does NOT happen within
+// a time keeps its time: QTest::qWaitFor, whose bound is fixed.
+
+#include "support/sanitizedbuild.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -17,7 +23,7 @@ inline constexpr int kEventLoopCheckMs = 20;
 
 template <typename Condition>
 [[nodiscard]] bool waitInEventLoop(Condition condition, int timeoutMs = 5000) {
-    const QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer deadline(scaledWait(timeoutMs));
     while (!condition()) {
         if (deadline.hasExpired()) {
             return false;
@@ -33,13 +39,13 @@ template <typename Condition>
 }
 
 // QTest's waits for a window shown on the screen, or made the active one,
-// given here so that their bound is set where waitInEventLoop's is.
+// with QTest's bound stretched as waitInEventLoop stretches its own.
 template <typename Window>
 [[nodiscard]] bool waitForWindowExposed(Window* window) {
-    return QTest::qWaitForWindowExposed(window);
+    return QTest::qWaitForWindowExposed(window, scaledWait(5000));
 }
 
 template <typename Window>
 [[nodiscard]] bool waitForWindowActive(Window* window) {
-    return QTest::qWaitForWindowActive(window);
+    return QTest::qWaitForWindowActive(window, scaledWait(5000));
 }

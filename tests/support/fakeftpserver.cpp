@@ -1,5 +1,7 @@
 #include "support/fakeftpserver.h"
 
+#include "support/sanitizedbuild.h"
+
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -25,9 +27,9 @@ FakeFtpServer::FakeFtpServer(const QString& folder, const QString& user, const Q
     }
     // pyftpdlib announces ">>> starting FTP server on 127.0.0.1:PORT, pid=...".
     static const QRegularExpression announcement(QStringLiteral(R"(on 127\.0\.0\.1:(\d+))"));
-    const QDeadlineTimer deadline(kStartLimitMs);
+    const QDeadlineTimer deadline(scaledWait(kStartLimitMs));
     while (!deadline.hasExpired()) {
-        const QByteArray output = m_process.Read(static_cast<int>(deadline.remainingTime()));
+        const QByteArray output = m_process.Read(deadline);
         if (output.isEmpty()) {
             break;  // the server ended or stayed silent
         }

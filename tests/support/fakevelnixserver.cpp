@@ -1,5 +1,7 @@
 #include "support/fakevelnixserver.h"
 
+#include "support/sanitizedbuild.h"
+
 #include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -12,8 +14,12 @@
 
 namespace {
 
-constexpr auto kStartLimit = std::chrono::seconds(10);
-constexpr time_t kRequestPatienceSeconds = 30;
+// Bounds of waits for a client, or for the listener's start, stretched in
+// the sanitized builds: a sanitized client on a busy machine may leave a
+// reply unread for longer than the server's own 5 s.
+constexpr auto kStartLimit = scaledWait(std::chrono::seconds(10));
+constexpr auto kRequestPatience = scaledWait(std::chrono::seconds(30));
+constexpr auto kReadWritePatience = scaledWait(std::chrono::seconds(5));
 
 std::string toStd(const QByteArray& bytes) {
     return bytes.toStdString();
@@ -141,8 +147,8 @@ FakeVelnixServer::Reply FakeVelnixServer::State::replyFor(const Request& request
 
 bool FakeVelnixServer::State::waitForRelease(std::chrono::seconds limit) {
     std::unique_lock lock(mutex);
-    const bool go =
-        released.wait_for(lock, limit, [this] { return stopping || releasedChunks > 0; });
+    const bool go = released.wait_for(lock, scaledWait(limit),
+                                      [this] { return stopping || releasedChunks > 0; });
     if (!go || stopping) {
         return false;
     }
@@ -305,7 +311,9 @@ void FakeVelnixServer::start(Transport transport, const QByteArray& clientCaPem)
     // whose request was not there within 10 ms got no reply at all, which a
     // loaded machine readily exceeds.
     state.server->set_keep_alive_max_count(1);
-    state.server->set_keep_alive_timeout(kRequestPatienceSeconds);
+    state.server->set_keep_alive_timeout(kRequestPatience.count());
+    state.server->set_read_timeout(kReadWritePatience);
+    state.server->set_write_timeout(kReadWritePatience);
     const std::string anyPath = ".*";
     state.server->Get(anyPath, handler);
     state.server->Post(anyPath, handler);

@@ -34,7 +34,8 @@ public:
         // ReleaseChunks() lets it go.
         bool holdReply = false;
         // How long a held chunk or reply waits for ReleaseChunks() before the
-        // server gives up on it and ends the reply.
+        // server gives up on it and ends the reply (stretched in the
+        // sanitized builds).
         std::chrono::seconds holdLimit{30};
 
         Reply& header(const QByteArray& name, const QByteArray& value) {

@@ -19,7 +19,7 @@ namespace hangwatch {
 
 // Longer than the slowest test takes on a loaded two-core machine, well
 // within ctest's timeout of a whole binary.
-inline constexpr std::chrono::seconds kHungAfter{150 * kSanitizedSlowdown};
+inline constexpr std::chrono::seconds kHungAfter = scaledWait(std::chrono::seconds{150});
 
 class CHangWatch : public ::testing::EmptyTestEventListener {
 public:

@@ -6,6 +6,9 @@
 // several times slower: bounds meant to tell a freeze from slow work
 // stretch by this factor, and a measure of CPU spent at rest is no measure
 // there.
+
+#include <chrono>
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool kSanitizedBuild = true;
 inline constexpr int kSanitizedSlowdown = 3;
@@ -13,3 +16,19 @@ inline constexpr int kSanitizedSlowdown = 3;
 inline constexpr bool kSanitizedBuild = false;
 inline constexpr int kSanitizedSlowdown = 1;
 #endif
+
+// The bound of a wait for an effect (a reply, a window shown, a program's
+// end, a worker's result), given as the usual build needs it: stretched in
+// the sanitized builds, as the hang watch's is. The waits of the tests'
+// support (waitInEventLoop, ChildProcess, RunChildProcess, the fake
+// servers) stretch what they are given themselves. A time within which
+// something must NOT happen, or one that measures speed, is not a bound of
+// this kind and keeps its value.
+inline constexpr int scaledWait(int milliseconds) {
+    return milliseconds * kSanitizedSlowdown;
+}
+
+template <typename Rep, typename Period>
+constexpr std::chrono::duration<Rep, Period> scaledWait(std::chrono::duration<Rep, Period> bound) {
+    return bound * kSanitizedSlowdown;
+}

@@ -170,7 +170,7 @@ private:
     bool m_dropped = false;
 };
 
-inline constexpr int kDragStepMs = 10000 * kSanitizedSlowdown;
+inline constexpr int kDragStepMs = 10000;
 // How long a move over the target waits for the target to see it before
 // the pointer moves off by a pixel and back.
 inline constexpr int kDragNudgeMs = 1000;
@@ -189,7 +189,7 @@ inline bool pointerDragInto(const QList<QPoint>& path, QWidget* target, const QS
                             int keyFrom = 0) {
     const DragMoveWatch watch(target);
     const auto movedAgain = [&](QPoint point, qsizetype movesBefore) {
-        const QDeadlineTimer deadline(kDragStepMs);
+        const QDeadlineTimer deadline(scaledWait(kDragStepMs));
         while (!waitInEventLoop([&] { return watch.MoveCount() > movesBefore; }, kDragNudgeMs)) {
             const QPoint off = point + QPoint(1, 1);
             if (deadline.hasExpired() ||

@@ -5,6 +5,7 @@
 #include "support/fakevelnixserver.h"
 #include "support/recordingwireservices.h"
 #include "support/recordingworldviewsite.h"
+#include "support/sanitizedbuild.h"
 #include "tree/mytree.h"
 #include "tree/treenode.h"
 
@@ -312,7 +313,8 @@ TEST_F(WorldViewFileTest, APipeIsReadOnceAndAWorldViewItCannotTakeIsRefused) {
     bool gaveUp = false;
     std::thread guard([&] {
         std::unique_lock held(lock);
-        gaveUp = !ended.wait_for(held, std::chrono::seconds(60), [&] { return loadEnded; });
+        gaveUp =
+            !ended.wait_for(held, scaledWait(std::chrono::seconds(60)), [&] { return loadEnded; });
         ::close(writer);
     });
     const int loaded = file.LoadWorldView(path);

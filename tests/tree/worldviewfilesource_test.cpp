@@ -2,6 +2,8 @@
 
 #include "treefixture.h"
 
+#include "support/sanitizedbuild.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -154,7 +156,8 @@ TEST_F(WorldViewFileSourceTest, AFileThatComesSlowlyIsLeftOnceTheReadIsCancelled
         }
         services.cancelFlag = 1;
         std::unique_lock held(lock);
-        if (!ended.wait_for(held, std::chrono::seconds(60), [&] { return readEnded; })) {
+        if (!ended.wait_for(held, scaledWait(std::chrono::seconds(60)),
+                            [&] { return readEnded; })) {
             gaveUp = true;
             ::write(writer, kTail.constData(), static_cast<size_t>(kTail.size()));
             ::close(writer);

@@ -1,6 +1,7 @@
 #include "ui/popupmessages.h"
 #include "support/modalcloser.h"
 #include "support/onworker.h"
+#include "support/sanitizedbuild.h"
 
 #include "ui/uibridge.h"
 
@@ -161,7 +162,7 @@ TEST_F(PopupMessagesTest, DismissedBoxesCloseUnansweredAndNoneOpensAfter) {
         watchdogFired = true;
         CloseMessageBoxes();
     });
-    watchdog.start(10000);
+    watchdog.start(scaledWait(10000));
     const int outer = real.OkCancelBox(QStringLiteral("outer"));
     EXPECT_FALSE(watchdogFired) << "the boxes stayed open";
     EXPECT_EQ(inner, kAnswerNone);

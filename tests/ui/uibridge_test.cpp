@@ -1,6 +1,7 @@
 #include "ui/uibridge.h"
 #include "support/eventloopwait.h"
 #include "support/onworker.h"
+#include "support/sanitizedbuild.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -95,7 +96,7 @@ TEST_F(UiBridgeTest, ExitReleasesAWorkerWaitingInASend) {
         std::this_thread::yield();
     }
     bridge.BeginExit();
-    ASSERT_EQ(worker.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_EQ(worker.wait_for(scaledWait(std::chrono::seconds(30))), std::future_status::ready);
     EXPECT_FALSE(worker.get());
     QCoreApplication::processEvents();
     EXPECT_TRUE(received.isEmpty()) << "an abandoned send never runs later";
