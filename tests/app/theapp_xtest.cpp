@@ -347,8 +347,7 @@ TEST_F(ProgramPipeTest, AnEndWhileAPipeIsReadEndsTheProgramPromptly) {
             ASSERT_FALSE(windows.isEmpty());
             ASSERT_TRUE(pressCloseBox(windows.first()));
         }
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return !program.IsRunning(); }, 5000 * kSanitizedSlowdown))
+        EXPECT_TRUE(waitInEventLoop([&] { return !program.IsRunning(); }, 5000))
             << "the program read on";
         program.Kill();
         ::close(std::exchange(writer, -1));
@@ -379,7 +378,7 @@ TEST_F(ProgramSignalTest, ASignalWhileALargeWorldViewGoesInEndsTheProgramPromptl
     ASSERT_TRUE(whileRunning([&] { return readFile(log).contains("its items go into the tree"); }))
         << "the World View never went in";
     program.Terminate();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !program.IsRunning(); }, 5000 * kSanitizedSlowdown))
+    EXPECT_TRUE(waitInEventLoop([&] { return !program.IsRunning(); }, 5000))
         << "the program went on";
     program.Kill();
     EXPECT_TRUE(readFile(log).contains("World View not read: stopped, the program is closing"))

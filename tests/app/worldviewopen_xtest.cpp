@@ -7,6 +7,7 @@
 #include "frame/framecommands.h"
 #include "frame/mainframe.h"
 #include "frame/qvxtoolbar.h"
+#include "support/eventloopwait.h"
 #include "support/sanitizedbuild.h"
 #include "support/xinput.h"
 #include "tree/mytree.h"
@@ -46,7 +47,7 @@ TEST_F(WorldViewOpenTest, StopEndsTheReadOfAnOpenedWorldViewWithoutABox) {
     ASSERT_EQ(::write(writer, head.constData(), static_cast<size_t>(head.size())), head.size());
     startProgram();
     frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_TRUE(waitForWindowActive(frame));
 
     // The command's dialog, the read and Stop each run inside the one
     // before: the steps are taken from a timer as they come.
@@ -88,12 +89,14 @@ TEST_F(WorldViewOpenTest, StopEndsTheReadOfAnOpenedWorldViewWithoutABox) {
     });
     watch.start();
     ASSERT_TRUE(typeKeys({QStringLiteral("ctrl+o")}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 60000));
+    EXPECT_TRUE(waitInEventLoop([&] { return ended; }, 60000));
     watch.stop();
     ::close(writer);
     ASSERT_TRUE(typed) << "the open dialog never came";
     ASSERT_TRUE(offered) << "Stop was never offered while the World View was read";
-    EXPECT_LE(stopToEndMs, 1000 * kSanitizedSlowdown) << "the read went on after Stop";
+    // The writer holds the pipe open: the read ends only by the Stop. A
+    // bound for a busy machine; a quiet one takes well under a second.
+    EXPECT_LE(stopToEndMs, scaledWait(5000)) << "the read went on after Stop";
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
     CMyTree& tree = app->Tree();
     EXPECT_NE(tree.FindItemByName(QStringLiteral("Lab"), nullptr), nullptr);

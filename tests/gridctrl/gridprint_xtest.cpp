@@ -90,7 +90,7 @@ TEST_F(GridPrintTest, ALongJobRunsTheWindowsAndCancelEndsItAtAnyStage) {
 // ends, and the job ends cancelled, the file named as it was.
 TEST_F(GridPrintTest, ACancelWhileAPageIsWrittenOrTheFileSyncsIsAnswered) {
     QUILLEX_SKIP_WITHOUT_DESKTOP(true);
-    constexpr int kHoldLimitMs = 30000 * kSanitizedSlowdown;
+    constexpr int kHoldLimitMs = scaledWait(30000);
     // Turns of the windows seen after the Cancel while the step still waits.
     constexpr int kTurnsWhileHeld = 5;
     const struct {
