@@ -6,6 +6,7 @@
 #include "settings/langpack.h"
 #include "tree/myitem.h"
 #include "tree/mytree.h"
+#include "tree/treenode.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -78,6 +79,14 @@ std::vector<FolderColumn> columnsForKind(int kind, int width) {
 }
 
 QStringList detailTexts(CMyTree& tree, QTreeWidgetItem* item, const CPreferences& prefs) {
+    // Only components, directories and servers have details. The node
+    // knows its kind without its record: a record made to learn it for
+    // every folder of a World View's root held the window for the list of
+    // ten thousand of them.
+    const int kind = CTreeNode::KindOf(item);
+    if (kind != kKindComponent && kind != kKindDirectory && kind != kKindSystem) {
+        return {};
+    }
     const CMyItem* record = tree.GetMyItem(item);
     if (record == nullptr) {
         return {};

@@ -1,5 +1,9 @@
 #include "frame/folderlist.h"
+#include "settings/preferences.h"
+#include "support/recordingwireservices.h"
 #include "tree/myitem.h"
+#include "tree/mytree.h"
+#include "tree/treenode.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -7,6 +11,7 @@
 #include <QStandardItem>
 #include <QStyle>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <cmath>
 #include <vector>
@@ -98,6 +103,33 @@ TEST(FolderListColumnsTest, ANarrowListKeepsEveryTitleWhole) {
                 << char(kind) << " " << title.toStdString();
         }
     }
+}
+
+// A row's details come from its item's record, which a node read from a
+// World View makes only when asked: the list of a World View root's folders
+// made one for each of them, ten thousand in one turn of the window, to
+// learn that a folder has no details.
+TEST(FolderListDetailsTest, OnlyRowsWithDetailsMakeTheRecordsOfTheirItems) {
+    RecordingWireServices services;
+    CPreferences preferences;
+    QTreeWidget control;
+    CMyTree tree;
+    tree.AttachTreeCtrl(&control);
+    ASSERT_EQ(
+        tree.ReplaceFromXML(QStringLiteral(
+            "<tree><root label='W'><folder label='Lab'/>"
+            "<system label='s' hostname='h' web-port='8080' protocol='http'/></root></tree>")),
+        1);
+    const QTreeWidgetItem* root = control.topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 2);
+    CFolderList list;
+    list.SetColumns(kKindRoot, 500);
+    list.FillFromChildren(tree, control.topLevelItem(0));
+    list.FillDetails(tree, preferences);
+
+    EXPECT_EQ(CTreeNode::NodeOf(root->child(0))->madeRecord(), nullptr);
+    ASSERT_NE(list.Model().item(1, 1), nullptr);
+    EXPECT_EQ(list.Model().item(1, 1)->text(), u"h:8080");
 }
 
 }  // namespace
