@@ -9,7 +9,8 @@
 //   time the UI thread used between two ticks, which a busy machine does
 //   not lengthen).
 // - a million folders restored by the program at its start: the most memory
-//   it held meanwhile, per folder, beyond a World View of one folder.
+//   it held meanwhile, per folder, beyond a World View of one folder, and
+//   the longest busy turn of the window meanwhile.
 // Every run checks that the tree holds every folder and server entry under
 // its own label, in order.
 
@@ -362,7 +363,7 @@ bool peakMemoryAtAMillionFolders() {
         median(perItem), kRuns);
     std::printf(
         "longest busy turn while a million folders are restored: %.1f ms of UI-thread processor "
-        "time (median of %d; the tree's one layout of its million shown rows is one turn)\n",
+        "time (goal: < 50; median of %d)\n",
         median(busy), kRuns);
     return true;
 }

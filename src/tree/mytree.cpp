@@ -713,13 +713,15 @@ void CMyTree::giveFlags(QTreeWidgetItem* node, bool expandButton) {
     }
 }
 
-void CMyTree::ApplyExpansion(QTreeWidgetItem* item) {
-    if (m_holdsOnly) {
-        return;
-    }
+bool CMyTree::opensAsItWas(const QTreeWidgetItem* item) const {
     const CTreeNode* node = CTreeNode::NodeOf(item);
-    if (node != nullptr && (node->kind() == kKindRoot ||
-                            (node->kind() == kKindFolder && node->image() == kImageFolderOpen))) {
+    return !m_holdsOnly && node != nullptr &&
+           (node->kind() == kKindRoot ||
+            (node->kind() == kKindFolder && node->image() == kImageFolderOpen));
+}
+
+void CMyTree::ApplyExpansion(QTreeWidgetItem* item) {
+    if (opensAsItWas(item)) {
         item->setExpanded(true);
     }
 }
@@ -728,6 +730,10 @@ void CMyTree::ApplyExpansion(QTreeWidgetItem* item) {
 // go in.
 void CMyTree::applyExpansionBelow(QTreeWidgetItem* item) {
     ApplyExpansion(item);
+    applyExpansionUnder(item);
+}
+
+void CMyTree::applyExpansionUnder(QTreeWidgetItem* item) {
     for (int i = 0; i < item->childCount(); ++i) {
         applyExpansionBelow(item->child(i));
     }

@@ -250,8 +250,14 @@ private:
     bool AbsorbFirstComponent(QTreeWidgetItem* parent, const CMyItem& record);
     // Collapses the item and takes its children out of the control.
     QList<QTreeWidgetItem*> detachChildren(QTreeWidgetItem* item);
+    // Whether the item opens as it was: a root, or a folder with its open
+    // image; never in a tree that only holds items.
+    bool opensAsItWas(const QTreeWidgetItem* item) const;
     void ApplyExpansion(QTreeWidgetItem* item);
+    // The item and all below it open as they were.
     void applyExpansionBelow(QTreeWidgetItem* item);
+    // All below the item open as they were; the item stays as it is.
+    void applyExpansionUnder(QTreeWidgetItem* item);
     QTreeWidgetItem* findIdBelow(QTreeWidgetItem* top, quint32 itemId) const;
     // The drop being carried out fetches the selected item's children.
     int fetchForDrop(QTreeWidgetItem* item);
@@ -304,10 +310,22 @@ private:
     // What ReplaceFromXML, ReplaceFromUtf8 and ReplaceFromSource do.
     int replaceFrom(WholeDocument document);
     // Moves the scratch control's top-level items, and all below them, to
-    // the end of the top level, the children a slice at a time; they open
-    // as they were, and each top item last. False once a stop (the cancel
-    // flag) was seen between two slices.
+    // the end of the top level in turns of the event loop; they open as
+    // they were. False once a stop (the cancel flag) was seen between two
+    // turns.
     bool fillFromScratch(QTreeWidget& scratch);
+    // Whether a fill goes on: the program's own tree lets the window's
+    // events run once a turn's time is up (`always`: now), and a stop (the
+    // exit, Stop) is seen then.
+    using FillGoesOn = std::function<bool(bool always)>;
+    // Moves the scratch control's first top-level item in, its children a
+    // slice at a time under it while it is closed, and opens it; false
+    // once a stop was seen.
+    bool moveTopItemIn(QTreeWidget& scratch, const FillGoesOn& goesOn);
+    // Opens the top item, then its children as they were from the first
+    // down, and has the view find them again from the last up, as many as
+    // a turn has time for; false once a stop was seen.
+    bool openInTurns(QTreeWidgetItem* top, const FillGoesOn& goesOn);
     // One element event of the read whose build is current.
     void readStart(const CTreeEvent& event, const QByteArray& block);
     void readEnd(const CTreeEvent& event);

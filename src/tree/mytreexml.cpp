@@ -455,10 +455,7 @@ bool CMyTree::fillFromScratch(QTreeWidget& scratch) {
     kDebugLog(u"Tree: the World View was read; its items go into the tree.\n");
     QElapsedTimer turn;
     turn.start();
-    // Whether the fill goes on: the program's own tree lets the window's
-    // events run once a turn's time is up (`always`: now), and a stop (the
-    // exit, Stop) is seen then.
-    const auto goesOn = [this, &turn](bool always) {
+    const FillGoesOn goesOn = [this, &turn](bool always) {
         if (m_mainTree && (always || !turnGoesOn(turn))) {
             WireServices().PumpMessagesNow();
             turn.restart();
@@ -466,57 +463,114 @@ bool CMyTree::fillFromScratch(QTreeWidget& scratch) {
         return WireServices().CancelFlag() == 0 && m_tree != nullptr;
     };
     while (scratch.topLevelItemCount() > 0) {
-        // The top item's children leave the scratch control in one batch:
-        // taken one at a time, every take was told to its view.
-        QList<QTreeWidgetItem*> children = scratch.topLevelItem(0)->takeChildren();
-        // What did not go in goes with the fill.
-        qsizetype next = 0;
-        const auto dropRest = qScopeGuard(
-            [&children, &next] { qDeleteAll(children.begin() + next, children.end()); });
-        QTreeWidgetItem* top = scratch.takeTopLevelItem(0);
-        if (!goesOn(true)) {
-            delete top;
-            return false;
-        }
-        m_tree->addTopLevelItem(top);
-        // The children go in under the closed top item a slice at a time,
-        // and open as they were: under a closed item an opening lays
-        // nothing out. Added all at once, a million of them held the window
-        // for one long call, and opened after that each looked for its own
-        // row from the end of all of them. The top item opens last, laying
-        // its rows out once. The window's events may delete it meanwhile:
-        // the move of its items ends there.
-        const auto topGone = [this, top] { return m_tree->indexOfTopLevelItem(top) < 0; };
-        while (next < children.size()) {
-            if (!goesOn(false)) {
-                return false;
-            }
-            if (topGone()) {
-                break;
-            }
-            qsizetype end = next;
-            for (int items = 0; end < children.size() && items < kSliceItems; ++end) {
-                items += 1 + children[end]->childCount();
-            }
-            top->addChildren(children.mid(next, end - next));
-            for (; next < end; ++next) {
-                applyExpansionBelow(children[next]);
-            }
-        }
-        if (!goesOn(true)) {
-            return false;
-        }
-        if (topGone()) {
-            continue;
-        }
-        ApplyExpansion(top);
-        // What follows the move (the selection, the right-hand side) starts
-        // a turn of its own too.
-        if (!goesOn(true)) {
+        if (!moveTopItemIn(scratch, goesOn)) {
             return false;
         }
     }
     return true;
+}
+
+bool CMyTree::moveTopItemIn(QTreeWidget& scratch, const FillGoesOn& goesOn) {
+    // The top item's children leave the scratch control one at a time, as
+    // many as a turn has time for: an item that leaves a control walks
+    // through all below it, a million items for all of them at once. Each
+    // leaves from the front of the list, which moves no other.
+    QTreeWidgetItem* from = scratch.topLevelItem(0);
+    QList<QTreeWidgetItem*> children;
+    children.reserve(from->childCount());
+    // What did not go in goes with the fill.
+    qsizetype next = 0;
+    const auto dropRest =
+        qScopeGuard([&children, &next] { qDeleteAll(children.begin() + next, children.end()); });
+    while (from->childCount() > 0) {
+        if (!goesOn(false)) {
+            return false;
+        }
+        children.append(from->takeChild(0));
+    }
+    QTreeWidgetItem* top = scratch.takeTopLevelItem(0);
+    if (!goesOn(true)) {
+        delete top;
+        return false;
+    }
+    m_tree->addTopLevelItem(top);
+    // The children go in under the closed top item a slice at a time,
+    // closed, and what was open below them opens: under a closed item an
+    // opening lays nothing out. Added all at once, a million of them held
+    // the window for one long call. The window's events may delete the top
+    // item meanwhile: the move of its items ends there.
+    while (next < children.size()) {
+        if (!goesOn(false)) {
+            return false;
+        }
+        if (m_tree->indexOfTopLevelItem(top) < 0) {
+            return true;
+        }
+        qsizetype end = next;
+        for (int items = 0; end < children.size() && items < kSliceItems; ++end) {
+            items += 1 + children[end]->childCount();
+        }
+        top->addChildren(children.mid(next, end - next));
+        for (; next < end; ++next) {
+            applyExpansionUnder(children[next]);
+        }
+    }
+    return goesOn(true) && openInTurns(top, goesOn);
+}
+
+bool CMyTree::openInTurns(QTreeWidgetItem* top, const FillGoesOn& goesOn) {
+    const QAbstractItemModel& model = *m_tree->model();
+    // The index of a child of the top item, by its place (an item found by
+    // itself is looked for from the end of its parent's list); none once
+    // the window's events deleted the top item.
+    const auto childIndex = [this, &model, top](int child) {
+        const int row = m_tree->indexOfTopLevelItem(top);
+        return row >= 0 && child >= 0 && child < top->childCount()
+                   ? model.index(child, 0, model.index(row, 0))
+                   : QModelIndex();
+    };
+    // The top item opens with its children closed (the turn before laid
+    // out its arrival), so the view lays out one row for each of them. The
+    // children then open from the first down, as many as a turn has time
+    // for: each lays out its own rows and moves only the closed rows below
+    // it. Opened last, over its open children, the top item laid out every
+    // row in one call, a million for a large World View.
+    ApplyExpansion(top);
+    for (int child = 0;; ++child) {
+        if (!goesOn(false)) {
+            return false;
+        }
+        const QModelIndex index = childIndex(child);
+        if (!index.isValid()) {
+            break;
+        }
+        if (opensAsItWas(top->child(child))) {
+            m_tree->expand(index);
+        }
+    }
+    // The view looks for a row from the one it found last, by now the last
+    // row: the top item's selection and each change of its text afterwards
+    // went through every row on the way up. The view finds the children
+    // again from the last up, as many as a turn has time for, and the top
+    // item last. (A tree that lets no events run lays its rows out once,
+    // later: its openings were only noted, and nothing was looked for.)
+    const bool laidOut = m_mainTree && m_tree->indexOfTopLevelItem(top) >= 0 && top->isExpanded();
+    for (int child = laidOut ? top->childCount() - 1 : -1;; --child) {
+        if (!goesOn(false)) {
+            return false;
+        }
+        const QModelIndex index = childIndex(child);
+        if (!index.isValid()) {
+            break;
+        }
+        m_tree->indexBelow(index);
+    }
+    if (const int row = m_tree->indexOfTopLevelItem(top); laidOut && row >= 0) {
+        m_tree->indexBelow(model.index(row, 0));
+    }
+    // What follows the move (the selection, the right-hand side) starts
+    // a turn of its own too.
+    return goesOn(true);
 }
 
 void CMyTree::WriteXML(QString& out, int depth, QTreeWidgetItem* item) const {

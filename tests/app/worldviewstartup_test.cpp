@@ -229,13 +229,14 @@ protected:
         writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.ini"), "ZWV=" + large.toUtf8() + '\n');
     }
 
-    // Whether the pane holds some of the large World View's folders, open
-    // as they went in, not all of them yet.
+    // Whether the pane shows the large World View's folders, the first of
+    // them open, not all of them yet.
     bool partlyOpenInThePane() const {
         const QTreeWidgetItem* top = app->MainFrame()->GetLeftView()->topLevelItem(0);
         const int folders = top != nullptr ? top->childCount() : 0;
-        return folders > 0 && folders < kLargeServers / 100 &&
-               top->child(0)->text(0) == u"Site 0" && top->child(0)->isExpanded();
+        return folders == kLargeServers / 100 && top->isExpanded() &&
+               top->child(0)->text(0) == u"Site 0" && top->child(0)->isExpanded() &&
+               !top->child(folders - 1)->isExpanded();
     }
 
     QString large;

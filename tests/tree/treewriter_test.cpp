@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -108,33 +110,56 @@ TEST_F(TreeWriterTest, TheMainTreeLetsEventsRunWhileAWorldViewIsRead) {
 }
 
 // A shown pane that adds up the rows it lays out: all it shows at every
-// whole layout, and at every opening the rows it shows then, which the
-// opening moved or laid out.
+// whole layout, and at every opening the rows from the opened item down,
+// which the opening lays out or moves. It notes the most of them in one
+// turn of the event loop too.
 class RowCountingPane : public QTreeWidget {
 public:
     RowCountingPane() {
-        connect(this, &QTreeWidget::itemExpanded, this, [this] { rowsLaidOut += shownRows(); });
+        connect(this, &QTreeWidget::itemExpanded, this,
+                [this](const QTreeWidgetItem* item) { count(shownRowsFrom(item)); });
     }
     void doItemsLayout() override {
         QTreeWidget::doItemsLayout();
-        rowsLaidOut += shownRows();
+        count(shownRowsFrom(topLevelItem(0)));
     }
-    int shownRows() const {
+    int shownRows() const { return shownRowsFrom(topLevelItem(0)); }
+    // A turn ends here.
+    void endTurn() {
+        mostRowsInATurn = std::max(mostRowsInATurn, rowsThisTurn);
+        rowsThisTurn = 0;
+    }
+    int rowsLaidOut = 0;
+    int mostRowsInATurn = 0;
+
+private:
+    void count(int rows) {
+        rowsLaidOut += rows;
+        rowsThisTurn += rows;
+    }
+    // The rows from the item to the end; none when the item is not shown.
+    int shownRowsFrom(const QTreeWidgetItem* item) const {
+        for (const QTreeWidgetItem* above = item != nullptr ? item->parent() : nullptr;
+             above != nullptr; above = above->parent()) {
+            if (!above->isExpanded()) {
+                return 0;
+            }
+        }
         int rows = 0;
-        for (QTreeWidgetItem* row = topLevelItem(0); row != nullptr; row = itemBelow(row)) {
+        for (const QTreeWidgetItem* row = item; row != nullptr; row = itemBelow(row)) {
             ++rows;
         }
         return rows;
     }
-    int rowsLaidOut = 0;
+    int rowsThisTurn = 0;
 };
 
 // The program's own tree, in a shown pane, every slice of a World View's
 // move a turn of its own.
 class MainTreeReadTest : public TreeTest {
 protected:
-    static constexpr int kFolders = 60;
-    static constexpr int kServers = 20;
+    static constexpr int kFolders = 30;
+    static constexpr int kServers = 60;
 
     MainTreeReadTest() {
         pane.resize(300, 200);
@@ -143,7 +168,9 @@ protected:
         mainTree.SetMainTree(true);
         mainTree.SetTurnTime(std::chrono::milliseconds(0));
         services.onPump = [this] {
+            pane.endTurn();
             QCoreApplication::processEvents();
+            pane.endTurn();
             if (onEvents) {
                 onEvents();
             }
@@ -166,6 +193,36 @@ protected:
         return text + u"</root></tree>"_qs;
     }
 
+    // The moments of the move into the pane, by what the World View's root
+    // (a new one) shows then: its folders going in, opening, all open.
+    struct Moment {
+        const char* name;
+        std::function<bool(const QTreeWidgetItem*)> reached;
+    };
+    static std::vector<Moment> moments() {
+        const auto opened = [](const QTreeWidgetItem* root, int folder) {
+            return root->childCount() == kFolders && root->isExpanded() &&
+                   root->child(folder)->isExpanded();
+        };
+        return {
+            {"going in",
+             [](const QTreeWidgetItem* root) {
+                 return root->childCount() > 0 && root->childCount() < kFolders;
+             }},
+            {"opening",
+             [opened](const QTreeWidgetItem* root) {
+                 return opened(root, 0) && !opened(root, kFolders - 1);
+             }},
+            {"open", [opened](const QTreeWidgetItem* root) { return opened(root, kFolders - 1); }},
+        };
+    }
+    // The World View's root while it moves into the pane.
+    QTreeWidgetItem* movingRoot() const {
+        QTreeWidgetItem* root = pane.topLevelItem(0);
+        const CTreeNode* node = CTreeNode::NodeOf(root);
+        return node != nullptr && node->label() == u"W" && mainTree.IsBuilding() ? root : nullptr;
+    }
+
     RowCountingPane pane;
     CMyTree mainTree;
     std::function<void()> onEvents;
@@ -173,15 +230,19 @@ protected:
 
 // Each slice opened as it came laid the view out whole again, every row
 // of a large World View for every slice; the root's selection afterwards
-// did once more. Each folder opened in the shown pane moved every row
-// below it. The folders open as they were, their servers shown, and the
-// pane lays its rows out about once.
+// did once more. Opened last, over its open folders, the root laid out
+// every row in one turn, a million for a large World View. The folders
+// open as they were, their servers shown; the pane lays its rows out about
+// once, and a turn lays out or moves the rows of one folder and the closed
+// folders below it.
 TEST_F(MainTreeReadTest, AWorldViewsFoldersOpenWithoutLayingTheWholePaneOutAgain) {
     ASSERT_EQ(mainTree.ReplaceFromXML(worldView()), 1);
     ASSERT_EQ(mainTree.SelectItem(pane.topLevelItem(0), true), 1);
     QCoreApplication::processEvents();
+    pane.endTurn();
 
     EXPECT_LE(pane.rowsLaidOut, 2 * pane.shownRows());
+    EXPECT_LE(pane.mostRowsInATurn, 1 + kServers + kFolders);
     const QTreeWidgetItem* root = pane.topLevelItem(0);
     ASSERT_NE(root, nullptr);
     ASSERT_TRUE(root->isExpanded());
@@ -198,38 +259,48 @@ TEST_F(MainTreeReadTest, AWorldViewsFoldersOpenWithoutLayingTheWholePaneOutAgain
     EXPECT_TRUE(pane.visualItemRect(closed->child(0)).isEmpty());
 }
 
-// The window's events may delete the World View while its folders go in
-// and open: the move stops there.
+// The window's events may delete the World View while its folders go in,
+// while they open, and once they are open: the move stops there.
 TEST_F(MainTreeReadTest, AWorldViewDeletedWhileItsFoldersOpenStopsTheMove) {
-    onEvents = [this] {
-        QTreeWidgetItem* root = pane.topLevelItem(0);
-        if (root != nullptr && root->childCount() > 0 && root->childCount() < kFolders) {
-            delete pane.takeTopLevelItem(0);
-        }
-    };
-    EXPECT_EQ(mainTree.ReplaceFromXML(worldView()), 1);
-    EXPECT_EQ(pane.topLevelItemCount(), 0);
+    for (const Moment& moment : moments()) {
+        SCOPED_TRACE(moment.name);
+        bool deleted = false;
+        onEvents = [&] {
+            if (const QTreeWidgetItem* root = movingRoot();
+                root != nullptr && moment.reached(root)) {
+                delete pane.takeTopLevelItem(0);
+                deleted = true;
+            }
+        };
+        EXPECT_EQ(mainTree.ReplaceFromXML(worldView()), 1);
+        EXPECT_TRUE(deleted);
+        EXPECT_EQ(pane.topLevelItemCount(), 0);
+    }
 }
 
-// A stop (Stop, the program's exit) between two slices of the move ends it
+// A stop (Stop, the program's exit) between two turns of the move ends it
 // there: the World View shown before comes back, and the read says it
 // stopped. The move went on to its end, a large World View's for minutes
 // after the program was told to end.
 TEST_F(MainTreeReadTest, AStopWhileTheFoldersGoInPutsTheWorldViewShownBack) {
-    mainTree.AddRootItem(u"Before"_qs);
-    onEvents = [this] {
-        const QTreeWidgetItem* root = pane.topLevelItem(0);
-        if (root != nullptr && root->text(0) != u"Before" && root->childCount() > 0) {
-            services.cancelFlag = 1;
-        }
-    };
-    EXPECT_EQ(mainTree.ReplaceFromXML(worldView()), 0);
-    services.cancelFlag = 0;
-    EXPECT_TRUE(mainTree.GetParseError().startsWith(u"stopped"))
-        << mainTree.GetParseError().toStdString();
-    ASSERT_EQ(pane.topLevelItemCount(), 1);
-    EXPECT_EQ(CTreeNode::NodeOf(pane.topLevelItem(0))->label(), u"Before");
-    EXPECT_TRUE(pane.topLevelItem(0)->isExpanded());
+    for (const Moment& moment : moments()) {
+        SCOPED_TRACE(moment.name);
+        pane.clear();
+        mainTree.AddRootItem(u"Before"_qs);
+        onEvents = [&] {
+            if (const QTreeWidgetItem* root = movingRoot();
+                root != nullptr && moment.reached(root)) {
+                services.cancelFlag = 1;
+            }
+        };
+        EXPECT_EQ(mainTree.ReplaceFromXML(worldView()), 0);
+        services.cancelFlag = 0;
+        EXPECT_TRUE(mainTree.GetParseError().startsWith(u"stopped"))
+            << mainTree.GetParseError().toStdString();
+        ASSERT_EQ(pane.topLevelItemCount(), 1);
+        EXPECT_EQ(CTreeNode::NodeOf(pane.topLevelItem(0))->label(), u"Before");
+        EXPECT_TRUE(pane.topLevelItem(0)->isExpanded());
+    }
 }
 
 // Nesting is bounded when read, so a saved World View is written, read back
