@@ -116,16 +116,18 @@ TEST_F(GridPrintTest, ACancelWhileAPageIsWrittenOrTheFileSyncsIsAnswered) {
             QRegularExpression(uR"(^Printing page \d+ of \d+$)"_qs),
             [this] { return grid->GetPrintPage().currentPage; },
             [&folder] { return folder.IsHolding(); });
-        bool holding = false;
+        // Only the final save syncs, so its sync is held from the start: a
+        // short job can reach it before the first turn of the watch. The
+        // pages are written aside once the second is on its way.
+        const bool holdFromTheStart = step.held == HeldFolder::Operation::Syncs;
+        bool holding = holdFromTheStart && folder.Hold(step.held);
+        ASSERT_EQ(holding, holdFromTheStart);
         int turnsWhileHeld = 0;
         bool dialogBack = false;
         QTimer watch;
         watch.setInterval(20);
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            // Only the final save syncs; the pages are written aside once
-            // the second is on its way.
-            if (!holding && (step.held == HeldFolder::Operation::Syncs ||
-                             grid->GetPrintPage().currentPage >= 2)) {
+            if (!holding && grid->GetPrintPage().currentPage >= 2) {
                 holding = folder.Hold(step.held);
             }
             if (cancel.dialog == nullptr || !cancel.dialog->wasCanceled() || !folder.IsHolding()) {
