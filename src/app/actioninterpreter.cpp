@@ -2,10 +2,10 @@
 
 #include "app/actions.h"
 #include "app/actionwindows.h"
-#include "app/loggableaction.h"
 #include "app/theapp.h"
 #include "framework/klog.h"
 #include "framework/ktext.h"
+#include "framework/loggableaction.h"
 #include "settings/urlcoding.h"
 #include "ui/busycursor.h"
 

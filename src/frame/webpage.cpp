@@ -3,6 +3,7 @@
 #include "frame/browsersite.h"
 #include "frame/webprofile.h"
 #include "framework/klog.h"
+#include "framework/loggableaction.h"
 #include "net/wireservices.h"
 #include "platform/httpservertrust.h"
 #include "ui/popupmessages.h"
@@ -50,7 +51,7 @@ bool CWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
         if (site.IsUp() && !site.IsPageSubmitGuarded()) {
             WireServices().DispatchCurl(url.toString(QUrl::FullyEncoded));
         } else {
-            kDebugLog(u"Browser link not run now: %s\n", url.toString());
+            kDebugLog(u"Browser link not run now: %s\n", LoggableAction(url.toString()));
         }
         Q_EMIT navigationRefused(url);
         return false;

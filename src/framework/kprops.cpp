@@ -123,7 +123,8 @@ QString KPROPS::filteredName(const QString& name) const {
     }
     const QString changed = stripCharacters(name, m_nameFilter);
     if (changed != name && kDebugLevel(0) > 2) {
-        kDebugLog(u"KPROPS::Add(): name='%s' changed to '%s'", name, changed);
+        kDebugLog(u"KPROPS::Add(): name='%s' changed to '%s'", tracedName(name),
+                  tracedName(changed));
     }
     return changed;
 }
@@ -175,8 +176,8 @@ int KPROPS::findKey(const QString& key, bool ignoreCase) const {
 int KPROPS::Add(const QString& name, QString value, const QString& extra1, const QString& extra2) {
     const bool traces = kDebugLevel(0) > 2;
     if (traces) {
-        kDebugLog(u"KPROPS::Add(): name='%s', value='%s', extra1='%s', extra2='%s'...", name,
-                  traced(value), traced(extra1), traced(extra2));
+        kDebugLog(u"KPROPS::Add(): name='%s', value='%s', extra1='%s', extra2='%s'...",
+                  tracedName(name), traced(value), traced(extra1), traced(extra2));
     }
     // Only a list with filters makes texts of its own of the name and the
     // value: a large reply adds thousands of attributes to lists without.
@@ -209,8 +210,8 @@ int KPROPS::Add(const QString& name, QString value, const QString& extra1, const
         if (traces) {
             const KPROP& added = m_order.back();
             kDebugLog(u"KPROPS::Add(): item %u of %u: n='%s', v='%s', x1='%s', x2='%s'",
-                      Count() - 1, Count(), cleanName, traced(added.value), traced(extra1),
-                      traced(extra2));
+                      Count() - 1, Count(), tracedName(cleanName), traced(added.value),
+                      traced(extra1), traced(extra2));
         }
         return 1;
     }
@@ -218,7 +219,7 @@ int KPROPS::Add(const QString& name, QString value, const QString& extra1, const
     if (entry.value == value && entry.extra1 == extra1 && entry.extra2 == extra2) {
         if (kDebugLevel(0) > 1) {
             kDebugLog(u"KPROPS:Add:%s=%s:%s:%s -- identical item exists, operation will be a no-op",
-                      cleanName, traced(value), traced(extra1), traced(extra2));
+                      tracedName(cleanName), traced(value), traced(extra1), traced(extra2));
         }
         return 1;
     }
@@ -246,7 +247,7 @@ int KPROPS::FindIndex(const QString& name, bool ignoreCase) const {
         return index;
     }
     if (kDebugLevel(0) > 2) {
-        kDebugLog(u"KPROPS::FindIndex(): could not find '%s'.", name);
+        kDebugLog(u"KPROPS::FindIndex(): could not find '%s'.", tracedName(name));
     }
     return -1;
 }
@@ -310,7 +311,7 @@ int KPROPS::TruncateAfter(int index) {
     }
     if (kDebugLevel(0) > 1) {
         kDebugLog(u"KPROPS::TruncateAfter(): making idx=%d (%s) the last item.", index,
-                  m_order[static_cast<size_t>(index)].name);
+                  tracedName(m_order[static_cast<size_t>(index)].name));
     }
     while (Count() > index + 1) {
         if (indexed()) {
@@ -403,28 +404,32 @@ void KPROPS::DumpToLog(int minimumLevel, const QString& title, const QString& pr
     }
     width = std::min(width, kMaxDumpNameWidth);
     for (const auto& entry : m_order) {
+        const QString name = tracedName(entry.name);
         const QString value = traced(entry.value);
         if (anyExtra1 && anyExtra2) {
-            kDebugLog(u"%s%-*s = %s, X1=%s, X2=%s", prefix, width, entry.name, value,
+            kDebugLog(u"%s%-*s = %s, X1=%s, X2=%s", prefix, width, name, value,
                       traced(entry.extra1), traced(entry.extra2));
         } else if (anyExtra1) {
-            kDebugLog(u"%s%-*s = %s, X1=%s", prefix, width, entry.name, value,
-                      traced(entry.extra1));
+            kDebugLog(u"%s%-*s = %s, X1=%s", prefix, width, name, value, traced(entry.extra1));
         } else if (anyExtra2) {
-            kDebugLog(u"%s%-*s = %s, X2=%s", prefix, width, entry.name, value,
-                      traced(entry.extra2));
+            kDebugLog(u"%s%-*s = %s, X2=%s", prefix, width, name, value, traced(entry.extra2));
         } else {
-            kDebugLog(u"%s%-*s = %s", prefix, width, entry.name, value);
+            kDebugLog(u"%s%-*s = %s", prefix, width, name, value);
         }
     }
 }
 
 void KPROPS::SetConfidential(bool confidential) {
     m_traceMask = confidential ? maskWhole : nullptr;
+    m_nameMask = nullptr;
 }
 
 QString KPROPS::traced(const QString& text) const {
     return m_traceMask != nullptr ? m_traceMask(text) : text;
+}
+
+QString KPROPS::tracedName(const QString& name) const {
+    return m_nameMask != nullptr ? m_nameMask(name) : name;
 }
 
 int KPROPS::FileLoad(const QString& path, bool binary) {
@@ -477,7 +482,7 @@ int KPROPS::FileStore(const QString& path, bool binary) const {
     for (const auto& entry : m_order) {
         if (!IsStorableName(entry.name)) {
             kWarningLog(u"KPROPS::FileStore(): %s: name '%s' would not read back, entry left out",
-                        path, entry.name);
+                        path, tracedName(entry.name));
             result = 0;
             continue;
         }

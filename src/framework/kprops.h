@@ -80,11 +80,12 @@ public:
 
     // Writes the list as debug lines when the debug level is at least the minimum.
     void DumpToLog(int minimumLevel, const QString& title, const QString& prefix) const;
-    // How debug lines show the values and extras of this list: a list that
-    // holds secrets gives a function that masks them; null shows them as
+    // How debug lines show the entries of this list: a list whose entries
+    // may hold a secret in part, in a name (a tab's action) as in a value,
+    // gives a function that masks that part of each; null shows them as
     // they are.
     using TraceMask = QString (*)(const QString& text);
-    void SetTraceMask(TraceMask mask) { m_traceMask = mask; }
+    void SetTraceMask(TraceMask mask) { m_nameMask = m_traceMask = mask; }
     // A confidential list (credentials) shows only its names in debug lines:
     // values and extras are masked whole.
     void SetConfidential(bool confidential);
@@ -107,8 +108,9 @@ public:
     static bool IsStorableName(const QString& name);
 
 private:
-    // The text as debug lines may show it.
+    // A value or extra, and a name, as debug lines may show it.
     QString traced(const QString& text) const;
+    QString tracedName(const QString& name) const;
 
     struct NoCaseLess {
         bool operator()(const QString& left, const QString& right) const;
@@ -130,5 +132,6 @@ private:
     std::vector<KPROP> m_order;
     QString m_nameFilter;
     QString m_valueFilter;
-    TraceMask m_traceMask = nullptr;
+    TraceMask m_traceMask = nullptr;  // values and extras
+    TraceMask m_nameMask = nullptr;
 };

@@ -7,7 +7,7 @@
 
 class CPanelParts : public KPROPS {
 public:
-    CPanelParts() : KPROPS(100, 10) {}
+    CPanelParts();
 
     // Each returns the number of entries afterwards. An empty label is
     // stored as one blank, so the tab still has a label to show.

@@ -179,9 +179,14 @@ TEST_P(KpropsLength, CaselessLookupFindsTheFirstCaseVariant) {
         int index;
     };
     const Lookup lookups[] = {
-        {u"Yes"_qs, false, 0}, {u"yes"_qs, false, 1}, {u"YES"_qs, false, -1},
-        {u"YES"_qs, true, 0},  {u"yEs"_qs, true, 0},  {u"ye"_qs, true, -1},
-        {u"yess"_qs, true, -1}, {u"PAD0"_qs, false, -1},
+        {u"Yes"_qs, false, 0},
+        {u"yes"_qs, false, 1},
+        {u"YES"_qs, false, -1},
+        {u"YES"_qs, true, 0},
+        {u"yEs"_qs, true, 0},
+        {u"ye"_qs, true, -1},
+        {u"yess"_qs, true, -1},
+        {u"PAD0"_qs, false, -1},
         {u"PAD0"_qs, true, GetParam() > 0 ? 2 : -1},
     };
     for (const Lookup& lookup : lookups) {
@@ -311,6 +316,32 @@ TEST_F(KpropsConfidential, NoTraceShowsTheValuesAtAnyLevel) {
     EXPECT_FALSE(log.contains(password)) << log.toStdString();
     EXPECT_FALSE(log.contains(pin)) << log.toStdString();
     EXPECT_FALSE(log.contains(u"ann"_qs)) << log.toStdString();
+}
+
+// A list whose entries may hold a secret in part masks that part in every
+// trace of a name as of a value and an extra, and shows the rest.
+TEST_F(KpropsConfidential, ATraceMaskMasksNamesValuesAndExtrasAlike) {
+    setDebugLevel(9);
+    const QString secret = u"S3cret-pw"_qs;
+    KPROPS list;
+    list.SetTraceMask(
+        [](const QString& text) { return text.left(text.indexOf(u'/') + 1) + u"********"_qs; });
+    list.SetNameFilter(u"~"_qs);
+    // Filtered, created, identical, looked for in vain, cut back and dumped.
+    list.Add(u"ann/~"_qs + secret, u"tab/"_qs + secret, u"x1/"_qs + secret, u"x2/"_qs + secret);
+    list.Add(u"ann/"_qs + secret, u"tab/"_qs + secret, u"x1/"_qs + secret, u"x2/"_qs + secret);
+    list.Add(u"bob/"_qs + secret, u"tab/"_qs + secret);
+    list.FindIndex(u"eve/"_qs + secret, false);
+    list.TruncateAfter(0);
+    list.DumpToLog(0, u"parts"_qs, u"  "_qs);
+
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(u"identical item exists"_qs)) << "the traces were written";
+    for (const QString& shown : {u"ann/********"_qs, u"tab/********"_qs, u"x2/********"_qs,
+                                 u"eve/********"_qs, u"making idx=0 (ann/********)"_qs}) {
+        EXPECT_TRUE(log.contains(shown)) << shown.toStdString() << "\n" << log.toStdString();
+    }
+    EXPECT_FALSE(log.contains(secret)) << log.toStdString();
 }
 
 class KpropsFile : public TempHomeTest {};

@@ -1,5 +1,7 @@
 #include "tree/panelparts.h"
 
+#include "framework/startedframework.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,6 +23,20 @@ TEST(PanelParts, EmptyUrlsAddNothing) {
     EXPECT_EQ(parts.AddGridPart(QString(), QStringLiteral("x")), 1);
     EXPECT_EQ(parts.AddBrowserPart(QString(), QStringLiteral("x")), 1);
     EXPECT_EQ(parts.Count(), 1);
+}
+
+class PanelPartsTrace : public StartedFrameworkTest {};
+
+// A tab a script adds may run a login: its password stays out of the
+// traces of the part list, which name each tab by its action.
+TEST_F(PanelPartsTrace, APasswordInATabsActionIsMaskedInTheTraces) {
+    setDebugLevel(9);
+    CPanelParts parts;
+    parts.AddPart(u"login=ops/Pl0v3rn-s3cret"_qs, u"Again"_qs);
+    parts.DumpToLog(0, u"parts"_qs, u"  "_qs);
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(u"login=ops/********"_qs)) << log.toStdString();
+    EXPECT_FALSE(log.contains(u"Pl0v3rn"_qs)) << log.toStdString();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/loggableaction.h"
+#include "framework/loggableaction.h"
 
 #include "framework/klog.h"
 
