@@ -246,6 +246,8 @@ private:
     bool barCommandUI(int commandId, CCmdUI& state);
     void addBands();
     void printSelected();
+    // A page or a folder list the printer did not take says so, as a grid does.
+    static void reportPrintFailure(const QPrinter& printer);
     void onRefreshTimer();
     void onRowCounterTimer();
     // Whether the main grid waits for its reply or reads it.

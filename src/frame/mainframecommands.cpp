@@ -620,16 +620,36 @@ void CMainFrame::printSelected() {
         if (CBrowserView* browser = GetBrowserView()) {
             m_pagePrinter = std::move(printer);
             connect(
-                browser, &QWebEngineView::printFinished, this, [this] { m_pagePrinter.reset(); },
+                browser, &QWebEngineView::printFinished, this,
+                [this](bool printed) {
+                    if (!printed) {
+                        reportPrintFailure(*m_pagePrinter);
+                    }
+                    m_pagePrinter.reset();
+                },
                 Qt::SingleShotConnection);
             browser->print(m_pagePrinter.get());
         }
     } else if ((record->PanelParts & kPanelList) != 0) {
         if (CFolderList* list = GetFolderList()) {
-            QPainter painter(printer.get());
+            QPainter painter;
+            if (!painter.begin(printer.get())) {
+                reportPrintFailure(*printer);
+                return;
+            }
             list->CurrentView()->render(&painter);
+            if (!painter.end()) {
+                reportPrintFailure(*printer);
+            }
         }
     }
+}
+
+void CMainFrame::reportPrintFailure(const QPrinter& printer) {
+    const QString target =
+        printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+    kWarningLog(u"CMainFrame::Print: could not print to %s", target);
+    UiServices().Popups().ErrorBox(kFormat(u"Could not print to: %s", target));
 }
 
 int CMainFrame::GetFocusPane() const {

@@ -130,6 +130,17 @@ protected:
             << " | " << requestsTo("/start").size();
     }
 
+    // The selected item's print to `pdf` through the main window's Print
+    // command and a print dialog answered at once.
+    bool printTo(const QString& pdf) {
+        ModalCloser<QPrintDialog> closer([&pdf](QPrintDialog& dialog) {
+            dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog.printer()->setOutputFileName(pdf);
+            dialog.done(QDialog::Accepted);
+        });
+        return frame->OnCommand(57607) && closer.seen;
+    }
+
     QString url(const QByteArray& path) const { return server.BaseUrl() + QString::fromUtf8(path); }
 
     bool waitForTitle(const QString& title, QWebEngineView* view = nullptr) {
@@ -319,16 +330,37 @@ TEST_F(BrowserProgramTest, APagePrintsWholeAfterThePrintCommandReturned) {
     showBrowserRow();
     const QString pdf = root() + u"/page.pdf"_qs;
     QSignalSpy finished(browser, &QWebEngineView::printFinished);
-    ModalCloser<QPrintDialog> closer([&pdf](QPrintDialog& dialog) {
-        dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
-        dialog.printer()->setOutputFileName(pdf);
-        dialog.done(QDialog::Accepted);
-    });
-    ASSERT_TRUE(frame->OnCommand(57607));
-    ASSERT_TRUE(closer.seen);
+    ASSERT_TRUE(printTo(pdf));
     ASSERT_TRUE(waitInEventLoop([&] { return !finished.isEmpty(); }, 60000));
     EXPECT_TRUE(finished.front().front().toBool());
     EXPECT_TRUE(readFile(pdf).startsWith("%PDF"));
+}
+
+// A page or a folder's list printed to a file the printer cannot open (its
+// folder is missing) says so in a box, as a grid's print does, where it
+// ended without a word.
+TEST_F(BrowserProgramTest, APageOrAFolderListThePrinterDidNotTakeSaysSo) {
+    showBrowserRow();
+    const QString pdf = root() + u"/missing/printed.pdf"_qs;
+    QSignalSpy finished(browser, &QWebEngineView::printFinished);
+    const struct {
+        const char* what;
+        QTreeWidgetItem* item;
+    } printed[] = {
+        {"a page", app->Tree().FindItemByName(QStringLiteral("Page"), serverItem)},
+        {"a folder's list", serverItem->parent()},
+    };
+    for (const auto& print : printed) {
+        SCOPED_TRACE(print.what);
+        ASSERT_NE(print.item, nullptr);
+        ASSERT_NE(app->Tree().SelectItem(print.item, true), 0);
+        boxes.clear();
+        ASSERT_TRUE(printTo(pdf));
+        EXPECT_TRUE(waitInEventLoop([&] { return !boxes.isEmpty(); }, 60000));
+        EXPECT_EQ(boxes, QStringList{u"Could not print to: "_qs + pdf});
+    }
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_FALSE(finished.front().front().toBool());
 }
 
 TEST_F(BrowserProgramTest, PendingNavigationEndsOnlyWhenItsPageIsDone) {
