@@ -360,8 +360,7 @@ bool CTheApp::openCommandLineFile(const QString& path) {
     // come, so that closing the window or a signal ends the read.
     QByteArray bytes;
     QString failure;
-    const auto stop = [] { return WireServices().CancelFlag() != 0; };
-    if (!RunAsideWhilePumping([&] { return ReadWholeFile(path, bytes, stop, failure); })) {
+    if (!RunAsideWhilePumping([&] { return ReadWholeFile(path, bytes, ReadStopAsked, failure); })) {
         if (failure.isEmpty()) {
             kWarningLog(u"The command line's file %s was not read: %s\n", path, ReadStopReason());
             return true;

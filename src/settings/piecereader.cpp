@@ -56,16 +56,15 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes, const std::function<b
         failure = FileErrorText(errno);
         return false;
     }
-    constexpr qsizetype kPieceBytes = 256 * 1024;
     for (;;) {
         // A file that keeps coming is stopped between its pieces too.
         if (stop()) {
             return false;
         }
         const qsizetype size = bytes.size();
-        bytes.resize(size + kPieceBytes);
+        bytes.resize(size + kFilePieceBytes);
         int error = 0;
-        const qint64 count = file.Read(bytes.data() + size, kPieceBytes, stop, error);
+        const qint64 count = file.Read(bytes.data() + size, kFilePieceBytes, stop, error);
         bytes.resize(size + std::max<qint64>(count, 0));
         if (count == 0) {
             bytes.squeeze();

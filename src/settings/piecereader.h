@@ -9,6 +9,10 @@
 
 #include <functional>
 
+// How many bytes a file of hundreds of megabytes is read, or converted, at a
+// time, so that a stop is seen between two pieces.
+inline constexpr qsizetype kFilePieceBytes = 256 * 1024;
+
 class CPieceReader {
 public:
     explicit CPieceReader(const QString& path);

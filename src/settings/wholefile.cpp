@@ -2,6 +2,7 @@
 
 #include "framework/kfile.h"
 #include "framework/klog.h"
+#include "settings/piecereader.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -24,10 +25,6 @@ int writeUtf8Atomically(const QString& path, const QString& text) {
     return 1;
 }
 
-// A file of hundreds of megabytes is read and converted this many bytes at
-// a time, so that a stop is seen between two pieces.
-constexpr qsizetype kPieceBytes = 256 * 1024;
-
 // Whether the read is to end now.
 bool stopped(const std::function<bool()>& stop) {
     return stop && stop();
@@ -45,7 +42,7 @@ bool readTextBytes(const QString& path, QByteArray& bytes, const std::function<b
         if (stopped(stop)) {
             return false;
         }
-        const QByteArray piece = file.Stream()->read(kPieceBytes);
+        const QByteArray piece = file.Stream()->read(kFilePieceBytes);
         if (piece.isEmpty()) {
             return true;
         }
@@ -112,12 +109,12 @@ int Utf8BytesOf(QByteArray bytes, QByteArray& output, const std::function<bool()
         output = std::move(bytes);
         return 1;
     }
-    for (qsizetype at = 0; at < bytes.size(); at += kPieceBytes) {
+    for (qsizetype at = 0; at < bytes.size(); at += kFilePieceBytes) {
         if (stopped(stop)) {
             output.clear();
             return 0;
         }
-        const qsizetype count = std::min(kPieceBytes, bytes.size() - at);
+        const qsizetype count = std::min(kFilePieceBytes, bytes.size() - at);
         output += QString::fromLatin1(QByteArrayView(bytes).sliced(at, count)).toUtf8();
     }
     return 1;

@@ -29,6 +29,11 @@ auto RunAsideWhilePumping(Work work) {
     return result.get();
 }
 
+// Whether a read of a World View is to stop: the cancel flag is up.
+inline bool ReadStopAsked() {
+    return WireServices().CancelFlag() != 0;
+}
+
 // Why a read of a World View that the cancel flag ended stopped: the
 // program's exit, or Stop (or another cancel of the work under way).
 inline QString ReadStopReason() {

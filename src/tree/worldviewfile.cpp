@@ -4,7 +4,6 @@
 #include "framework/klog.h"
 #include "framework/kmachine.h"
 #include "net/backgroundcapture.h"
-#include "net/wireservices.h"
 #include "net/xmlsyntax.h"
 #include "platform/paths.h"
 #include "settings/preferences.h"
@@ -76,13 +75,12 @@ bool CWorldViewFile::readAddress(const QString& address, QByteArray& content) {
         const QString path = LocalPathOf(address);
         // Read whole, a large file is read a piece at a time: a stop (the
         // exit, Stop) is seen between two.
-        const auto stop = [] { return WireServices().CancelFlag() != 0; };
-        if (RunAsideWhilePumping([&path, &content, &stop] {
-                return ReadEntireUTF8Bytes(path, content, stop);
+        if (RunAsideWhilePumping([&path, &content] {
+                return ReadEntireUTF8Bytes(path, content, ReadStopAsked);
             }) == 0) {
-            m_errorText =
-                stop() ? notReadText(address, ReadStopReason())
-                       : kFormat(u"Could not read file: %s\n%s", path, FileOpenErrorText(path));
+            m_errorText = ReadStopAsked() ? notReadText(address, ReadStopReason())
+                                          : kFormat(u"Could not read file: %s\n%s", path,
+                                                    FileOpenErrorText(path));
             return false;
         }
         return true;
@@ -122,9 +120,8 @@ int CWorldViewFile::LoadWorldViewBytes(const QString& stored, QByteArray bytes) 
     m_stopped = false;
     const QString address = AddressOf(stored);
     QByteArray content;
-    const auto stop = [] { return WireServices().CancelFlag() != 0; };
-    if (RunAsideWhilePumping([&bytes, &content, &stop] {
-            return Utf8BytesOf(std::move(bytes), content, stop);
+    if (RunAsideWhilePumping([&bytes, &content] {
+            return Utf8BytesOf(std::move(bytes), content, ReadStopAsked);
         }) == 0) {
         m_errorText = notReadText(address, ReadStopReason());
         return loaded(false);
@@ -136,7 +133,7 @@ int CWorldViewFile::loaded(bool read) {
     if (!read) {
         // Every read and parse ends while the cancel flag is up: a read that
         // failed meanwhile was stopped, by Stop or by the program's exit.
-        m_stopped = m_stopped || WireServices().CancelFlag() != 0;
+        m_stopped = m_stopped || ReadStopAsked();
         kWarningLog(u"%s", m_errorText);
         return 0;
     }
@@ -155,7 +152,7 @@ bool CWorldViewFile::readWorldView(const QString& address) {
         // ever on a writer that holds the pipe open. Why the pipe's was
         // refused (the parser's reason and where, or what its bytes lack)
         // is the read's own.
-        if (WireServices().CancelFlag() != 0 || IsReadOnce(LocalPathOf(address))) {
+        if (ReadStopAsked() || IsReadOnce(LocalPathOf(address))) {
             return notRead(address);
         }
     }
