@@ -102,6 +102,14 @@ TEST_F(WorldViewOpenTest, StopEndsTheReadOfAnOpenedWorldViewWithoutABox) {
     EXPECT_NE(tree.FindItemByName(QStringLiteral("Lab"), nullptr), nullptr);
     EXPECT_EQ(tree.FindItemByName(QStringLiteral("Never"), nullptr), nullptr);
     EXPECT_EQ(app->Prefs().GetString(QStringLiteral("ZWV")), shown);
+
+    // The next World View opened after the Stop is read to its end.
+    const QString next = writeFile(QStringLiteral("views/next.zwv"),
+                                   "<tree><root label='World View'><folder label='Next'/>"
+                                   "</root></tree>");
+    ASSERT_TRUE(frame->OpenWorldViewFile(next)) << boxes.join(u'|').toStdString();
+    EXPECT_NE(tree.FindItemByName(QStringLiteral("Next"), nullptr), nullptr);
+    EXPECT_EQ(tree.FindItemByName(QStringLiteral("Lab"), nullptr), nullptr);
 }
 
 }  // namespace

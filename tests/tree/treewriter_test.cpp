@@ -281,7 +281,8 @@ TEST_F(MainTreeReadTest, AWorldViewDeletedWhileItsFoldersOpenStopsTheMove) {
 // A stop (Stop, the program's exit) between two turns of the move ends it
 // there: the World View shown before comes back, and the read says it
 // stopped. The move went on to its end, a large World View's for minutes
-// after the program was told to end.
+// after the program was told to end. The same read made again afterwards
+// brings the whole World View in, its folders open.
 TEST_F(MainTreeReadTest, AStopWhileTheFoldersGoInPutsTheWorldViewShownBack) {
     for (const Moment& moment : moments()) {
         SCOPED_TRACE(moment.name);
@@ -300,6 +301,18 @@ TEST_F(MainTreeReadTest, AStopWhileTheFoldersGoInPutsTheWorldViewShownBack) {
         ASSERT_EQ(pane.topLevelItemCount(), 1);
         EXPECT_EQ(CTreeNode::NodeOf(pane.topLevelItem(0))->label(), u"Before");
         EXPECT_TRUE(pane.topLevelItem(0)->isExpanded());
+
+        onEvents = nullptr;
+        ASSERT_EQ(mainTree.ReplaceFromXML(worldView()), 1) << "the read after the stop";
+        EXPECT_FALSE(mainTree.IsBuilding());
+        ASSERT_EQ(pane.topLevelItemCount(), 1);
+        const QTreeWidgetItem* root = pane.topLevelItem(0);
+        EXPECT_EQ(CTreeNode::NodeOf(root)->label(), u"W");
+        ASSERT_EQ(root->childCount(), kFolders);
+        EXPECT_TRUE(root->isExpanded());
+        const QTreeWidgetItem* last = root->child(kFolders - 1);
+        EXPECT_TRUE(last->isExpanded());
+        EXPECT_EQ(last->childCount(), kServers);
     }
 }
 
