@@ -166,6 +166,10 @@ QString kSetLogPath(const QString& path) {
 }
 
 QString kSetDebugPath(const QString& path) {
+    // Taken before the path changes, as kDebugLevel takes it before it
+    // reads the path: a level being read from the old file is stored
+    // before the cache is dropped, never after.
+    std::lock_guard levelLock(g_levelMutex);
     LogState& log = state();
     std::lock_guard lock(log.mutex);
     const QString previous = log.debugPath;
@@ -194,6 +198,13 @@ void kInit(const QString& tag, const QString& logPath, const QString& debugPath,
 
     kSetLogPath(choosePath("TORVOLOG", logPath, QStringLiteral("default")));
     kSetDebugPath(choosePath("TORVODBG", debugPath, QStringLiteral("default")));
+    {
+        // A new start reads the flag file afresh, at the last start's path
+        // too: the file may have come or gone since, within the second the
+        // level is kept for.
+        std::lock_guard levelLock(g_levelMutex);
+        g_cachedLevel.store(-1, std::memory_order_relaxed);
+    }
 
     kDebugLog(u"%-60.60s", QString(120, u'-'));
     if (firstCall) {

@@ -115,6 +115,18 @@ TEST_F(KLogTest, NewFlagPathIsReadAtOnce) {
     EXPECT_FALSE(textsTagged(QStringLiteral("DBG")).isEmpty());
 }
 
+TEST_F(KLogTest, AStartReadsTheFlagFileAfreshAtTheSamePath) {
+    // A program started again in the same second at the same path, its flag
+    // file written meanwhile, logs its start-up lines: the level read before
+    // the file came hid them for the rest of that second.
+    kInit(QStringLiteral("ZRM"), m_log, m_flag, 0);
+    ASSERT_EQ(kDebugLevel(1), 0);
+    writeFile(QStringLiteral("Quillex.dbg"), "2");
+    kInit(QStringLiteral("ZRM"), m_log, m_flag, 0);
+    EXPECT_EQ(kDebugLevel(0), 2);
+    EXPECT_FALSE(textsTagged(QStringLiteral("DBG")).isEmpty());
+}
+
 TEST_F(KLogTest, FlagFileContentsSetTheLevel) {
     struct Case {
         const char* contents;  // nullptr: no file
