@@ -170,12 +170,21 @@ TEST_F(RenderProgramTest, TheWindowAtItsFirstSizeShowsLabelsColumnsAndCueWhole) 
         return !stop.enabled;
     })) << "Stop stays enabled with nothing running";
     const CLeftView* pane = frame->GetLeftView();
-    for (QTreeWidgetItemIterator it(pane->topLevelItem(0)); *it != nullptr; ++it) {
-        if (!pane->visualItemRect(*it).isEmpty()) {
-            EXPECT_LE(pane->ItemTextRect(*it).right(), pane->viewport()->width())
-                << "the label is cut: " << (*it)->text(0).toStdString();
+    // The first shown label the pane's edge cuts, if any.
+    const auto cutLabel = [pane]() -> QTreeWidgetItem* {
+        for (QTreeWidgetItemIterator it(pane->topLevelItem(0)); *it != nullptr; ++it) {
+            if (!pane->visualItemRect(*it).isEmpty() &&
+                pane->ItemTextRect(*it).right() > pane->viewport()->width()) {
+                return *it;
+            }
         }
-    }
+        return nullptr;
+    };
+    // The pane widens to its labels in turns of its own, once the items
+    // are in: on a busy machine after the grid has loaded.
+    EXPECT_TRUE(waitInEventLoop([&] { return cutLabel() == nullptr; }))
+        << "the label is cut: "
+        << (cutLabel() != nullptr ? cutLabel()->text(0).toStdString() : std::string());
     const auto* search = frame->findChild<CSearchToolbar*>();
     ASSERT_NE(search, nullptr);
     const QLineEdit* edit = const_cast<CSearchToolbar*>(search)->Field().lineEdit();
