@@ -88,6 +88,9 @@ TEST_F(ScriptStopProgramTest, StopOrAWorldViewClickWhileAScriptSleepsThenCloseAt
         const QPoint at =
             stopButton ? button->mapToGlobal(button->rect().center()) : centreOfItem(alpha);
 
+        // The pointer comes to the spot from elsewhere, as a user's does,
+        // not from wherever the test before left it.
+        ASSERT_TRUE(moveTo(at + QPoint(60, 60)));
         EXPECT_TRUE(clickWhileTheScriptWaitsHere([&] { return clickAt(at); }));
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")}));
         ASSERT_TRUE(waitInEventLoop([&] { return frame->HasExited(); }, 30000));
