@@ -3,8 +3,6 @@
 #include "framework/kcrash.h"
 #include "framework/klog.h"
 
-#include <QSaveFile>
-
 #include <optional>
 
 namespace {
@@ -29,14 +27,36 @@ std::optional<QIODevice::OpenMode> openModeOf(QStringView mode) {
 
 }  // namespace
 
-bool kFlushedWhole(QSaveFile& file) {
-    return file.flush() && file.error() == QFileDevice::NoError;
+bool KSaveFile::FlushWhole() {
+    if (!flush()) {
+        // What the disk did not take stays in the buffer; a flush it took
+        // only a part of gives no reason, the flush of the rest gives the
+        // disk's.
+        flush();
+        return false;
+    }
+    return error() == QFileDevice::NoError;
+}
+
+qint64 KSaveFile::writeData(const char* data, qint64 length) {
+    qint64 written = 0;
+    while (written < length) {
+        const qint64 piece = QSaveFile::writeData(data + written, length - written);
+        if (piece <= 0) {
+            // Perhaps refused by the flush of a full buffer, which the disk
+            // took in part: the disk's reason comes with the rest.
+            FlushWhole();
+            return -1;
+        }
+        written += piece;
+    }
+    return written;
 }
 
 bool kSaveFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write,
                          QString* error) {
-    QSaveFile file(path);
-    if (!path.isEmpty() && file.open(QIODevice::WriteOnly) && write(file) && kFlushedWhole(file) &&
+    KSaveFile file(path);
+    if (!path.isEmpty() && file.open(QIODevice::WriteOnly) && write(file) && file.FlushWhole() &&
         file.commit()) {
         return true;
     }

@@ -7,11 +7,32 @@
 #include "framework/kformat.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 #include <functional>
 #include <memory>
 
-class QSaveFile;
+// A file that replaces another once committed, for which a write the disk
+// takes only a part of is the error it is. Qt's file counts such a write
+// short without an error, and a writer that does not check the count (the
+// PDF writer's stream) then drops every later write without a word; a
+// buffer flushed in part has no reason at all. Here the rest is tried once
+// more, so that the disk either takes it or refuses it with its own reason,
+// which the file's error() and errorString() then give.
+class KSaveFile : public QSaveFile {
+public:
+    using QSaveFile::QSaveFile;
+
+    // Whether every byte written so far reached the file. Small writes stay
+    // in the buffer until a flush, and QSaveFile::commit() renames the new
+    // file into place even when the flush it makes meets a full disk: only
+    // a flush of one's own, before the commit, tells. The file's error says
+    // why not.
+    bool FlushWhole();
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override;
+};
 
 // Replaces the file with the bytes atomically, so a failed write keeps the
 // old file. False, with the reason in `error` when given, on any failure.
@@ -24,12 +45,6 @@ bool kSaveFileAtomically(const QString& path, const std::function<bool(QIODevice
 // Replaces the target with a copy of the source the same way; false when the
 // source cannot be read or the copy not written.
 bool kCopyFileAtomically(const QString& source, const QString& target, QString* error = nullptr);
-// Whether every byte written so far to a file that replaces another once
-// committed reached it. Small writes stay in the buffer until a flush, and
-// QSaveFile::commit() renames the new file into place even when the flush
-// it makes meets a full disk: only a flush of one's own, before the commit,
-// tells. The file's error says why not.
-bool kFlushedWhole(QSaveFile& file);
 
 class KFILE {
 public:

@@ -22,7 +22,6 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include <unistd.h>
 
@@ -83,8 +82,8 @@ QFont boldCopy(const QFont& font) {
 
 // Brings what the job wrote to its file onto the disk, the slow part of the
 // file's save. Empty when it went; else why not.
-QString syncPrintedFile(QSaveFile& file) {
-    if (!kFlushedWhole(file)) {
+QString syncPrintedFile(KSaveFile& file) {
+    if (!file.FlushWhole()) {
         return file.errorString();
     }
     if (::fdatasync(file.handle()) != 0) {
@@ -188,7 +187,7 @@ bool CGridCtrl::printDocument(QPrinter& printer) {
     }
     // The file takes the pages only once all of them printed: a stopped or
     // failed job leaves the file as it was, never a part of a document.
-    QSaveFile file(fileName);
+    KSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         return printFileFailed(file, file.errorString());
     }

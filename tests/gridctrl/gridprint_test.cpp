@@ -338,7 +338,8 @@ private:
 // error and in the log, and the file it would have replaced as it was.
 void expectUnwritten(const CGridCtrl& grid, const PrintLog& log, const QString& file,
                      const QString& reason) {
-    EXPECT_EQ(grid.GetPrintError(), u"Could not print to: "_qs + file + u'\n' + reason);
+    EXPECT_EQ(grid.GetPrintError().toStdString(),
+              (u"Could not print to: "_qs + file + u'\n' + reason).toStdString());
     EXPECT_TRUE(
         log.text().contains(u"CGridCtrl::Print: could not print to "_qs + file + u": "_qs + reason))
         << log.text().toStdString();
@@ -347,21 +348,27 @@ void expectUnwritten(const CGridCtrl& grid, const PrintLog& log, const QString& 
 
 // A job on a full disk ends at the first page the file could not take, or,
 // when the disk fills after the last page, at the file's final save; either
-// way it says why and leaves the file as it was.
+// way it says why and leaves the file as it was. A page of many columns is
+// larger than the file's buffer and goes to the disk at once, where the
+// write that fills the disk takes only a part of it.
 TEST_F(GridPrintTest, AFileOnAFullDiskSaysWhyAndStaysAsItWas) {
+    enum class Filled { First, ByThePages, AtTheLastPage };
     const struct {
         const char* name;
         int rows;  // many pages fill the file's buffer; few fit on the disk
-        bool fillAtTheLastPage;
+        int cols;
+        Filled filled;
     } cases[] = {
-        {"full from the start", 3000, false},
-        {"filled before the final save", 150, true},
+        {"full from the start", 3000, 3, Filled::First},
+        {"filled before the final save", 150, 3, Filled::AtTheLastPage},
+        {"filled by pages smaller than the buffer", 3000, 3, Filled::ByThePages},
+        {"filled by pages larger than the buffer", 3000, 20, Filled::ByThePages},
     };
-    makeLabelled(cases[0].rows, 3);
     const PrintLog log(m_dir.filePath(u"print.log"_qs));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        grid->SetRowCount(c.rows);
+        delete grid;
+        makeLabelled(c.rows, c.cols);
         const QString folder = m_dir.filePath(QString::fromLatin1(c.name));
         FullFileSystem disk(folder);
         if (!disk.IsMounted()) {
@@ -369,26 +376,35 @@ TEST_F(GridPrintTest, AFileOnAFullDiskSaysWhyAndStaysAsItWas) {
         }
         const QString file = folder + u"/grid.pdf"_qs;
         WriteEarlierDocument(file);
-        if (!c.fillAtTheLastPage) {
+        if (c.filled == Filled::First) {
             ASSERT_TRUE(disk.Fill());
         }
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
         int lastPage = 0;
+        int pagesOnAFullDisk = 0;
         EXPECT_FALSE(grid->PrintTo(printer, [&](const GridPrintProgress& progress) {
-            if (c.fillAtTheLastPage && progress.printing && progress.done == progress.total &&
-                lastPage != progress.done) {
+            const bool nextPage = progress.printing && lastPage != progress.done;
+            if (c.filled == Filled::AtTheLastPage && nextPage && progress.done == progress.total) {
                 EXPECT_TRUE(disk.Fill());
+            }
+            if (nextPage && disk.IsFull()) {
+                ++pagesOnAFullDisk;
             }
             lastPage = progress.printing ? progress.done : 0;
             return true;
         }));
-        if (c.fillAtTheLastPage) {
+        if (c.filled == Filled::AtTheLastPage) {
             EXPECT_EQ(lastPage, grid->GetPrintMetrics().pageCount) << "the pages did not all print";
         } else {
             EXPECT_LT(lastPage, grid->GetPrintMetrics().pageCount / 2)
                 << "the job went on printing into a file that took no more";
+        }
+        if (c.filled == Filled::ByThePages) {
+            // The last block of the disk may still hold the start of one
+            // more page.
+            EXPECT_LE(pagesOnAFullDisk, 1) << "the job went on after the file refused a page";
         }
         expectUnwritten(*grid, log, file, u"No space left on device"_qs);
     }

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 
 #include <cerrno>
 #include <cstring>
@@ -26,13 +27,27 @@ FullFileSystem::~FullFileSystem() {
     }
 }
 
-bool FullFileSystem::Fill() {
+bool FullFileSystem::Fill(int blocksLeft) {
     QFile filler(m_folder + QStringLiteral("/.filler"));
     if (!m_mounted || !filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return false;
     }
     const QByteArray block(4096, 'f');
+    if (blocksLeft > 0) {
+        while (freeBlocks() > blocksLeft && filler.write(block) == block.size()) {
+        }
+        return freeBlocks() == blocksLeft;
+    }
+    // Until the disk refuses a write, which is what makes it full.
     while (filler.write(block) == block.size()) {
     }
     return filler.error() == QFileDevice::ResourceError;
+}
+
+long long FullFileSystem::freeBlocks() const {
+    struct statvfs usage {};
+    if (!m_mounted || ::statvfs(QFile::encodeName(m_folder).constData(), &usage) != 0) {
+        return 0;
+    }
+    return static_cast<long long>(usage.f_bavail);
 }
