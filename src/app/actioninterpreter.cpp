@@ -266,17 +266,20 @@ bool CActionInterpreter::inScriptMode() const {
     return (m_app.ActionRunFlags() & 1U) != 0;
 }
 
+// What an action the user stopped sees fail (a fetch cut short, a grid
+// that went away) is the stop's doing: it shows no box and counts no error.
+
 int CActionInterpreter::scriptError(const QString& text) {
-    if (CActions::IsAbandonedThread()) {
-        kWarningLog(u"Script error of an abandoned action worker: %s\n", text);
+    if (m_app.Actions().IsStoppedThread()) {
+        kDebugLog(u"Script error of a stopped action not shown: %s\n", text);
         return 0;
     }
     return m_app.ScriptError(text);
 }
 
 int CActionInterpreter::box(const QString& text, int type) {
-    if (CActions::IsAbandonedThread()) {
-        kWarningLog(u"Box of an abandoned action worker refused: %s\n", text);
+    if (m_app.Actions().IsStoppedThread()) {
+        kDebugLog(u"Box of a stopped action not shown: %s\n", text);
         return 0;
     }
     switch (type) {

@@ -22,6 +22,8 @@ namespace {
 constexpr int kDelayStepMSecs = 250;
 // How long the runner waits for the busy counter between two actions.
 constexpr int kBusyWaitSeconds = 20;
+// How often a list put off looks for the end of the window call it waits for.
+constexpr std::chrono::milliseconds kPutOffWatchInterval{5};
 
 // A script is UTF-8 (a byte-order mark dropped); one written elsewhere in a
 // single-byte code page still runs, one byte per character.
@@ -42,7 +44,10 @@ QString decodeScript(const QByteArray& bytes) {
 CActionRunner::CActionRunner(CTheApp& app)
     : m_app(app), m_stepPause([this](int milliseconds) {
           m_app.Actions().Pause(std::chrono::milliseconds(milliseconds));
-      }) {}
+      }) {
+    m_putOffWatch.setInterval(kPutOffWatchInterval);
+    m_putOffWatch.callOnTimeout([this] { startPutOffRuns(); });
+}
 
 void CActionRunner::buildParameters(char16_t mode, QString& selected, QString& target) {
     CMyTree& tree = m_app.Tree();
@@ -70,20 +75,59 @@ int CActionRunner::RunActions(const KPROPS& list, char16_t mode, QTreeWidget* wi
         WriteActionListHelp(*window);
         return kActionHelpWritten;
     }
+    RunParameters run;
+    run.mode = mode;
+    buildParameters(mode, run.selected, run.target);
+    CActions& actions = m_app.Actions();
+    run.abortsAtStart = actions.AbortCount();
+    if (!actions.IsWorkerWaitingHere()) {
+        return runList(list, run);
+    }
+    kDebugLog(
+        u"RunActions: asked inside the running action's window call; the list runs after "
+        u"it.\n");
+    PutOffRun putOff;
+    // The copy's traces mask passwords as a script's own list does.
+    putOff.list.SetTraceMask(LoggableAction);
+    putOff.list.Merge(&list);
+    putOff.parameters = run;
+    m_putOff.push_back(std::move(putOff));
+    m_putOffWatch.start();
+    return kActionDone;
+}
+
+void CActionRunner::startPutOffRuns() {
+    CActions& actions = m_app.Actions();
+    // A list that runs waits for its actions, handling events: one put off
+    // meanwhile follows it, from here.
+    if (m_runningPutOff || actions.IsWorkerWaitingHere()) {
+        return;
+    }
+    m_putOffWatch.stop();
+    m_runningPutOff = true;
+    while (!m_putOff.empty()) {
+        const PutOffRun run = std::move(m_putOff.front());
+        m_putOff.pop_front();
+        if (m_app.Bridge().IsExiting() || actions.AbortCount() != run.parameters.abortsAtStart) {
+            kDebugLog(u"RunActions: a list put off was stopped before it ran.\n");
+            continue;
+        }
+        runList(run.list, run.parameters);
+    }
+    m_runningPutOff = false;
+}
+
+int CActionRunner::runList(const KPROPS& list, const RunParameters& run) {
     const CBusyCursor busy;
     const int busyTarget = m_app.BusyCount();
     m_app.SetCancelFlag(0);
-    if (mode == u'S') {
+    if (run.mode == u'S') {
         m_app.SetActionRunFlags(m_app.ActionRunFlags() | 1U);
     }
-    QString selected;
-    QString target;
-    buildParameters(mode, selected, target);
     QString extra;
     KPROPS actionList(100, 10);
     CActionInterpreter& interpreter = m_app.Interpreter();
     CActions& actions = m_app.Actions();
-    const quint64 abortsAtStart = actions.AbortCount();
     const QString dashes(60, u'-');
 
     const int count = list.Count();
@@ -109,8 +153,8 @@ int CActionRunner::RunActions(const KPROPS& list, char16_t mode, QTreeWidget* wi
                 break;
             }
         } else {
-            context.selected = selected;
-            context.target = target;
+            context.selected = run.selected;
+            context.target = run.target;
             context.extra = extra;
             context.list = &actionList;
             context.name = name;
@@ -128,7 +172,7 @@ int CActionRunner::RunActions(const KPROPS& list, char16_t mode, QTreeWidget* wi
             kWarningLog(u"RunActions: the action did not run to its end; the list ends.\n");
             break;
         }
-        if (actions.AbortCount() != abortsAtStart) {
+        if (actions.AbortCount() != run.abortsAtStart) {
             kDebugLog(u"RunActions: the actions were aborted.\n");
             break;
         }
@@ -142,7 +186,10 @@ int CActionRunner::RunActions(const KPROPS& list, char16_t mode, QTreeWidget* wi
     const int errors = m_app.CancelFlag();
     m_app.LogAction(kFormat(u"%u error%s", static_cast<unsigned>(errors),
                             errors == 1 ? QString() : QStringLiteral("s")));
-    return errors != 0 ? kActionFailed : kActionDone;
+    // A run the user stopped did not run to its end: it failed, though the
+    // abort has lowered the cancel flag again.
+    const bool stopped = actions.AbortCount() != run.abortsAtStart;
+    return errors != 0 || stopped ? kActionFailed : kActionDone;
 }
 
 void CActionRunner::delayAfterAction() {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -241,7 +242,11 @@ bool CActions::WaitUntilDone(quint64 ticket) {
 }
 
 void CActions::Abort() {
-    if (m_aborting || !IsWorkerBusy()) {
+    if (m_aborting) {
+        stopWorkBegunDuringAbort();
+        return;
+    }
+    if (!IsWorkerBusy()) {
         return;
     }
     kDebugLog(u"CActions::Abort()\n");
@@ -254,15 +259,7 @@ void CActions::Abort() {
     }
     m_app.SetAbortWaiting(true);
     m_changed.notify_all();
-    // The running job's cancel request first: ending the grid's load ends
-    // the progress display that knows where to send it.
-    if (m_app.Services().IsProgressActive()) {
-        m_app.Services().CancelProgress();
-    }
     stopRunningWork();
-    if (m_app.CancelFlag() == 0) {
-        m_app.SetCancelFlag(1);
-    }
     m_abortDeadline = QDeadlineTimer(kAbortWait);
     if (IsWorkerWaitingHere()) {
         // Asked from inside one of the worker's own window calls (a click
@@ -276,6 +273,38 @@ void CActions::Abort() {
     }
     endAbort(m_worker->Wait(std::chrono::milliseconds(m_abortDeadline.remainingTime()),
                             mustServeWhileWaiting()));
+}
+
+void CActions::stopWorkBegunDuringAbort() {
+    // The worker the abort awaits is stopped already: this Stop is meant
+    // for what began since, a grid load or actions queued for the fresh
+    // worker, which would otherwise run on once the abort lowers the flag.
+    kDebugLog(u"CActions::Abort(): during an abort; the work begun since stops.\n");
+    ++m_abortCount;
+    m_stoppedDuringAbort = true;
+    Clear();
+    stopRunningWork();
+}
+
+void CActions::NoteStop() {
+    if (!IsWorkerBusy()) {
+        return;
+    }
+    const std::lock_guard lock(m_mutex);
+    m_stoppedTicket = m_runningTicket;
+}
+
+bool CActions::IsStoppedThread() const {
+    if (m_app.Bridge().onUiThread()) {
+        return false;
+    }
+    if (m_app.IsAbortedThread()) {
+        return true;
+    }
+    // The running ticket is the current worker's: an abandoned one is an
+    // aborted thread.
+    const std::lock_guard lock(m_mutex);
+    return m_stoppedTicket != 0 && m_stoppedTicket == m_runningTicket;
 }
 
 void CActions::watchAbortedWorker() {
@@ -298,11 +327,16 @@ void CActions::endAbort(bool workerEnded) {
     // mark goes first, or the fresh worker would take itself for the
     // aborted one and end before it runs anything.
     m_app.SetAbortThread(nullptr);
-    // Actions queued during the wait stay for the fresh worker.
-    startThread();
-    m_app.SetCancelFlag(0);
+    // The flag goes down before the fresh worker starts, whose actions must
+    // find it down, unless a Stop since raised it for the work begun
+    // meanwhile.
+    if (!std::exchange(m_stoppedDuringAbort, false)) {
+        m_app.SetCancelFlag(0);
+    }
     m_app.SetAbortWaiting(false);
     m_aborting = false;
+    // Actions queued during the wait stay for the fresh worker.
+    startThread();
 }
 
 bool CActions::IsWorkerWaitingHere() const {
@@ -315,6 +349,11 @@ bool CActions::mustServeWhileWaiting() const {
 }
 
 void CActions::stopRunningWork() {
+    // The running job's cancel request first: ending the grid's load ends
+    // the progress display that knows where to send it.
+    if (m_app.Services().IsProgressActive()) {
+        m_app.Services().CancelProgress();
+    }
     CActionWindows& windows = m_app.ActionWindows();
     windows.GridEndLoad();
     CMyTree& tree = m_app.Tree();
@@ -323,6 +362,9 @@ void CActions::stopRunningWork() {
     }
     if (windows.IsBrowserBusy()) {
         windows.StopBrowser();
+    }
+    if (m_app.CancelFlag() == 0) {
+        m_app.SetCancelFlag(1);
     }
 }
 

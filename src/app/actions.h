@@ -15,7 +15,14 @@
 // event loop. A worker that does not end within about ten seconds is
 // abandoned: its later window calls are refused, its reads stop, the busy
 // count it held is given back, and a fresh worker takes the actions queued
-// meanwhile.
+// meanwhile. The abort lowers the cancel flag it raised before that worker
+// starts. A Stop while an abort still awaits its worker is meant for the
+// work begun since (a grid load, actions queued for the fresh worker): it
+// stops that work as any abort does, and the flag it raises stays up.
+//
+// An action the user stopped has not failed: from the first step of a Stop
+// on, and for an aborted or abandoned worker, IsStoppedThread tells the
+// running action that what it sees fail is the stop's doing.
 //
 // Shutdown ends every worker, abandoned ones included, while the queue and
 // the application are still whole: a worker coming back from a wait must
@@ -72,6 +79,12 @@ public:
     void Clear();
     // UI thread. Nothing between two actions.
     void Abort();
+    // UI thread: a Stop of the user's begins, before it cancels anything:
+    // the running action is stopped.
+    void NoteStop();
+    // Whether the calling thread is a worker whose running action the user
+    // stopped, or that an abort ended or gave up on.
+    bool IsStoppedThread() const;
     // UI thread: ends every worker, the current one after its running action
     // and the abandoned ones, and drops the queued actions; waits a bounded
     // time. False when a worker still runs, which may come back to the
@@ -106,6 +119,7 @@ private:
     void runActions(CActionsThread& worker);
     void startThread();
     void stopRunningWork();
+    void stopWorkBegunDuringAbort();
     void watchAbortedWorker();
     void endAbort(bool workerEnded);
     void abandonWorker();
@@ -122,9 +136,13 @@ private:
     quint64 m_lastTicket = 0;
     quint64 m_doneThrough = 0;
     quint64 m_runningTicket = 0;
+    quint64 m_stoppedTicket = 0;
     bool m_stopping = false;
     std::atomic<quint64> m_abortCount{0};
     bool m_aborting = false;  // UI thread
+    // A Stop came while the abort awaited its worker: the cancel flag it
+    // raised stays up when the abort ends. UI thread.
+    bool m_stoppedDuringAbort = false;
     bool m_shutDown = false;  // UI thread
     // An abort that could not wait where it was asked for awaits the
     // worker's end with this timer, until the deadline.

@@ -62,7 +62,12 @@ void CAppFrameSite::ClearCancelFlag() {
     m_app.SetCancelFlag(0);
 }
 
+// The frame's Stop (and its exit) steps: whichever comes first tells the
+// running action, before anything is cancelled, that it is being stopped,
+// so that what it then sees fail is not taken for a failure of its own.
+
 void CAppFrameSite::RaiseCancelFlag() {
+    m_app.Actions().NoteStop();
     m_app.AddToCancelFlag();
 }
 
@@ -99,6 +104,8 @@ void CAppFrameSite::CancelAllRequests() {
 }
 
 void CAppFrameSite::CancelServerProcesses() {
+    // One of Stop's steps (see RaiseCancelFlag).
+    m_app.Actions().NoteStop();
     if (CMySystem* system = m_app.GetSystem(nullptr)) {
         system->GetServerProcesses().CancelAll();
     }
@@ -114,6 +121,8 @@ bool CAppFrameSite::IsProgressCancelled() {
 }
 
 void CAppFrameSite::CancelProgress() {
+    // One of Stop's steps (see RaiseCancelFlag).
+    m_app.Actions().NoteStop();
     if (m_app.Services().IsProgressActive()) {
         m_app.Services().CancelProgress();
     }

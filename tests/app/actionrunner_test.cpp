@@ -11,7 +11,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +215,84 @@ TEST_F(ActionRunnerTest, TreeMenusSendTheItemsIdAndGridMenusTheSelection) {
     EXPECT_TRUE(services->calls.contains(
         QStringLiteral("ShowCurl(grid:/cmi/x&Selected=,a@b&Target=n%207)")))
         << services->calls.join(u' ').toStdString();
+}
+
+// A list run inside one of the running action's window calls (a
+// double-click handled by the pump of a sleeping script's status text)
+// cannot wait there for its actions: none runs before that call has
+// returned. It runs whole afterwards, every action in order, after the
+// running one; an abort before it starts drops it with the queue.
+TEST_F(ActionRunnerTest, AListRunInsideTheRunningActionsWindowCallRunsWholeAfterIt) {
+    const KPROPS list = listOf({QStringLiteral("message=one"), QStringLiteral("message=two"),
+                                QStringLiteral("message=three")});
+    for (const bool abortedMeanwhile : {false, true}) {
+        SCOPED_TRACE(abortedMeanwhile ? "aborted before it starts" : "run");
+        boxes.clear();
+        std::optional<int> result;
+        app->Popups().SetPresenter([&](QWidget*, const QString&, const QString& text, int type) {
+            boxes.push_back({text, type, {}});
+            if (text == u"running") {
+                result = app->Runner().RunActions(list, u'X');
+                if (abortedMeanwhile) {
+                    app->Actions().Abort();
+                }
+            }
+            return 1;
+        });
+        app->DispatchCurl(QStringLiteral("message=running"));
+        quint64 last = 0;
+        ASSERT_TRUE(eventually([&] { return result.has_value(); }));
+        EXPECT_EQ(result, std::optional<int>(1));
+        if (abortedMeanwhile) {
+            // Whatever the user asks for after the stop still runs.
+            CActionContext after;
+            after.command = QStringLiteral("message=after");
+            app->Actions().AddAction(after, &last);
+            ASSERT_TRUE(eventually([&] { return boxes.size() == 2; }));
+            EXPECT_FALSE(QTest::qWaitFor([&] { return boxes.size() > 2; }, 500));
+            EXPECT_EQ(boxTexts(), (QStringList{"running", "after"}));
+        } else {
+            ASSERT_TRUE(eventually([&] { return boxes.size() == 4; }))
+                << boxTexts().join(u", ").toStdString();
+            EXPECT_EQ(boxTexts(), (QStringList{"running", "one", "two", "three"}));
+        }
+    }
+}
+
+// A script the user stopped (Stop, a World View click) did not run to its
+// end: the run fails, as one whose step failed does, whether the stop came
+// while the runner waited for the running step or inside one of that
+// step's window calls (a click handled by the pump of its box).
+TEST_F(ActionRunnerTest, AStoppedScriptFails) {
+    const QString never = root() + QStringLiteral("/never");
+    for (const bool insideTheStep : {false, true}) {
+        SCOPED_TRACE(insideTheStep ? "inside the step's window call" : "while the runner waits");
+        app->Popups().SetPresenter([&](QWidget*, const QString&, const QString& text, int type) {
+            boxes.push_back({text, type, {}});
+            if (text == u"stop me") {
+                app->Actions().Abort();
+            }
+            return 1;
+        });
+        QTimer stopper;
+        stopper.setInterval(10);
+        stopper.callOnTimeout([&] {
+            if (app->Actions().IsWorkerBusy()) {
+                stopper.stop();
+                app->Actions().Abort();
+            }
+        });
+        if (!insideTheStep) {
+            stopper.start();
+        }
+        const quint64 abortsBefore = app->Actions().AbortCount();
+        const KPROPS list =
+            listOf({insideTheStep ? QStringLiteral("message=stop me") : QStringLiteral("sleep=60"),
+                    QStringLiteral("touch=") + never});
+        EXPECT_EQ(app->Runner().RunActions(list, u'S'), 4);
+        EXPECT_EQ(app->Actions().AbortCount(), abortsBefore + 1);
+        EXPECT_FALSE(QFile::exists(never));
+    }
 }
 
 // The program's own prompt: the worker that runs "prompt:" waits while the

@@ -172,8 +172,10 @@ TEST_F(ActionsTest, AnAbortInsideTheWorkersWindowCallLetsTheWorkerEnd) {
     quint64 queuedMeanwhile = 0;
     std::atomic<bool> abandoned{true};
     std::atomic<bool> sleepEndedEarly{false};
+    std::atomic<int> flagSeenMeanwhile{-1};
     actions = std::make_unique<CActions>(*app, [&](CActionContext& context) {
         if (context.command != u"nested") {
+            flagSeenMeanwhile = app->CancelFlag();
             noteRan(context.command);
             return;
         }
@@ -197,8 +199,45 @@ TEST_F(ActionsTest, AnAbortInsideTheWorkersWindowCallLetsTheWorkerEnd) {
     EXPECT_FALSE(abandoned.load());
     EXPECT_TRUE(sleepEndedEarly.load());
     EXPECT_EQ(ranSoFar(), QStringList{QStringLiteral("queued meanwhile")});
+    EXPECT_EQ(flagSeenMeanwhile.load(), 0) << "the fresh worker ran before the flag was lowered";
     EXPECT_EQ(actions->AbortCount(), 1U);
     EXPECT_EQ(app->CancelFlag(), 0);
+    EXPECT_FALSE(app->IsAbortingWorker());
+}
+
+// A Stop while an abort still awaits its worker (the abort came inside the
+// worker's own window call) is meant for work begun since: a grid load, an
+// action queued for the fresh worker. It stops that work and drops that
+// action, and the abort's end leaves the cancel flag the Stop raised, which
+// the grid's load reads.
+TEST_F(ActionsTest, AStopWhileAnAbortAwaitsItsWorkerStopsTheWorkBegunSince) {
+    std::unique_ptr<CActions> actions;
+    quint64 begunSince = 0;
+    actions = std::make_unique<CActions>(*app, [&](CActionContext& context) {
+        if (context.command != u"nested") {
+            noteRan(context.command);
+            return;
+        }
+        app->Bridge().Call([&] {
+            actions->Abort();
+            // New work begins as a grid load does, and an action is queued.
+            app->SetCancelFlag(0);
+            actions->AddAction(action(QStringLiteral("begun since")), &begunSince);
+            actions->Abort();
+            return qintptr{0};
+        });
+        actions->Pause(std::chrono::minutes(1));
+    });
+    actions->AddAction(action(QStringLiteral("nested")));
+    ASSERT_TRUE(eventually([&] { return begunSince != 0; }));
+    quint64 after = 0;
+    actions->AddAction(action(QStringLiteral("after")), &after);
+
+    ASSERT_TRUE(actions->WaitUntilDone(after));
+    EXPECT_EQ(ranSoFar(), QStringList{QStringLiteral("after")});
+    EXPECT_EQ(actions->AbortCount(), 2U);
+    EXPECT_NE(app->CancelFlag(), 0) << "the abort's end undid the later Stop";
+    EXPECT_EQ(actionWindows->calls.count(QStringLiteral("GridEndLoad()")), 2);
     EXPECT_FALSE(app->IsAbortingWorker());
 }
 

@@ -29,22 +29,6 @@ namespace {
 class ActionsMenuProgramTest : public RunningProgramTest {
 protected:
     void SetUp() override {
-        m_chooser.setInterval(20);
-        m_chooser.callOnTimeout(&m_chooser, [this] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (menu == nullptr || !menu->isVisible()) {
-                return;
-            }
-            m_chooser.stop();
-            for (QAction* action : menu->actions()) {
-                if (action->text().remove(u'&') == m_choice) {
-                    m_chosen = clickAt(menu->mapToGlobal(menu->actionGeometry(action).center()));
-                    return;
-                }
-            }
-            ADD_FAILURE() << "no entry " << m_choice.toStdString();
-            menu->close();
-        });
         RunningProgramTest::SetUp();
         if (IsSkipped()) {
             return;
@@ -73,15 +57,6 @@ protected:
             labels << lab->child(i)->text(0);
         }
         return labels;
-    }
-
-    // Clicks the entry `text` (without "&") of the next menu that opens. The
-    // toolbar button runs its menu in a loop of its own, which only a timer
-    // reaches; the menu bar's menu is served the same way.
-    void chooseWhenOpen(const QString& text) {
-        m_choice = text;
-        m_chosen = false;
-        m_chooser.start();
     }
 
     // The entries (without "&" and separators) of the Actions menu the
@@ -132,9 +107,7 @@ protected:
     }
 
     QTreeWidgetItem* lab = nullptr;
-    QTimer m_chooser;
-    QString m_choice;
-    bool m_chosen = false;
+    MenuEntryChooser chooser;
 };
 
 // With a folder selected, Actions > New Server adds a server to it and
@@ -157,9 +130,10 @@ TEST_F(ActionsMenuProgramTest, NewServerAndNewFolderAddToTheSelectedFolder) {
         ASSERT_TRUE(clickAt(centreOfItem(lab)));
         ASSERT_TRUE(waitInEventLoop([&] { return app->Tree().GetSelectedItem() == lab; }));
         const int before = static_cast<int>(childrenOfLab().count(QString::fromLatin1(c.added)));
-        chooseWhenOpen(QString::fromLatin1(c.entry));
+        chooser.ChooseWhenOpen(QString::fromLatin1(c.entry));
         ASSERT_TRUE(c.open());
-        ASSERT_TRUE(waitInEventLoop([&] { return m_chosen; })) << "the entry was not clicked";
+        ASSERT_TRUE(waitInEventLoop([&] { return chooser.Chosen(); }))
+            << "the entry was not clicked";
         EXPECT_TRUE(waitInEventLoop([&] {
             return childrenOfLab().count(QString::fromLatin1(c.added)) == before + 1;
         })) << childrenOfLab().join(u", ").toStdString();
@@ -203,10 +177,11 @@ TEST_F(ActionsMenuProgramTest, AfterDeleteFolderItOffersTheEntriesOfTheServerSel
             app->Tree().AddFolderItem(lab, QStringLiteral("Doomed"), app->Tree().RootLevel());
         ASSERT_TRUE(clickAt(centreOfItem(doomed)));
         ASSERT_TRUE(waitInEventLoop([&] { return app->Tree().GetSelectedItem() == doomed; }));
-        chooseWhenOpen(QStringLiteral("Delete Folder"));
+        chooser.ChooseWhenOpen(QStringLiteral("Delete Folder"));
         answer.start();
         ASSERT_TRUE(c.open());
-        ASSERT_TRUE(waitInEventLoop([&] { return m_chosen; })) << "the entry was not clicked";
+        ASSERT_TRUE(waitInEventLoop([&] { return chooser.Chosen(); }))
+            << "the entry was not clicked";
         ASSERT_TRUE(waitInEventLoop([&] { return !childrenOfLab().contains(u"Doomed"_qs); }));
         ASSERT_EQ(app->Tree().GetSelectedItem(), alpha);
         EXPECT_EQ(actionsEntries(c.open).join(u", ").toStdString(),

@@ -15,14 +15,55 @@
 #include "tree/leftview.h"
 #include "tree/mytree.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
+
+// Clicks an entry of the next popup menu that opens, with the real pointer.
+// A popup runs a loop of its own, which only a timer reaches.
+class MenuEntryChooser {
+public:
+    MenuEntryChooser() {
+        m_watch.setInterval(20);
+        m_watch.callOnTimeout(&m_watch, [this] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr || !menu->isVisible()) {
+                return;
+            }
+            m_watch.stop();
+            for (QAction* action : menu->actions()) {
+                if (action->text().remove(u'&') == m_entry) {
+                    m_chosen = clickAt(menu->mapToGlobal(menu->actionGeometry(action).center()));
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no entry " << m_entry.toStdString();
+            menu->close();
+        });
+    }
+
+    // The entry's text without "&".
+    void ChooseWhenOpen(const QString& entry) {
+        m_entry = entry;
+        m_chosen = false;
+        m_watch.start();
+    }
+    // Whether the entry was clicked.
+    bool Chosen() const { return m_chosen; }
+
+private:
+    QTimer m_watch;
+    QString m_entry;
+    bool m_chosen = false;
+};
 
 // A test that starts the real program with a World View of its own.
 class ProgramTest : public TempHomeTest {
@@ -63,6 +104,9 @@ protected:
 // and answered with the first button.
 class RunningProgramTest : public ProgramTest {
 protected:
+    // The command of the Stop button.
+    static constexpr int kStopCommand = 32782;
+
     // Skips the test without an X server or xdotool; derived fixtures go on
     // only when IsSkipped() is false.
     void SetUp() override {
