@@ -40,6 +40,12 @@ void CAppWorldViewSite::ClearNewWorldViewUnsaved() {
     }
 }
 
+void CAppWorldViewSite::MarkNewWorldViewUnsaved() {
+    if (CMainFrame* frame = m_app.MainFrame()) {
+        frame->MarkNewWorldViewUnsaved();
+    }
+}
+
 void CAppWorldViewSite::PumpMessages() {
     m_app.PumpMessages(false);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 // The application's answers to what the World View file asks: its boxes and
-// save dialog, whether the World View is a new one that has no file (a
-// mark the main frame's New World View sets), the restoring flag, the
-// automatic login, the remembered locator and the main grid's columns.
+// save dialog, whether the World View has no file (a mark the main frame's
+// New World View sets, and a World View read from a pipe), the restoring
+// flag, the automatic login, the remembered locator and the main grid's
+// columns.
 
 #include "tree/worldviewfile.h"
 
@@ -18,6 +19,7 @@ public:
     bool PromptForSavePath(QString& path) override;
     bool IsNewWorldViewUnsaved() override;
     void ClearNewWorldViewUnsaved() override;
+    void MarkNewWorldViewUnsaved() override;
     void PumpMessages() override;
     void AutoLogin(CMyTree& tree, QTreeWidgetItem* server) override;
     void DispatchCurl(const QString& curl) override;

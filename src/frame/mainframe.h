@@ -177,6 +177,7 @@ public:
     static QString ServerDescriptorOfToken(const QString& token);
     bool NewWorldViewUnsaved() const { return m_newWorldViewUnsaved; }
     void ClearNewWorldViewUnsaved() { m_newWorldViewUnsaved = false; }
+    void MarkNewWorldViewUnsaved() { m_newWorldViewUnsaved = true; }
 
     // ---- focus ----
     int GetFocusPane() const;

@@ -586,7 +586,7 @@ bool CMainFrame::OpenWorldViewFile(const QString& path) {
         return false;
     }
     m_newWorldViewUnsaved = false;
-    m_site.Prefs().SetCurrentWorldView(path, std::nullopt, std::nullopt);
+    file.MakeCurrent(path);
     CMyTree& tree = m_site.Tree();
     tree.SelectItem(tree.GetRootItem(), true);
     return true;

@@ -1,7 +1,10 @@
 #include "platform/paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -49,4 +52,10 @@ bool IsLocalPath(QStringView path) {
         }
     }
     return false;
+}
+
+bool IsReadOnce(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 &&
+           (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || S_ISCHR(status.st_mode));
 }

@@ -24,3 +24,8 @@ QString AppDataFolder();
 // scheme ("http:", "ftp:", "curl:" ...). A one-letter prefix such as "c:" is a
 // drive of a file written on Windows, not a scheme.
 bool IsLocalPath(QStringView path);
+
+// Whether the path is a pipe, a socket or a device (the "/dev/fd/63" of a
+// shell's "<(...)" among them): its bytes are gone once read, so it can be
+// read only once.
+bool IsReadOnce(const QString& path);

@@ -8,6 +8,7 @@
 #include "settings/credentials.h"
 #include "settings/settingsfolder.h"
 #include "settings/texttools.h"
+#include "settings/worldviewaddress.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -425,6 +426,12 @@ void CPreferences::keepDamagedFile(const QString& path) {
 int CPreferences::SetCurrentWorldView(const QString& address, const std::optional<QString>& user,
                                       const std::optional<QString>& password) {
     if (address.isEmpty()) {
+        return 0;
+    }
+    // A pipe's World View is gone once read: kept, the next start would
+    // wait for ever on a pipe that nobody writes any more.
+    if (IsReadOnceAddress(address)) {
+        kDebugLog(u"Prefs: '%s' is read once: not kept as a World View\n", address);
         return 0;
     }
     // Linux paths are case-sensitive, so the recent-list key keeps the case.

@@ -95,7 +95,8 @@ public:
 
     // Makes the address the current World View ("ZWV"), records it in the
     // recent list ("ZWV:" and the address) and stores its credentials when
-    // either is given. 0 for an empty address.
+    // either is given. 0 for an empty address, and for one that can be read
+    // only once (a pipe): nothing is stored and the current one stays.
     int SetCurrentWorldView(const QString& address, const std::optional<QString>& user,
                             const std::optional<QString>& password);
 

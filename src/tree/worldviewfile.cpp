@@ -9,6 +9,7 @@
 #include "settings/preferences.h"
 #include "settings/urltext.h"
 #include "settings/wholefile.h"
+#include "settings/worldviewaddress.h"
 #include "tree/asidework.h"
 #include "tree/mytree.h"
 #include "tree/treetexts.h"
@@ -17,7 +18,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace {
 
@@ -31,16 +31,6 @@ bool IsWorldViewText(QByteArrayView utf8) {
     // A World View ends with its tree: the end tag is looked for from the
     // end, not after the whole text.
     return utf8.contains("<tree>") && utf8.lastIndexOf("</tree>") >= 0;
-}
-
-QString LocalPathOf(const QString& address) {
-    return address.startsWith(u"file:", Qt::CaseInsensitive) ? QUrl(address).toLocalFile()
-                                                             : address;
-}
-
-bool IsLocalAddress(const QString& address) {
-    return !address.isEmpty() &&
-           (IsLocalPath(address) || address.startsWith(u"file:", Qt::CaseInsensitive));
 }
 
 // Local paths are compared with case (Linux file names are), URLs without.
@@ -64,10 +54,6 @@ CWorldViewSite& CWorldViewFile::site() const {
         qFatal("CWorldViewFile: no CWorldViewSite installed");
     }
     return *m_site;
-}
-
-QString CWorldViewFile::AddressOf(const QString& stored) {
-    return stored.section(u'|', 0, 0);
 }
 
 bool CWorldViewFile::readAddress(const QString& address, QByteArray& content) {
@@ -112,13 +98,13 @@ bool CWorldViewFile::readAddress(const QString& address, QByteArray& content) {
 int CWorldViewFile::LoadWorldView(const QString& stored) {
     m_errorText.clear();
     m_stopped = false;
-    return loaded(readWorldView(AddressOf(stored)));
+    return loaded(readWorldView(WorldViewAddressOf(stored)));
 }
 
 int CWorldViewFile::LoadWorldViewBytes(const QString& stored, QByteArray bytes) {
     m_errorText.clear();
     m_stopped = false;
-    const QString address = AddressOf(stored);
+    const QString address = WorldViewAddressOf(stored);
     QByteArray content;
     if (RunAsideWhilePumping([&bytes, &content] {
             return Utf8BytesOf(std::move(bytes), content, ReadStopAsked);
@@ -191,7 +177,7 @@ QString CWorldViewFile::notWorldViewReason(const QString& content) {
 }
 
 QString CWorldViewFile::savePath() const {
-    const QString current = AddressOf(m_preferences.GetString(kCurrentKey.toString()));
+    const QString current = WorldViewAddressOf(m_preferences.GetString(kCurrentKey.toString()));
     return IsLocalAddress(current) ? LocalPathOf(current) : CPreferences::GetDefaultWorldViewPath();
 }
 
@@ -252,7 +238,8 @@ int CWorldViewFile::RestoreWorldView() {
         const KPROP* entry = settings.At(i);
         if (entry->name.startsWith(kRecentPrefix) && LoadWorldView(entry->value) != 0) {
             loaded = 1;
-            m_preferences.SetString(kCurrentKey.toString(), entry->value);
+            // A copy: the settings may grow, and move their entries, meanwhile.
+            MakeCurrent(QString(entry->value));
         }
     }
     if (loaded != 0) {
@@ -277,7 +264,7 @@ int CWorldViewFile::openWorldView(const QString& address, const std::function<in
     site().SetRestoring(true);
     const int loaded = load();
     if (loaded != 0) {
-        m_preferences.SetCurrentWorldView(address, std::nullopt, std::nullopt);
+        MakeCurrent(address);
         settleLoadedWorldView();
     }
     site().PumpMessages();
@@ -288,6 +275,12 @@ int CWorldViewFile::openWorldView(const QString& address, const std::function<in
         site().WarningBox(m_errorText);
     }
     return loaded;
+}
+
+void CWorldViewFile::MakeCurrent(const QString& address) {
+    if (m_preferences.SetCurrentWorldView(address, std::nullopt, std::nullopt) == 0) {
+        site().MarkNewWorldViewUnsaved();
+    }
 }
 
 void CWorldViewFile::settleLoadedWorldView() {
@@ -336,7 +329,7 @@ int CWorldViewFile::SaveOnExit() {
 }
 
 int CWorldViewFile::FillWorldViewCombo(QComboBox& combo) {
-    const QString current = AddressOf(m_preferences.GetString(kCurrentKey.toString()));
+    const QString current = WorldViewAddressOf(m_preferences.GetString(kCurrentKey.toString()));
     combo.clear();
     int added = 0;
     bool selected = false;

@@ -37,6 +37,9 @@ public:
     virtual bool IsNewWorldViewUnsaved() = 0;
     // Clears that mark once the World View has its file.
     virtual void ClearNewWorldViewUnsaved() = 0;
+    // Sets that mark on a World View that has no file to save to: one read
+    // from a pipe.
+    virtual void MarkNewWorldViewUnsaved() = 0;
     // Lets the windows handle their pending events.
     virtual void PumpMessages() = 0;
     // The application's restoring flag, set while the World View is restored.
@@ -88,6 +91,11 @@ public:
     int OpenWorldView(const QString& address);
     // The same for a World View read from the address already.
     int OpenWorldViewBytes(const QString& address, QByteArray bytes);
+    // Makes the address of the World View just loaded the current one. One
+    // read once (a pipe) never is: it has no file to save to, so saving it
+    // asks where, as for a new World View, rather than write over the World
+    // View current before.
+    void MakeCurrent(const QString& address);
     // Exit: offers to save unsaved changes, stores the grid columns and the
     // preferences. Returns 1.
     int SaveOnExit();
@@ -111,9 +119,6 @@ public:
     // Whether the last load failed because its read or download was
     // stopped (Stop, the program's exit).
     bool WasStopped() const { return m_stopped; }
-
-    // The address without anything from its first "|" on.
-    static QString AddressOf(const QString& stored);
 
 private:
     // Reads the World View at the address into the tree; false, with the

@@ -1,13 +1,11 @@
 #include "tree/worldviewfilesource.h"
 
+#include "platform/paths.h"
 #include "settings/piecereader.h"
 #include "settings/wholefile.h"
 #include "tree/treetexts.h"
 
 #include <QByteArrayView>
-#include <QFile>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -137,10 +135,4 @@ CAsideSource WorldViewFileSource(QString path) {
 
 QString NoWorldViewTreeText() {
     return LookupText(QStringLiteral("The file holds no World View tree."));
-}
-
-bool IsReadOnce(const QString& path) {
-    struct stat status {};
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 &&
-           (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || S_ISCHR(status.st_mode));
 }

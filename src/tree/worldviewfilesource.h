@@ -17,9 +17,5 @@
 
 CAsideSource WorldViewFileSource(QString path);
 
-// Whether the path is a pipe, a socket or a device: its bytes are gone once
-// read, so it can be read only once.
-bool IsReadOnce(const QString& path);
-
 // Why a text without the tree's tags is no World View.
 QString NoWorldViewTreeText();

@@ -114,14 +114,19 @@ protected:
         QUILLEX_SKIP_WITHOUT_DESKTOP(true);
     }
 
-    // Starts the program with the application's own services, its window
-    // shown.
-    void startProgram() {
+    // The program with the application's own services, not yet started.
+    void newProgram() {
         app = std::make_unique<CTheApp>();
         app->Popups().SetPresenter([this](QWidget*, const QString&, const QString& text, int) {
             boxes << text;
             return 1;
         });
+    }
+
+    // Starts the program with the application's own services, its window
+    // shown.
+    void startProgram() {
+        newProgram();
         ASSERT_TRUE(app->InitInstance({}));
         frame = app->MainFrame();
         ASSERT_TRUE(waitForWindowExposed(frame));

@@ -275,7 +275,7 @@ protected:
         const QString start = writeFile(QStringLiteral("start.zwv"),
                                         "<tree>\n  <root label='World View'>\n"
                                         "  </root>\n</tree>\n");
-        writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.ini"), "ZWV=" + start.toUtf8());
+        writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.ini"), "ZWV=" + start.toUtf8() + '\n');
         pipe = root() + QStringLiteral("/wv");
         ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     }
@@ -286,10 +286,12 @@ protected:
         ProgramSignalTest::TearDown();
     }
 
-    // Opens the pipe's writing end once the program reads it.
-    bool openWriter() {
-        return whileRunning([this] {
-            writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    // Opens the writing end of the pipe, by default the fixture's, once the
+    // program reads it.
+    bool openWriter(const QString& path = {}) {
+        const QByteArray name = QFile::encodeName(path.isEmpty() ? pipe : path);
+        return whileRunning([this, &name] {
+            writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             return writer >= 0;
         });
     }
@@ -309,18 +311,34 @@ protected:
 // A World View through a pipe of any name is read once, as it comes, and
 // shown: the program read the whole pipe to tell a script from a World
 // View, then read the emptied pipe again and refused what it found there.
-TEST_F(ProgramPipeTest, AWorldViewThroughAPipeIsReadOnceAndShown) {
+// The pipe never becomes the current World View nor a recent one, and the
+// one current before stays: the next start read the pipe again, and waited
+// for ever on a writer that was gone.
+TEST_F(ProgramPipeTest, AWorldViewThroughAPipeIsReadOnceShownAndNeverKept) {
     QUILLEX_SKIP_WITHOUT_DESKTOP(false);
-    start({pipe});
-    ASSERT_TRUE(openWriter());
-    ASSERT_TRUE(send("<tree>\n  <root label='Piped'>\n    <folder label='Lab'>\n"));
-    ASSERT_TRUE(send("    </folder>\n  </root>\n</tree>\n"));
-    ::close(std::exchange(writer, -1));
-    ASSERT_TRUE(logSays("CTheApp::InitInstance(done)")) << log().right(2000).toStdString();
-    EXPECT_FALSE(boxOpen());
-    EXPECT_FALSE(log().contains("Could not read")) << log().right(2000).toStdString();
-    ASSERT_TRUE(endsOnSigterm());
-    EXPECT_TRUE(readFile(ini()).contains("ZWV=" + QFile::encodeName(pipe) + '\n'));
+    const QString previous = root() + QStringLiteral("/start.zwv");
+    // A pipe named as a World View is opened as one, without the look first.
+    const QString named = root() + QStringLiteral("/piped.zwv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(named).constData(), 0600), 0);
+    for (const QString& path : {pipe, named}) {
+        SCOPED_TRACE(path.toStdString());
+        QFile::remove(settingsFolder() + QStringLiteral("/Quillex.log"));
+        start({path});
+        ASSERT_TRUE(openWriter(path));
+        ASSERT_TRUE(send("<tree>\n  <root label='Piped'>\n    <folder label='Lab'>\n"));
+        ASSERT_TRUE(send("    </folder>\n  </root>\n</tree>\n"));
+        ::close(std::exchange(writer, -1));
+        ASSERT_TRUE(logSays("CTheApp::InitInstance(done)")) << log().right(2000).toStdString();
+        EXPECT_FALSE(boxOpen());
+        EXPECT_FALSE(log().contains("Could not read")) << log().right(2000).toStdString();
+
+        ASSERT_TRUE(endsOnSigterm());
+        const QByteArray settings = readFile(ini());
+        EXPECT_TRUE(settings.contains("Main.left=")) << "the exit did not save the settings";
+        EXPECT_TRUE(settings.contains("ZWV=" + QFile::encodeName(previous) + '\n'))
+            << settings.toStdString();
+        EXPECT_FALSE(settings.contains(QFile::encodeName(path))) << settings.toStdString();
+    }
 }
 
 // While the pipe's writer holds it open, the window's close box or a

@@ -59,11 +59,7 @@ TEST_F(WorldViewFetchTest, StopEndsTheDownloadAndTheRestoredWorldViewStays) {
     if (IsSkipped()) {
         return;
     }
-    app = std::make_unique<CTheApp>();
-    app->Popups().SetPresenter([this](QWidget*, const QString&, const QString& text, int) {
-        boxes << text;
-        return 1;
-    });
+    newProgram();
     // Start-up downloads the World View before it returns: the pointer
     // comes in while it does, once Stop is offered.
     bool stopped = false;

@@ -130,7 +130,8 @@ TEST_F(WorldViewStartupTest, ACommandLineWorldViewBecomesTheCurrentOne) {
 
 // A pipe named on the command line (a shell's "<(...)"), whose bytes are
 // gone once read: its bytes are read once, tell a World View from a script,
-// and are the ones taken.
+// and are the ones taken. A World View so read is never made the current
+// one, nor a recent one: the next start would read the pipe again.
 class CommandLinePipeTest : public WorldViewStartupTest {
 protected:
     // A pipe holding the bytes, its writer closed; its path names the read
@@ -151,7 +152,7 @@ protected:
     int readEnd = -1;
 };
 
-TEST_F(CommandLinePipeTest, AWorldViewThroughAPipeOfAnyNameIsShown) {
+TEST_F(CommandLinePipeTest, AWorldViewThroughAPipeOfAnyNameIsShownButNotKept) {
     const QString pipe = pipeHolding(
         "<tree>\n  <root label='Piped'>\n    <folder label='Lab'>\n    </folder>\n"
         "  </root>\n</tree>\n");
@@ -161,7 +162,11 @@ TEST_F(CommandLinePipeTest, AWorldViewThroughAPipeOfAnyNameIsShown) {
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(CTreeNode::NodeOf(root)->label(), u"Piped");
     EXPECT_EQ(labelsBelow(root), QStringList{QStringLiteral("Lab")});
-    EXPECT_EQ(app->Prefs().GetString(QStringLiteral("ZWV")), pipe);
+    EXPECT_EQ(app->Prefs().GetString(QStringLiteral("ZWV")), worldView);
+    EXPECT_TRUE(app->Prefs().GetString(QStringLiteral("ZWV:") + pipe).isEmpty());
+    // It has no file: saving it must not write over the World View current
+    // before.
+    EXPECT_TRUE(app->MainFrame()->NewWorldViewUnsaved());
 }
 
 TEST_F(CommandLinePipeTest, AScriptThroughAPipeRunsItsLines) {

@@ -8,7 +8,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QUrl>
 #include <QWidget>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -409,6 +416,47 @@ TEST_F(PreferencesTest, CurrentWorldViewKeepsTheAddressCase) {
                               std::nullopt);
     expectCredentials(prefs, QStringLiteral("http://Server/wv.zwv"), QStringLiteral("ann"),
                       QString());
+}
+
+// A World View read once is gone once read: made current, or kept among the
+// recent ones, it held every later start on a read that never ended. A
+// FIFO, a pipe or a socket as a shell's "<(...)" names it, and a device, in
+// every form of address, are never kept, nor are their credentials, and the
+// World View current before stays.
+TEST_F(PreferencesTest, AWorldViewReadOnceIsNeverCurrentNorRecent) {
+    const QString fifo = root() + u"/wv"_qs;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    int socketEnds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, socketEnds), 0);
+    const QString before = writeFile(u"Lab.zwv"_qs, "<tree></tree>");
+    ASSERT_EQ(prefs.SetCurrentWorldView(before, std::nullopt, std::nullopt), 1);
+
+    const QString readOnce[] = {
+        fifo,
+        fifo + u"|note"_qs,
+        QUrl::fromLocalFile(fifo).toString(),
+        u"/dev/fd/%1"_qs.arg(pipeEnds[0]),
+        u"/dev/fd/%1"_qs.arg(socketEnds[0]),
+        u"/dev/null"_qs,
+    };
+    for (const QString& address : readOnce) {
+        SCOPED_TRACE(address.toStdString());
+        EXPECT_EQ(prefs.SetCurrentWorldView(address, u"ann"_qs, u"secret"_qs), 0);
+        EXPECT_EQ(prefs.GetString(u"ZWV"_qs), before);
+        EXPECT_EQ(prefs.Credentials().Count(), 0);
+    }
+    QStringList recent;
+    for (int i = 0; i < prefs.Settings().Count(); ++i) {
+        if (prefs.Settings().GetNameAt(i).startsWith(u"ZWV:")) {
+            recent << prefs.Settings().GetValueAt(i);
+        }
+    }
+    EXPECT_EQ(recent, QStringList{before});
+    for (const int end : {pipeEnds[0], pipeEnds[1], socketEnds[0], socketEnds[1]}) {
+        ::close(end);
+    }
 }
 
 TEST_F(PreferencesTest, WorldViewAddressWithAnEqualsSignSavesCleanly) {

@@ -27,6 +27,7 @@ public:
     }
     bool IsNewWorldViewUnsaved() override { return newWorldViewUnsaved; }
     void ClearNewWorldViewUnsaved() override { newWorldViewUnsaved = false; }
+    void MarkNewWorldViewUnsaved() override { newWorldViewUnsaved = true; }
     void PumpMessages() override { ++pumps; }
     void SetRestoring(bool restoring) override {
         calls << (restoring ? QStringLiteral("restoring") : QStringLiteral("restored"));

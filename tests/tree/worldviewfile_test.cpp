@@ -403,6 +403,45 @@ TEST_F(WorldViewFileTest, RestoreFallsBackToARecentWorldViewAndSelectsTheServer)
                            u"curl ||World View|Lab|alpha"_qs, u"restoring"_qs, u"restored"_qs}));
 }
 
+// A World View through a pipe (a shell's "<(...)") is shown, and never
+// made current: the next start read the pipe again and waited for ever on
+// a writer that was gone. Having no file, it is saved where the user says,
+// never over the World View current before.
+TEST_F(WorldViewFileTest, AWorldViewThroughAPipeIsShownButNeverMadeCurrent) {
+    const struct {
+        const char* how;
+        bool restored;  // else opened
+    } cases[] = {{"restored from a recent entry an older version left", true}, {"opened", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        const QByteArray piped = QByteArray(kSavedWorldView).replace("Lab", "Piped");
+        ASSERT_EQ(::write(ends[1], piped.constData(), static_cast<size_t>(piped.size())),
+                  piped.size());
+        ::close(ends[1]);
+        const QString pipe = u"/dev/fd/%1"_qs.arg(ends[0]);
+        const QString current = c.restored ? root() + u"/Gone.zwv"_qs : saved(u"Before.zwv"_qs);
+        const QByteArray currentBytes = readFile(current);
+        prefs.SetString(u"ZWV"_qs, current);
+        viewSite.newWorldViewUnsaved = false;
+        viewSite.prompts.clear();
+        if (c.restored) {
+            prefs.SetString(u"ZWV:"_qs + pipe, pipe);
+            EXPECT_EQ(file.RestoreWorldView(), 1) << file.GetErrorText().toStdString();
+        } else {
+            EXPECT_EQ(file.OpenWorldView(pipe), 1) << file.GetErrorText().toStdString();
+        }
+        ::close(ends[0]);
+        EXPECT_NE(tree.FindItemByName(u"Piped"_qs, nullptr), nullptr);
+        EXPECT_EQ(prefs.GetString(u"ZWV"_qs), current);
+        EXPECT_EQ(file.SaveWorldView(false), 0);
+        EXPECT_EQ(viewSite.prompts.size(), 1) << "saved without asking where";
+        EXPECT_TRUE(viewSite.warnings.isEmpty()) << viewSite.warnings.join(u'|').toStdString();
+        EXPECT_EQ(readFile(current), currentBytes);
+    }
+}
+
 TEST_F(WorldViewFileTest, RestoreWithoutAWorldViewSelectsNothing) {
     prefs.SetString(u"ZWV"_qs, root() + u"/Gone.zwv"_qs);
     EXPECT_EQ(file.RestoreWorldView(), 0);
