@@ -168,8 +168,8 @@ public:
     bool IsFilling() const { return m_fill != nullptr; }
     // Ends the World View fill under way, if any, there and then: the World
     // View shown before comes back as it was, its selection too, and the
-    // fill says it was stopped.
-    void EndFill();
+    // fill says it was stopped, and why.
+    void EndFill(const QString& reason);
     // Off the UI thread: waits until no World View fill is under way, or
     // until `stop` says so (asked every few tens of milliseconds); false
     // when it stopped.

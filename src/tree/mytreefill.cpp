@@ -36,7 +36,7 @@ public:
     // in the tree's parse error.
     int AwaitEnd();
     // Ends the fill there and then: the World View shown before comes back.
-    void Stop();
+    void Stop(const QString& reason);
 
 private:
     enum class Phase {
@@ -200,13 +200,13 @@ int CMyTree::Fill::AwaitEnd() {
     return m_result;
 }
 
-void CMyTree::Fill::Stop() {
+void CMyTree::Fill::Stop(const QString& reason) {
     if (m_finished) {
         return;
     }
     kDebugLog(u"Tree: the World View fill ends before its end.\n");
     putBack();
-    finish(0, ReadStopReason());
+    finish(0, reason);
 }
 
 void CMyTree::Fill::turn() {
@@ -220,7 +220,7 @@ void CMyTree::Fill::turn() {
     m_turn.start();
     do {
         if (stopAsked()) {
-            Stop();
+            Stop(ReadStopReason());
             return;
         }
         if (step()) {
@@ -569,9 +569,9 @@ int CMyTree::replaceFrom(WholeDocument document) {
     return fill.AwaitEnd();
 }
 
-void CMyTree::EndFill() {
+void CMyTree::EndFill(const QString& reason) {
     if (m_fill != nullptr) {
-        m_fill->Stop();
+        m_fill->Stop(reason);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "treefixture.h"
 
 #include "support/eventloopwait.h"
+#include "tree/asidework.h"
 
 #include <QCoreApplication>
 
@@ -300,7 +301,7 @@ TEST_F(MainTreeReadTest, AStopWhileTheFoldersGoInPutsTheWorldViewShownBack) {
         std::function<void()> stop;
     } ways[] = {
         {"the cancel flag", [this] { services.cancelFlag = 1; }},
-        {"the fill ended", [this] { mainTree.EndFill(); }},
+        {"the fill ended", [this] { mainTree.EndFill(CancelStopReason()); }},
     };
     for (const auto& way : ways) {
         for (const Moment& moment : moments()) {
