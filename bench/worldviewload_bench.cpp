@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -462,12 +463,14 @@ bool holdsTheNestedFolders(const QTreeWidget& pane) {
     return true;
 }
 
-// One call of Qt's that no fill can split: the view lays out every row shown
-// below an item it opens. Its time for a top item opened over the flat
-// folders, each already open, in a shown tree of their items alone.
-double qtLayoutOfTheOpenedTopItem() {
+// One call of Qt's that no fill can split: the layout of every row shown,
+// which the flat folders need once the top item opens over them. Its time
+// for the flat folders, each already open, in a shown tree of their items
+// alone, laid out as the fill lays them out.
+double qtLayoutOfTheFlatFolders() {
     QTreeWidget pane;
     pane.resize(400, 600);
+    pane.setUniformRowHeights(true);
     pane.show();
     QCoreApplication::processEvents();
     auto* top = new QTreeWidgetItem(QStringList(QStringLiteral("World View")));
@@ -481,13 +484,22 @@ double qtLayoutOfTheOpenedTopItem() {
         folders.append(item);
     }
     top->addChildren(folders);
-    for (QTreeWidgetItem* folder : folders) {
-        folder->setExpanded(true);
+    const QModelIndex topIndex = pane.model()->index(0, 0);
+    for (int folder = 0; folder < kFlatFolders; ++folder) {
+        pane.expand(pane.model()->index(folder, 0, topIndex));
     }
+    pane.expandRecursively(topIndex, 0);
     QElapsedTimer timer;
     timer.start();
-    top->setExpanded(true);
-    return timer.nsecsElapsed() / 1e6;
+    pane.doItemsLayout();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    // Every row laid out, one a scroll step: the folders and their servers.
+    const int rows = pane.verticalScrollBar()->maximum() + pane.verticalScrollBar()->pageStep();
+    if (rows < 2 * kFlatFolders) {
+        std::fprintf(stderr, "Qt laid out %d rows of the flat folders\n", rows);
+        return -1;
+    }
+    return ms;
 }
 
 // The flat folders against the same folders in folders of a hundred, each
@@ -543,7 +555,10 @@ bool flatAgainstNestedFolders() {
     }
     std::vector<double> layout;
     for (int run = 0; run < kRuns; ++run) {
-        layout.push_back(qtLayoutOfTheOpenedTopItem());
+        layout.push_back(qtLayoutOfTheFlatFolders());
+        if (layout.back() < 0) {
+            return false;
+        }
     }
     const Shape& flatShape = shapes[0];
     const Shape& nestedShape = shapes[1];
@@ -564,12 +579,13 @@ bool flatAgainstNestedFolders() {
         "%d)\n",
         median(nestedShape.busy), kRuns);
     std::printf(
-        "longest busy turn, flat: %.1f ms of UI-thread processor time (median of %d; Qt's layout "
-        "of the opened top item below)\n",
+        "longest busy turn, flat: %.1f ms of UI-thread processor time (median of %d): the longer "
+        "of Qt's layout of the flat folders (below) and the right-hand list of the root's "
+        "folders, filled after the World View is in\n",
         median(flatShape.busy), kRuns);
     std::printf(
-        "Qt's layout of a top item opened over %d open folders (QTreeView lays out every row "
-        "below an item it opens in one call, which cannot be split): %.1f ms (median of %d)\n",
+        "Qt's layout of %d open folders under an opened top item (QTreeView::doItemsLayout, one "
+        "call that cannot be split): %.1f ms (median of %d)\n",
         kFlatFolders, median(layout), kRuns);
     std::printf(
         "peak memory per World View item, flat: %.2f KB, nested: %.2f KB (goal: under 1 KB; "

@@ -55,11 +55,13 @@ private:
         Finding,
     };
     // Opening the children one by one moves, for each, the closed rows
-    // below it in the view's list of rows; in one layout of the opened top
-    // item every row shown costs more. They open one by one while that
-    // moves no more rows than this many for each row shown: a flat million
-    // folders would move half a million million rows.
-    static constexpr qint64 kMovesPerRowShown = 64;
+    // below it in the view's list of rows, a row moved costing a few
+    // hundredths of a row laid out; laid out in one call of the view's,
+    // every row shown costs its layout in one long turn. They open one by
+    // one, in short turns, while that moves no more rows than this many
+    // for each row shown: a flat million folders would move half a million
+    // million rows.
+    static constexpr qint64 kMovesPerRowShown = 256;
     // How long a turn that found no events of the parse waits for them.
     static constexpr std::chrono::milliseconds kWaitForEvents{5};
 
@@ -88,6 +90,9 @@ private:
     void openTopItem(QTreeWidgetItem* top);
     bool openAtOnce();
     bool openChildren();
+    // Opens the top item's child the opening is at, as it was, and goes on
+    // to the next.
+    void openChild(QTreeWidgetItem& top);
     bool findAgain();
     // The top item moving in, found by its id: the window's events may
     // have deleted it.
@@ -418,11 +423,16 @@ bool CMyTree::Fill::openAtOnce() {
         return false;
     }
     if (m_child < top->childCount()) {
-        m_tree.ApplyExpansion(top->child(m_child++));
+        openChild(*top);
         return false;
     }
-    m_tree.ApplyExpansion(top);
-    m_child = 0;
+    // Opened by itself, the top item would lay its children's rows out one
+    // child after another, each moving the rows after it. It is marked open
+    // while a layout of every row is due instead: that layout, in a turn of
+    // its own, lays every row out once.
+    QTreeWidget& control = *m_tree.m_tree;
+    control.expandRecursively(control.model()->index(control.indexOfTopLevelItem(top), 0), 0);
+    m_child = top->childCount();
     m_phase = Phase::OpeningChildren;
     return true;
 }
@@ -434,11 +444,7 @@ bool CMyTree::Fill::openChildren() {
         return false;
     }
     if (m_child < top->childCount()) {
-        QTreeWidgetItem* child = top->child(m_child);
-        if (m_tree.opensAsItWas(child)) {
-            m_tree.m_tree->expand(childIndex(m_child));
-        }
-        ++m_child;
+        openChild(*top);
         return false;
     }
     // The view looks for a row from the one it found last, by now the last
@@ -450,6 +456,15 @@ bool CMyTree::Fill::openChildren() {
     m_child = laidOut ? top->childCount() - 1 : -1;
     m_phase = Phase::Finding;
     return false;
+}
+
+void CMyTree::Fill::openChild(QTreeWidgetItem& top) {
+    // By its index, not by itself: an item finds its place in its parent's
+    // list from the end, every child of a flat million a long way.
+    if (m_tree.opensAsItWas(top.child(m_child))) {
+        m_tree.m_tree->expand(childIndex(m_child));
+    }
+    ++m_child;
 }
 
 bool CMyTree::Fill::findAgain() {
@@ -546,6 +561,7 @@ void CMyTree::Fill::finish(int result, const QString& error) {
         m_turnTimer->stop();
     }
     if (result != 0) {
+        kDebugLog(u"Tree: the World View is in.\n");
         // The World View shown before goes, a slice at a time.
         CItemDisposer::Instance().Dispose(std::exchange(m_shown, {}));
         m_setAside = false;

@@ -269,6 +269,30 @@ TEST_F(MainTreeReadTest, AWorldViewsFoldersOpenWithoutLayingTheWholePaneOutAgain
     EXPECT_TRUE(pane.visualItemRect(closed->child(0)).isEmpty());
 }
 
+// A flat list of folders at one level, each holding a server: opened one
+// by one, each opening moved every row below it, a flat million folders
+// for hours. They open before their root, which lays out their rows once.
+TEST_F(MainTreeReadTest, AFlatListOfFoldersOpensWithoutMovingTheRowsBelowEach) {
+    constexpr int kFlat = 3000;
+    QString text = u"<tree><root label='W'>"_qs;
+    for (int folder = 0; folder < kFlat; ++folder) {
+        text += u"<folder label='f%1'><system label='s%1'/></folder>"_qs.arg(folder);
+    }
+    ASSERT_EQ(mainTree.ReplaceFromXML(text + u"</root></tree>"_qs), 1);
+    QCoreApplication::processEvents();
+    pane.endTurn();
+
+    const QTreeWidgetItem* root = pane.topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->childCount(), kFlat);
+    EXPECT_TRUE(root->isExpanded());
+    for (int folder = 0; folder < kFlat; ++folder) {
+        ASSERT_TRUE(root->child(folder)->isExpanded()) << folder;
+    }
+    EXPECT_EQ(pane.shownRows(), 1 + 2 * kFlat);
+    EXPECT_LE(pane.rowsLaidOut, 3 * pane.shownRows());
+}
+
 // The window's events may delete the World View while its folders go in,
 // while they open, and once they are open: the move stops there.
 TEST_F(MainTreeReadTest, AWorldViewDeletedWhileItsFoldersOpenStopsTheMove) {
