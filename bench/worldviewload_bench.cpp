@@ -11,6 +11,11 @@
 // - a million folders restored by the program at its start: the most memory
 //   it held meanwhile, per folder, beyond a World View of one folder, and
 //   the longest busy turn of the window meanwhile.
+// - 1,400,000 folders each holding a server, right under the root and as
+//   14,000 folders of a hundred, restored at start-up: the time of one
+//   against the other, which grew with the square of the flat list, the
+//   longest busy turn, the one layout of Qt's that cannot be split, and the
+//   peak memory per item.
 // Every run checks that the tree holds every folder and server entry under
 // its own label, in order.
 
@@ -27,6 +32,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -196,6 +202,41 @@ bool writeWorldView(const QString& path, const QByteArray& utf8) {
     return true;
 }
 
+// What a restore of the World View at `path` took: the most memory the
+// program held meanwhile, in kilobytes (-1 when it was not restored as
+// `check` wants), and the time from its start to the window up with the
+// World View in it; `stalls` measures the window's turns meanwhile.
+struct RestoreFigures {
+    long peakKilobytes = -1;
+    double seconds = 0;
+};
+
+RestoreFigures measureARestore(const QString& home, const QString& path,
+                               const std::function<bool(const QTreeWidget&)>& check,
+                               StallMeter& stalls) {
+    // What earlier runs freed goes back first, so that it does not count
+    // as held.
+    ::malloc_trim(0);
+    resetPeakMemory();
+    RestoreFigures figures;
+    QElapsedTimer timer;
+    const bool restored = restoreInTheProgram(
+        home, path,
+        [&] {
+            stalls.Start();
+            timer.start();
+        },
+        [&](const QTreeWidget& pane) {
+            figures.seconds = timer.nsecsElapsed() / 1e9;
+            // Events that waited behind the last turn count too.
+            QCoreApplication::processEvents();
+            stalls.Stop();
+            return check(pane);
+        });
+    figures.peakKilobytes = restored ? statusKilobytes("VmHWM:") : -1;
+    return figures;
+}
+
 // 200,000 servers restored as the program starts; false when an entry is
 // missing or the program did not start.
 bool restoreAtStartUp() {
@@ -216,22 +257,16 @@ bool restoreAtStartUp() {
     for (int run = 0; run < kRuns && ok; ++run) {
         bare.push_back(bareParse(utf8, elements));
         StallMeter stalls;
-        QElapsedTimer timer;
-        ok = restoreInTheProgram(
+        const RestoreFigures figures = measureARestore(
             home.path(), path,
-            [&] {
-                stalls.Start();
-                timer.start();
-            },
-            [&](const QTreeWidget& pane) {
-                open.push_back(timer.nsecsElapsed() / 1e9);
-                // Events that waited behind the last turn count too.
-                QCoreApplication::processEvents();
-                stalls.Stop();
-                gaps.push_back(stalls.LongestMs());
-                busy.push_back(stalls.LongestBusyMs());
+            [](const QTreeWidget& pane) {
                 return holdsTheWorldView(pane.topLevelItem(0), kServers);
-            });
+            },
+            stalls);
+        ok = figures.peakKilobytes >= 0;
+        open.push_back(figures.seconds);
+        gaps.push_back(stalls.LongestMs());
+        busy.push_back(stalls.LongestBusyMs());
     }
     if (!ok) {
         std::fprintf(stderr, "the World View was not restored whole\n");
@@ -296,26 +331,6 @@ bool holdsTheFolders(const QTreeWidget& pane) {
     return true;
 }
 
-// The most memory the program held while it restored the World View at
-// `path`, in kilobytes, or -1 when it was not restored as `check` wants;
-// `stalls` measures the window's turns meanwhile.
-long peakOfARestore(const QString& home, const QString& path,
-                    const std::function<bool(const QTreeWidget&)>& check, StallMeter& stalls) {
-    // What earlier runs freed goes back first, so that it does not count
-    // as held.
-    ::malloc_trim(0);
-    resetPeakMemory();
-    const bool restored = restoreInTheProgram(
-        home, path, [&stalls] { stalls.Start(); },
-        [&](const QTreeWidget& pane) {
-            // Events that waited behind the last turn count too.
-            QCoreApplication::processEvents();
-            stalls.Stop();
-            return check(pane);
-        });
-    return restored ? statusKilobytes("VmHWM:") : -1;
-}
-
 // The peak memory of a restore of a million folders at start-up, per
 // folder, beyond that of a World View of one folder restored the same way
 // in the same run.
@@ -337,15 +352,17 @@ bool peakMemoryAtAMillionFolders() {
     };
     // The program's first start loads what every later one finds loaded.
     StallMeter unmeasured;
-    if (peakOfARestore(home.path(), small, holdsOne, unmeasured) < 0) {
+    if (measureARestore(home.path(), small, holdsOne, unmeasured).peakKilobytes < 0) {
         return false;
     }
     std::vector<double> perItem;
     std::vector<double> busy;
     for (int run = 0; run < kRuns; ++run) {
         StallMeter stalls;
-        const long baseline = peakOfARestore(home.path(), small, holdsOne, unmeasured);
-        const long peak = peakOfARestore(home.path(), large, holdsTheFolders, stalls);
+        const long baseline =
+            measureARestore(home.path(), small, holdsOne, unmeasured).peakKilobytes;
+        const long peak =
+            measureARestore(home.path(), large, holdsTheFolders, stalls).peakKilobytes;
         if (baseline < 0 || peak < 0) {
             std::fprintf(stderr, "the folders were not restored whole\n");
             return false;
@@ -368,6 +385,215 @@ bool peakMemoryAtAMillionFolders() {
     return true;
 }
 
+// 1,400,000 folders, each holding a server, as a flat list right under the
+// root and as 14,000 folders of a hundred (each holding 99 of them).
+constexpr int kFlatFolders = 1400000;
+constexpr int kNestedSites = 14000;
+constexpr int kLabsPerSite = kFlatFolders / kNestedSites - 1;
+
+QByteArray folderWithServer(const QByteArray& label, int server, const QByteArray& rest = {}) {
+    const QByteArray number = QByteArray::number(server);
+    return "<folder label='" + label + "'><system label='s" + number + "' hostname='h" + number +
+           "'/>" + rest + "</folder>\n";
+}
+
+QByteArray makeFlatFolders() {
+    QByteArray text = "<tree><root label='World View'>\n";
+    for (int folder = 0; folder < kFlatFolders; ++folder) {
+        text += folderWithServer("F" + QByteArray::number(folder), folder);
+    }
+    return text + "</root></tree>\n";
+}
+
+QByteArray makeNestedFolders() {
+    QByteArray text = "<tree><root label='World View'>\n";
+    int server = 0;
+    for (int site = 0; site < kNestedSites; ++site) {
+        QByteArray labs;
+        const int siteServer = server++;
+        for (int lab = 0; lab < kLabsPerSite; ++lab) {
+            labs += folderWithServer("Lab " + QByteArray::number(lab), server++);
+        }
+        text += folderWithServer("Site " + QByteArray::number(site), siteServer, labs);
+    }
+    return text + "</root></tree>\n";
+}
+
+// Whether the folder is open and holds its server first, under its label.
+bool openWithItsServer(const QTreeWidgetItem* folder, const QString& label, int server) {
+    return folder->isExpanded() && folder->text(0) == label && folder->childCount() > 0 &&
+           folder->child(0)->text(0) == QStringLiteral("s%1").arg(server);
+}
+
+bool holdsTheFlatFolders(const QTreeWidget& pane) {
+    const QTreeWidgetItem* root = pane.topLevelItem(0);
+    if (root == nullptr || root->childCount() != kFlatFolders) {
+        return false;
+    }
+    for (int folder = 0; folder < kFlatFolders; ++folder) {
+        if (!openWithItsServer(root->child(folder), QStringLiteral("F%1").arg(folder), folder)) {
+            std::fprintf(stderr, "flat folder %d is not as written\n", folder);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool holdsTheNestedFolders(const QTreeWidget& pane) {
+    const QTreeWidgetItem* root = pane.topLevelItem(0);
+    if (root == nullptr || root->childCount() != kNestedSites) {
+        return false;
+    }
+    int server = 0;
+    for (int site = 0; site < kNestedSites; ++site) {
+        const QTreeWidgetItem* item = root->child(site);
+        if (!openWithItsServer(item, QStringLiteral("Site %1").arg(site), server++) ||
+            item->childCount() != kLabsPerSite + 1) {
+            std::fprintf(stderr, "site %d is not as written\n", site);
+            return false;
+        }
+        for (int lab = 0; lab < kLabsPerSite; ++lab) {
+            if (!openWithItsServer(item->child(lab + 1), QStringLiteral("Lab %1").arg(lab),
+                                   server++)) {
+                std::fprintf(stderr, "site %d's lab %d is not as written\n", site, lab);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// One call of Qt's that no fill can split: the layout of every row shown,
+// which the flat folders need once the top item opens over them. Its time
+// for the flat folders, each already open, in a shown tree of their items
+// alone, laid out as the fill lays them out.
+double qtLayoutOfTheFlatFolders() {
+    QTreeWidget pane;
+    pane.resize(400, 600);
+    pane.setUniformRowHeights(true);
+    pane.show();
+    QCoreApplication::processEvents();
+    auto* top = new QTreeWidgetItem(QStringList(QStringLiteral("World View")));
+    pane.addTopLevelItem(top);
+    QCoreApplication::processEvents();
+    QList<QTreeWidgetItem*> folders;
+    folders.reserve(kFlatFolders);
+    for (int folder = 0; folder < kFlatFolders; ++folder) {
+        auto* item = new QTreeWidgetItem(QStringList(QStringLiteral("F%1").arg(folder)));
+        item->addChild(new QTreeWidgetItem(QStringList(QStringLiteral("s%1").arg(folder))));
+        folders.append(item);
+    }
+    top->addChildren(folders);
+    const QModelIndex topIndex = pane.model()->index(0, 0);
+    for (int folder = 0; folder < kFlatFolders; ++folder) {
+        pane.expand(pane.model()->index(folder, 0, topIndex));
+    }
+    pane.expandRecursively(topIndex, 0);
+    QElapsedTimer timer;
+    timer.start();
+    pane.doItemsLayout();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    // Every row laid out, one a scroll step: the folders and their servers.
+    const int rows = pane.verticalScrollBar()->maximum() + pane.verticalScrollBar()->pageStep();
+    if (rows < 2 * kFlatFolders) {
+        std::fprintf(stderr, "Qt laid out %d rows of the flat folders\n", rows);
+        return -1;
+    }
+    return ms;
+}
+
+// The flat folders against the same folders in folders of a hundred, each
+// restored at start-up: the time to the window up with them in it, the
+// longest busy turn meanwhile, and the peak memory per item beyond a World
+// View of one folder.
+bool flatAgainstNestedFolders() {
+    constexpr int kItems = 2 * kFlatFolders;
+    QTemporaryDir home;
+    UseOwnHome(home.path());
+    const QString flat = home.filePath(QStringLiteral("flat.zwv"));
+    const QString nested = home.filePath(QStringLiteral("nested.zwv"));
+    const QString small = home.filePath(QStringLiteral("one.zwv"));
+    const QByteArray flatText = makeFlatFolders();
+    if (!writeWorldView(flat, flatText) || !writeWorldView(nested, makeNestedFolders()) ||
+        !writeWorldView(small,
+                        "<tree><root label='World View'><folder label='Lab'></folder>"
+                        "</root></tree>\n")) {
+        return false;
+    }
+    const auto holdsOne = [](const QTreeWidget& pane) {
+        return pane.topLevelItem(0) != nullptr && pane.topLevelItem(0)->childCount() == 1;
+    };
+    struct Shape {
+        const char* name;
+        QString path;
+        std::function<bool(const QTreeWidget&)> check;
+        std::vector<double> seconds;
+        std::vector<double> busy;
+        std::vector<double> perItem;
+    };
+    Shape shapes[] = {{"flat", flat, holdsTheFlatFolders, {}, {}, {}},
+                      {"nested", nested, holdsTheNestedFolders, {}, {}, {}}};
+    StallMeter unmeasured;
+    if (measureARestore(home.path(), small, holdsOne, unmeasured).peakKilobytes < 0) {
+        return false;
+    }
+    for (int run = 0; run < kRuns; ++run) {
+        for (Shape& shape : shapes) {
+            const long baseline =
+                measureARestore(home.path(), small, holdsOne, unmeasured).peakKilobytes;
+            StallMeter stalls;
+            const RestoreFigures figures =
+                measureARestore(home.path(), shape.path, shape.check, stalls);
+            if (figures.peakKilobytes < 0 || baseline < 0) {
+                std::fprintf(stderr, "the %s folders were not restored whole\n", shape.name);
+                return false;
+            }
+            shape.seconds.push_back(figures.seconds);
+            shape.busy.push_back(stalls.LongestBusyMs());
+            shape.perItem.push_back(static_cast<double>(figures.peakKilobytes - baseline) / kItems);
+        }
+    }
+    std::vector<double> layout;
+    for (int run = 0; run < kRuns; ++run) {
+        layout.push_back(qtLayoutOfTheFlatFolders());
+        if (layout.back() < 0) {
+            return false;
+        }
+    }
+    const Shape& flatShape = shapes[0];
+    const Shape& nestedShape = shapes[1];
+    printMachineLoad();
+    std::printf(
+        "World View: %d folders each holding a server, %.1f MB flat, restored at start-up as a "
+        "flat list and as %d folders of %d, every folder, server and label checked and every "
+        "folder open\n",
+        kFlatFolders, flatText.size() / 1e6, kNestedSites, kLabsPerSite + 1);
+    std::printf("flat folders restored:   %.2f s (median of %d)\n", median(flatShape.seconds),
+                kRuns);
+    std::printf("nested folders restored: %.2f s (median of %d)\n", median(nestedShape.seconds),
+                kRuns);
+    std::printf("flat to nested time ratio: %.2f (goal: 3 or less)\n",
+                median(flatShape.seconds) / median(nestedShape.seconds));
+    std::printf(
+        "longest busy turn, nested: %.1f ms of UI-thread processor time (goal: < 50; median of "
+        "%d)\n",
+        median(nestedShape.busy), kRuns);
+    std::printf(
+        "longest busy turn, flat: %.1f ms of UI-thread processor time (median of %d): the longer "
+        "of Qt's layout of the flat folders (below) and the right-hand list of the root's "
+        "folders, filled after the World View is in\n",
+        median(flatShape.busy), kRuns);
+    std::printf(
+        "Qt's layout of %d open folders under an opened top item (QTreeView::doItemsLayout, one "
+        "call that cannot be split): %.1f ms (median of %d)\n",
+        kFlatFolders, median(layout), kRuns);
+    std::printf(
+        "peak memory per World View item, flat: %.2f KB, nested: %.2f KB (goal: under 1 KB; "
+        "median of %d, beyond a World View of one folder)\n",
+        median(flatShape.perItem), median(nestedShape.perItem), kRuns);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -378,5 +604,6 @@ int main(int argc, char** argv) {
     const bool read = readIntoTheTree();
     const bool restored = restoreAtStartUp();
     const bool peak = peakMemoryAtAMillionFolders();
-    return read && restored && peak ? 0 : 1;
+    const bool shapes = flatAgainstNestedFolders();
+    return read && restored && peak && shapes ? 0 : 1;
 }

@@ -242,6 +242,11 @@ bool CActionInterpreter::onUi(const std::function<void()>& work) {
         kWarningLog(u"CActionInterpreter: a window call of an abandoned action worker refused.\n");
         return false;
     }
+    // A World View going in is half moved in: the script finds it whole.
+    if (!m_app.Tree().AwaitFillEnd([this] { return m_app.IsAbortedThread(); })) {
+        kDebugLog(u"CActionInterpreter: stopped while the World View went in.\n");
+        return false;
+    }
     return m_app.Bridge().Call([&work] {
         work();
         return qintptr{0};

@@ -1,5 +1,6 @@
 #include "frame/mainframe.h"
 
+#include "tree/asidework.h"
 #include "tree/leftview.h"
 
 #include "frame/animatectrl.h"
@@ -412,6 +413,9 @@ void CMainFrame::runExitSequence() {
     // Whatever still loads or downloads ends with the window: a reply that
     // never ends must not keep the program reading after it was closed.
     m_site.RaiseCancelFlag();
+    // A World View going in is nobody's yet: the one shown before comes
+    // back, and the exit acts on it, with the user's changes.
+    m_site.Tree().EndFill(ExitStopReason());
     m_site.SetUp(false);
     KillRefreshTimer();
     if (CBrowserView* browser = GetBrowserView()) {

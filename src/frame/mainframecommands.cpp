@@ -78,6 +78,10 @@ constexpr int kEditCommands[] = {57634, 57635, kPasteCommand};
 constexpr int kFocusedEditCommands[] = {57634, 57635, 57637, 57642, 57643};
 // Commands the pane carries out after which the right-hand side changes.
 constexpr int kTreePaneRebuildCommands[] = {32779, 32774, 32775};
+// New Server or New Folder, whichever the selected item takes.
+constexpr int kNewItemCommand = 32793;
+// New, Open, Save and Save As of the World View.
+constexpr int kWorldViewFileCommands[] = {32796, 32864, 32866, 32862, 32819, 32852, 32859, 32861};
 
 template <std::size_t N>
 bool isOneOf(int commandId, const int (&ids)[N]) {
@@ -114,12 +118,32 @@ QString textWithoutAmpersands(const QAction* action) {
 }  // namespace
 
 bool CMainFrame::OnCommand(int commandId) {
+    if (waitsForWorldViewFill(commandId)) {
+        kDebugLog(u"CMainFrame: command %d waits until the World View has gone in\n", commandId);
+        return true;
+    }
     // The grid's server menu commands go to the view first.
     CMyView* view = commandView();
     if (view != nullptr && view->OnServerCommand(commandId)) {
         return true;
     }
     return RunCommandHandler(commandHandlerOf(commandId));
+}
+
+bool CMainFrame::waitsForWorldViewFill(int commandId) {
+    if (!m_site.Tree().IsFilling()) {
+        return false;
+    }
+    if (isOneOf(commandId, kWorldViewFileCommands)) {
+        return true;
+    }
+    const bool toTreePane =
+        isOneOf(commandId, kTreePaneCommands) || isOneOf(commandId, kTreePaneRebuildCommands) ||
+        commandId == kNewItemCommand ||
+        (commandId >= kFirstTreeMenuCommand && commandId <= kLastTreeMenuCommand) ||
+        (GetFocusPane() == kWorldViewPane && isOneOf(commandId, kEditCommands));
+    const CLeftView* pane = GetLeftView();
+    return toTreePane && pane != nullptr && pane->WaitsForFill(commandId);
 }
 
 bool CMainFrame::HasCommandHandler(int commandId) {
@@ -184,7 +208,7 @@ CommandHandler CMainFrame::frameHandlerOf(int commandId) {
         };
     }
     switch (commandId) {
-        case 32793:
+        case kNewItemCommand:
             return [this] {
                 CMyTree& tree = m_site.Tree();
                 const CMyItem* record = tree.GetMyItem(tree.GetSelectedItem());
@@ -257,6 +281,10 @@ CommandHandler CMainFrame::frameHandlerOf(int commandId) {
 }
 
 void CMainFrame::UpdateCommandUI(int commandId, CCmdUI& state, bool inActionsMenu) {
+    if (waitsForWorldViewFill(commandId)) {
+        state.enabled = false;
+        return;
+    }
     CMyTree& tree = m_site.Tree();
     QTreeWidgetItem* selected = tree.GetSelectedItem();
     const CMyItem* record = tree.GetMyItem(selected);

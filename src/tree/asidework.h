@@ -34,10 +34,17 @@ inline bool ReadStopAsked() {
     return WireServices().CancelFlag() != 0;
 }
 
-// Why a read of a World View that the cancel flag ended stopped: the
-// program's exit, or Stop (or another cancel of the work under way).
+// Why a read of a World View stopped: the program's exit, or Stop (or
+// another cancel of the work under way).
+inline QString ExitStopReason() {
+    return QStringLiteral("stopped, the program is closing");
+}
+inline QString CancelStopReason() {
+    return QStringLiteral("stopped, the work under way was cancelled");
+}
+
+// Why a read of a World View that the cancel flag ended stopped.
 inline QString ReadStopReason() {
     const bool exiting = HaveUiServices() && UiServices().Bridge().IsExiting();
-    return exiting ? QStringLiteral("stopped, the program is closing")
-                   : QStringLiteral("stopped, the work under way was cancelled");
+    return exiting ? ExitStopReason() : CancelStopReason();
 }

@@ -564,7 +564,18 @@ bool CLeftView::BuildPopupMenu(QMenu& menu, QTreeWidgetItem* item, QListWidget* 
         menu.addAction(TranslatedResourceString(507))->setData(static_cast<unsigned>(kDebug));
         addDebugLine(debugList, QStringLiteral(" [X] Debug"));
     }
+    greyWhatWaitsForFill(menu);
     return true;
+}
+
+void CLeftView::greyWhatWaitsForFill(const QMenu& menu) const {
+    for (QAction* action : menu.actions()) {
+        if (const QMenu* submenu = action->menu<QMenu*>()) {
+            greyWhatWaitsForFill(*submenu);
+        } else if (WaitsForFill(static_cast<int>(action->data().toUInt()))) {
+            action->setEnabled(false);
+        }
+    }
 }
 
 bool CLeftView::BuildSelectionMenu(QMenu& menu) {

@@ -101,6 +101,9 @@ public:
     bool OnCommand(int commandId);
     // Whether the command applies to the target item now.
     bool IsCommandEnabled(int commandId);
+    // Whether the command would change the World View while one goes in:
+    // it waits until the World View is in.
+    bool WaitsForFill(int commandId) const;
 
     void NewServer(QTreeWidgetItem* item, const QString& descriptor);
     void NewFolder(QTreeWidgetItem* item, const QString& name);
@@ -181,6 +184,9 @@ private:
                       QTreeWidgetItem*& after) const;
     void onDeleteKey();
     bool canRename(QTreeWidgetItem* item) const;
+    // Greys the menu's commands (its submenus' too) that wait for the
+    // World View going in.
+    void greyWhatWaitsForFill(const QMenu& menu) const;
     // The server copies a file object to the target path; a name with control
     // characters is refused before anything is sent.
     void postCopyObject(const QString& sourcePath, const QString& targetPath);

@@ -52,7 +52,17 @@ void pumpMessages() {
 
 }  // namespace
 
+bool CLeftView::WaitsForFill(int commandId) const {
+    // A World View half moved in is shown, not yet the user's: only what
+    // leaves it as it is goes on.
+    return m_tree.IsFilling() && commandId != kHelp && commandId != kNewWindow &&
+           commandId != kEditCopy;
+}
+
 bool CLeftView::IsCommandEnabled(int commandId) {
+    if (WaitsForFill(commandId)) {
+        return false;
+    }
     QTreeWidgetItem* item = commandItem(nullptr);
     const CMyItem* record = recordOf(item);
     const int kind = record != nullptr ? record->ItemType : 0;
@@ -83,6 +93,10 @@ bool CLeftView::IsCommandEnabled(int commandId) {
 }
 
 bool CLeftView::OnCommand(int commandId) {
+    if (WaitsForFill(commandId)) {
+        kDebugLog(u"CLeftView: command %d waits until the World View has gone in\n", commandId);
+        return true;
+    }
     if (commandId >= kFirstXmlCommand && commandId <= kLastXmlCommand) {
         QTreeWidgetItem* target = GetTargetItem();
         if (target != nullptr && (target != m_tree.GetLastSelection() || m_menuSelected)) {

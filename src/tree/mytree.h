@@ -24,8 +24,10 @@
 #include <QTreeWidget>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <variant>
 #include <vector>
 
@@ -159,6 +161,19 @@ public:
     void ClearModified();
     bool IsModified() const { return m_modified; }
     bool IsBuilding() const { return m_building; }
+    // Whether a World View is being read and moved in in place of the
+    // tree's items (ReplaceFromXML and the like). Meanwhile the tree is
+    // half moved in: what would change or write it waits for the fill's
+    // end, or ends the fill first.
+    bool IsFilling() const { return m_fill != nullptr; }
+    // Ends the World View fill under way, if any, there and then: the World
+    // View shown before comes back as it was, its selection too, and the
+    // fill says it was stopped, and why.
+    void EndFill(const QString& reason);
+    // Off the UI thread: waits until no World View fill is under way, or
+    // until `stop` says so (asked every few tens of milliseconds); false
+    // when it stopped.
+    bool AwaitFillEnd(const std::function<bool()>& stop) const;
     // Whether a text or a reply is being read into the tree.
     bool IsReading() const { return m_building || m_reply != nullptr; }
 
@@ -296,11 +311,6 @@ private:
     int startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone done);
     // A World View's text, or where its bytes come from.
     using WholeDocument = std::variant<QString, CAsideSource>;
-    // Reads a whole document into the root level, parsed (a text prepared
-    // first) on threads of their own while its items are read in turns;
-    // with `pumps`, the window's events run before each turn. True when it
-    // was read whole.
-    bool readParsedAside(WholeDocument document, bool pumps);
     // Starts the parse of a whole document on a thread of its own. A text is
     // prepared first, aside too while the window's events run when `pumps`.
     static std::unique_ptr<CAsideTreeParse> startParseAside(WholeDocument document, bool pumps);
@@ -309,23 +319,11 @@ private:
     static void logTextToRead(const QByteArray& utf8, quint32 address);
     // What ReplaceFromXML, ReplaceFromUtf8 and ReplaceFromSource do.
     int replaceFrom(WholeDocument document);
-    // Moves the scratch control's top-level items, and all below them, to
-    // the end of the top level in turns of the event loop; they open as
-    // they were. False once a stop (the cancel flag) was seen between two
-    // turns.
-    bool fillFromScratch(QTreeWidget& scratch);
-    // Whether a fill goes on: the program's own tree lets the window's
-    // events run once a turn's time is up (`always`: now), and a stop (the
-    // exit, Stop) is seen then.
-    using FillGoesOn = std::function<bool(bool always)>;
-    // Moves the scratch control's first top-level item in, its children a
-    // slice at a time under it while it is closed, and opens it; false
-    // once a stop was seen.
-    bool moveTopItemIn(QTreeWidget& scratch, const FillGoesOn& goesOn);
-    // Opens the top item, then its children as they were from the first
-    // down, and has the view find them again from the last up, as many as
-    // a turn has time for; false once a stop was seen.
-    bool openInTurns(QTreeWidgetItem* top, const FillGoesOn& goesOn);
+    // The element an item of the kind is written as; empty for what
+    // servers supplied, which is never written.
+    static QString writtenElement(int kind);
+    // Tells the threads that wait for it whether a fill is under way.
+    void markFill(bool underWay);
     // One element event of the read whose build is current.
     void readStart(const CTreeEvent& event, const QByteArray& block);
     void readEnd(const CTreeEvent& event);
@@ -361,6 +359,15 @@ private:
     // Elements whose start may move the current parent and whose end moves
     // it back.
     static bool IsNestingElement(int kind);
+
+    // A World View read and moved in in place of the tree's items
+    // (mytreefill.cpp).
+    class Fill;
+    Fill* m_fill = nullptr;
+    // Whether a fill is under way, for the threads that wait for its end.
+    mutable std::mutex m_fillMarkLock;
+    mutable std::condition_variable m_fillEnded;
+    bool m_fillMarked = false;
 
     QPointer<QTreeWidget> m_tree;
     CTreeHost* m_host = nullptr;

@@ -6,6 +6,7 @@
 #include "net/xmltext.h"
 #include "tree/asidetreeparse.h"
 #include "tree/asidework.h"
+#include "tree/itemdisposer.h"
 #include "tree/mytree.h"
 #include "tree/treenode.h"
 
@@ -114,41 +115,6 @@ std::unique_ptr<CAsideTreeParse> CMyTree::startParseAside(WholeDocument document
                          : PreparedText(std::move(xml));
     logTextToRead(text, 0);
     return std::make_unique<CAsideTreeParse>(TextSource(std::move(text)));
-}
-
-bool CMyTree::readParsedAside(WholeDocument document, bool pumps) {
-    bool finished = false;
-    bool whole = false;
-    const auto done = [&](QTreeWidgetItem*, bool read) {
-        finished = true;
-        whole = read;
-    };
-    // Its events are read as a reply's are, as they come. The parse's
-    // thread holds the document's last reference, and frees it there.
-    const std::unique_ptr<CAsideTreeParse> parse = startParseAside(std::move(document), pumps);
-    if (BeginReply(RootLevel(), done, {}) == 0) {
-        return false;
-    }
-    m_reply->turnsDrivenByCaller = true;
-    bool parsed = false;
-    while (!finished) {
-        if (pumps) {
-            WireServices().PumpMessagesNow();
-        }
-        if (!parsed && m_reply != nullptr) {
-            // Not long: the window's events wait meanwhile.
-            constexpr std::chrono::milliseconds kWaitForEvents{5};
-            std::vector<QByteArray> blocks = parse->Take(kWaitForEvents, parsed);
-            m_reply->Push(blocks);
-            if (parsed) {
-                m_reply->EndOfReply();
-            }
-        }
-        if (m_reply != nullptr) {
-            runTurn(*m_reply, false);
-        }
-    }
-    return whole;
 }
 
 int CMyTree::BeginReply(QTreeWidgetItem* parent, SlicesDone done, CTreeRead::Shown shown) {
@@ -389,7 +355,10 @@ bool CMyTree::findHeldAgain(CTreeRead& read) {
 void CMyTree::endRead(CTreeRead& read, bool whole) {
     QTreeWidgetItem* parent = readParent(read);
     if (parent != nullptr && !whole) {
-        qDeleteAll(parent->takeChildren());
+        // What the read brought goes aside: a World View read a million
+        // items far held the window, and the program's exit, while they
+        // were deleted.
+        CItemDisposer::Instance().Dispose(parent->takeChildren());
         parent->addChildren(read.previousChildren);
         read.previousChildren.clear();
         for (int i = 0; i < parent->childCount(); ++i) {

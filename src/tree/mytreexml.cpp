@@ -8,17 +8,13 @@
 #include "platform/paths.h"
 #include "settings/uithreadcall.h"
 #include "tree/asidetreeparse.h"
-#include "tree/asidework.h"
 #include "tree/itemattributes.h"
 #include "tree/mytree.h"
 #include "tree/treehost.h"
 #include "tree/treenode.h"
 #include "tree/xmlnumbers.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QScopeGuard>
-#include <QScopedValueRollback>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -46,21 +42,6 @@ QString AttributeText(const QString& text) {
         }
     }
     return escaped;
-}
-
-// The element an item of the kind is written as; empty for what servers
-// supplied, which is never written.
-QString WrittenElement(int kind) {
-    switch (kind) {
-        case kKindRoot:
-            return QStringLiteral("root");
-        case kKindFolder:
-            return QStringLiteral("folder");
-        case kKindSystem:
-            return QStringLiteral("system");
-        default:
-            return {};
-    }
 }
 
 QChar WrittenServerType(QChar type) {
@@ -384,193 +365,17 @@ int CMyTree::ReplaceFromSource(CAsideSource source) {
     return replaceFrom(std::move(source));
 }
 
-int CMyTree::replaceFrom(WholeDocument document) {
-    if (m_tree == nullptr || m_building) {
-        return 0;
+QString CMyTree::writtenElement(int kind) {
+    switch (kind) {
+        case kKindRoot:
+            return QStringLiteral("root");
+        case kKindFolder:
+            return QStringLiteral("folder");
+        case kKindSystem:
+            return QStringLiteral("system");
+        default:
+            return {};
     }
-    const CAsideSource* source = std::get_if<CAsideSource>(&document);
-    const std::function<QString()> refusal = source != nullptr ? source->refusal : nullptr;
-    m_parseError.clear();
-    QTreeWidget scratchControl;
-    CMyTree scratch;
-    scratch.AttachTreeCtrl(&scratchControl);
-    scratch.m_holdsOnly = true;
-    // Meanwhile the tree counts as being built, so no other text is read
-    // into it.
-    m_building = true;
-    scratch.SetTurnTime(m_turnTime);
-    const bool read = scratch.readParsedAside(std::move(document), m_mainTree);
-    m_building = false;
-    // A read the cancel flag ended was not refused: the log says why it
-    // stopped. A source that could not hand on its document says why
-    // before the parser, which saw only that it broke off.
-    const QString refused = refusal ? refusal() : QString();
-    if (!read || !refused.isEmpty()) {
-        m_parseError = WireServices().CancelFlag() != 0 ? ReadStopReason()
-                       : !refused.isEmpty()             ? refused
-                                                        : scratch.GetParseError();
-        kWarningLog(u"World View not read: %s", m_parseError);
-        return 0;
-    }
-    // Saving writes back the whole top level, so it may hold only what is written.
-    for (int i = 0; i < scratchControl.topLevelItemCount(); ++i) {
-        const CTreeNode* top = CTreeNode::NodeOf(scratchControl.topLevelItem(i));
-        if (top == nullptr || WrittenElement(top->kind()).isEmpty()) {
-            m_parseError = kFormat(u"\"%s\" at the top of the tree is not a root, folder or server",
-                                   top != nullptr ? top->label() : QString());
-            kWarningLog(u"World View not read: %s", m_parseError);
-            return 0;
-        }
-    }
-    // The World View shown stays aside until the new one is in: a fill
-    // that the cancel flag stops puts it back.
-    QList<QTreeWidgetItem*> shown;
-    while (m_tree->topLevelItemCount() > 0) {
-        shown.append(m_tree->takeTopLevelItem(0));
-    }
-    m_lastSelectionId = 0;
-    m_countItemId = 0;
-    // Still being built: no other text is read in while the items move.
-    const QScopedValueRollback building(m_building, true);
-    if (!fillFromScratch(scratchControl)) {
-        if (m_tree != nullptr) {
-            m_tree->clear();
-            m_tree->addTopLevelItems(shown);
-            for (QTreeWidgetItem* top : shown) {
-                applyExpansionBelow(top);
-            }
-        } else {
-            qDeleteAll(shown);
-        }
-        m_parseError = ReadStopReason();
-        kWarningLog(u"World View not read: %s", m_parseError);
-        return 0;
-    }
-    qDeleteAll(shown);
-    ClearModified();
-    return 1;
-}
-
-bool CMyTree::fillFromScratch(QTreeWidget& scratch) {
-    kDebugLog(u"Tree: the World View was read; its items go into the tree.\n");
-    QElapsedTimer turn;
-    turn.start();
-    const FillGoesOn goesOn = [this, &turn](bool always) {
-        if (m_mainTree && (always || !turnGoesOn(turn))) {
-            WireServices().PumpMessagesNow();
-            turn.restart();
-        }
-        return WireServices().CancelFlag() == 0 && m_tree != nullptr;
-    };
-    while (scratch.topLevelItemCount() > 0) {
-        if (!moveTopItemIn(scratch, goesOn)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool CMyTree::moveTopItemIn(QTreeWidget& scratch, const FillGoesOn& goesOn) {
-    // The top item's children leave the scratch control one at a time, as
-    // many as a turn has time for: an item that leaves a control walks
-    // through all below it, a million items for all of them at once. Each
-    // leaves from the front of the list, which moves no other.
-    QTreeWidgetItem* from = scratch.topLevelItem(0);
-    QList<QTreeWidgetItem*> children;
-    children.reserve(from->childCount());
-    // What did not go in goes with the fill.
-    qsizetype next = 0;
-    const auto dropRest =
-        qScopeGuard([&children, &next] { qDeleteAll(children.begin() + next, children.end()); });
-    while (from->childCount() > 0) {
-        if (!goesOn(false)) {
-            return false;
-        }
-        children.append(from->takeChild(0));
-    }
-    QTreeWidgetItem* top = scratch.takeTopLevelItem(0);
-    if (!goesOn(true)) {
-        delete top;
-        return false;
-    }
-    m_tree->addTopLevelItem(top);
-    // The children go in under the closed top item a slice at a time,
-    // closed, and what was open below them opens: under a closed item an
-    // opening lays nothing out. Added all at once, a million of them held
-    // the window for one long call. The window's events may delete the top
-    // item meanwhile: the move of its items ends there.
-    while (next < children.size()) {
-        if (!goesOn(false)) {
-            return false;
-        }
-        if (m_tree->indexOfTopLevelItem(top) < 0) {
-            return true;
-        }
-        qsizetype end = next;
-        for (int items = 0; end < children.size() && items < kSliceItems; ++end) {
-            items += 1 + children[end]->childCount();
-        }
-        top->addChildren(children.mid(next, end - next));
-        for (; next < end; ++next) {
-            applyExpansionUnder(children[next]);
-        }
-    }
-    return goesOn(true) && openInTurns(top, goesOn);
-}
-
-bool CMyTree::openInTurns(QTreeWidgetItem* top, const FillGoesOn& goesOn) {
-    const QAbstractItemModel& model = *m_tree->model();
-    // The index of a child of the top item, by its place (an item found by
-    // itself is looked for from the end of its parent's list); none once
-    // the window's events deleted the top item.
-    const auto childIndex = [this, &model, top](int child) {
-        const int row = m_tree->indexOfTopLevelItem(top);
-        return row >= 0 && child >= 0 && child < top->childCount()
-                   ? model.index(child, 0, model.index(row, 0))
-                   : QModelIndex();
-    };
-    // The top item opens with its children closed (the turn before laid
-    // out its arrival), so the view lays out one row for each of them. The
-    // children then open from the first down, as many as a turn has time
-    // for: each lays out its own rows and moves only the closed rows below
-    // it. Opened last, over its open children, the top item laid out every
-    // row in one call, a million for a large World View.
-    ApplyExpansion(top);
-    for (int child = 0;; ++child) {
-        if (!goesOn(false)) {
-            return false;
-        }
-        const QModelIndex index = childIndex(child);
-        if (!index.isValid()) {
-            break;
-        }
-        if (opensAsItWas(top->child(child))) {
-            m_tree->expand(index);
-        }
-    }
-    // The view looks for a row from the one it found last, by now the last
-    // row: the top item's selection and each change of its text afterwards
-    // went through every row on the way up. The view finds the children
-    // again from the last up, as many as a turn has time for, and the top
-    // item last. (A tree that lets no events run lays its rows out once,
-    // later: its openings were only noted, and nothing was looked for.)
-    const bool laidOut = m_mainTree && m_tree->indexOfTopLevelItem(top) >= 0 && top->isExpanded();
-    for (int child = laidOut ? top->childCount() - 1 : -1;; --child) {
-        if (!goesOn(false)) {
-            return false;
-        }
-        const QModelIndex index = childIndex(child);
-        if (!index.isValid()) {
-            break;
-        }
-        m_tree->indexBelow(index);
-    }
-    if (const int row = m_tree->indexOfTopLevelItem(top); laidOut && row >= 0) {
-        m_tree->indexBelow(model.index(row, 0));
-    }
-    // What follows the move (the selection, the right-hand side) starts
-    // a turn of its own too.
-    return goesOn(true);
 }
 
 void CMyTree::WriteXML(QString& out, int depth, QTreeWidgetItem* item) const {
@@ -586,7 +391,7 @@ void CMyTree::WriteXML(QString& out, int depth, QTreeWidgetItem* item) const {
         out += u"</tree>\n";
         return;
     }
-    const QString element = WrittenElement(CTreeNode::KindOf(item));
+    const QString element = writtenElement(CTreeNode::KindOf(item));
     if (element.isEmpty()) {
         return;
     }

@@ -175,7 +175,8 @@ void CTreeDragDrop::BeginDrag(QTreeWidgetItem* item) {
         return;
     }
     const int kind = record->ItemType;
-    bool draggable = kind == kKindFolder || kind == kKindSystem;
+    // A move takes the item out of the World View: not out of one going in.
+    bool draggable = (kind == kKindFolder || kind == kKindSystem) && !m_tree.IsFilling();
     if (kind == kKindComponent || kind == kKindDirectory) {
         const CMyDropInfoList* rules = rulesOf(item);
         draggable = rules != nullptr && rules->Find(record->GetDragType()).IsDraggable();
@@ -212,6 +213,10 @@ void CTreeDragDrop::BeginDrag(QTreeWidgetItem* item) {
 Qt::DropAction CTreeDragDrop::CheckDrop(const QMimeData* data, QTreeWidgetItem* target,
                                         bool& insertBefore, bool onTopEdge) {
     insertBefore = false;
+    if (m_tree.IsFilling()) {
+        kDebugLog(u"LeftView: drop refused while the World View goes in.\n");
+        return Qt::IgnoreAction;
+    }
     if (data == nullptr || !data->hasFormat(kMime)) {
         kDebugLog(u"LeftView: drag ignored (no data on clipboard).\n");
         return Qt::IgnoreAction;

@@ -72,9 +72,8 @@ public:
     bool wokenDuringTurn = false;
     // Dropped while its turn ran events: it ends when the turn returns.
     bool dropped = false;
-    // Its caller's own loop runs every turn, so no turn is scheduled: one
-    // left to a timer would run inside the caller's pump and the loop's own
-    // right after it, with no event between the two.
+    // The World View fill that reads it runs every turn, so no turn is
+    // scheduled: the fill's turns read it among the fill's other work.
     bool turnsDrivenByCaller = false;
     // Deleted nodes counted when the read last looked (CTreeNode::DeletedCount).
     quint64 deletionsSeen = 0;

@@ -200,7 +200,10 @@ int CWorldViewFile::SaveWorldView(bool ask) {
     return 1;
 }
 
-bool CWorldViewFile::writeTree(const QString& path) const {
+bool CWorldViewFile::writeTree(const QString& path) {
+    // A World View half moved in is nobody's: what is written is the one
+    // shown before, which the file belongs to, with the user's changes.
+    m_tree.EndFill(CancelStopReason());
     // A tree without its root would be written as a file that no load accepts.
     if (m_tree.GetRootItem() == nullptr) {
         return false;

@@ -145,9 +145,10 @@ private:
     // the automatic login and the remembered locator.
     void settleLoadedWorldView();
     QString savePath() const;
-    // The declaration and the tree, written atomically; false (the file as it
-    // was) without a root or when the file cannot be written.
-    bool writeTree(const QString& path) const;
+    // The declaration and the tree, written atomically, once a World View
+    // fill under way was ended; false (the file as it was) without a root
+    // or when the file cannot be written.
+    bool writeTree(const QString& path);
     CWorldViewSite& site() const;
 
     CPreferences& m_preferences;

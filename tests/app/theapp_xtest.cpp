@@ -375,32 +375,61 @@ TEST_F(ProgramPipeTest, AnEndWhileAPipeIsReadEndsTheProgramPromptly) {
 }
 
 // A large World View stopped once it was read, while its items go into the
-// tree: the program ends within seconds and the log says why. The items
-// went in in one long call, after which the program went on for minutes.
+// tree: the program ends within seconds, the log says why, and the World
+// View shown before, which the user did not change, leaves no recovery
+// file. The items went in in one long call, after which the program went on
+// for minutes; later the exit wrote the World View half moved in aside.
+// Folders of folders go in, and open, one by one; a flat list of folders
+// opens in one layout of the view's.
 TEST_F(ProgramSignalTest, ASignalWhileALargeWorldViewGoesInEndsTheProgramPromptly) {
     QUILLEX_SKIP_WITHOUT_DESKTOP(false);
     writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.dbg"), "1\n");
-    QByteArray text = "<tree>\n  <root label='World View'>\n";
-    constexpr int kFolders = 1000;
-    for (int folder = 0; folder < kFolders; ++folder) {
-        text += "    <folder label='Site " + QByteArray::number(folder) + "'>\n";
-        for (int lab = 0; lab < 99; ++lab) {
-            text += "      <folder label='Lab " + QByteArray::number(lab) + "'>\n      </folder>\n";
+    const auto foldersOfFolders = [] {
+        QByteArray text;
+        for (int folder = 0; folder < 1000; ++folder) {
+            text += "    <folder label='Site " + QByteArray::number(folder) + "'>\n";
+            for (int lab = 0; lab < 99; ++lab) {
+                text +=
+                    "      <folder label='Lab " + QByteArray::number(lab) + "'>\n      </folder>\n";
+            }
+            text += "    </folder>\n";
         }
-        text += "    </folder>\n";
-    }
-    const QString large = writeFile(QStringLiteral("large.zwv"), text + "  </root>\n</tree>\n");
-    writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.ini"), "ZWV=" + large.toUtf8());
+        return text;
+    };
+    const auto flatFolders = [] {
+        QByteArray text;
+        for (int folder = 0; folder < 100000; ++folder) {
+            const QByteArray number = QByteArray::number(folder);
+            text +=
+                "    <folder label='F" + number + "'><system label='s" + number + "'/></folder>\n";
+        }
+        return text;
+    };
+    const struct {
+        const char* shape;
+        std::function<QByteArray()> folders;
+    } shapes[] = {{"folders of folders", foldersOfFolders}, {"a flat list", flatFolders}};
     const QString log = settingsFolder() + QStringLiteral("/Quillex.log");
-    start({});
-    ASSERT_TRUE(whileRunning([&] { return readFile(log).contains("its items go into the tree"); }))
-        << "the World View never went in";
-    program.Terminate();
-    EXPECT_TRUE(waitInEventLoop([&] { return !program.IsRunning(); }, 5000))
-        << "the program went on";
-    program.Kill();
-    EXPECT_TRUE(readFile(log).contains("World View not read: stopped, the program is closing"))
-        << readFile(log).right(2000).toStdString();
+    const QString recovery = settingsFolder() + QStringLiteral("/Quillex-recovered.zwv");
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.shape);
+        QFile::remove(log);
+        const QString large =
+            writeFile(QStringLiteral("large.zwv"), "<tree>\n  <root label='World View'>\n" +
+                                                       shape.folders() + "  </root>\n</tree>\n");
+        writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.ini"), "ZWV=" + large.toUtf8());
+        start({});
+        ASSERT_TRUE(whileRunning([&] {
+            return readFile(log).contains("its items go into the tree");
+        })) << "the World View never went in";
+        program.Terminate();
+        EXPECT_TRUE(waitInEventLoop([&] { return !program.IsRunning(); }, 5000))
+            << "the program went on";
+        program.Kill();
+        EXPECT_TRUE(readFile(log).contains("World View not read: stopped, the program is closing"))
+            << readFile(log).right(2000).toStdString();
+        EXPECT_FALSE(QFile::exists(recovery)) << readFile(recovery).left(500).toStdString();
+    }
 }
 
 // A signal has nobody to answer a box: a box open at start-up is dismissed,

@@ -1,4 +1,5 @@
 #include "app/appfixture.h"
+#include "frame/cmdui.h"
 #include "frame/mainframe.h"
 #include "support/eventloopwait.h"
 #include "support/fakeloginreplies.h"
@@ -320,6 +321,116 @@ TEST_F(LargeWorldViewTest, ACloseWhileStartUpLoadsItEndsStartUp) {
     EXPECT_EQ(app->Prefs().GetString(QStringLiteral("ZWV")), large);
     EXPECT_TRUE(
         readFile(settingsFolder() + QStringLiteral("/Quillex.ini")).contains(large.toUtf8()));
+}
+
+// The moments of a World View's fill that anything else may come at: while
+// its document is read, the World View shown before still in the pane, and
+// while its items move in, the one shown before set aside.
+struct FillMoment {
+    const char* name;
+    bool itemsMoveIn;
+};
+constexpr FillMoment kFillMoments[] = {{"being read", false}, {"moving in", true}};
+
+// An exit that comes while another World View goes in acts on the World
+// View shown before, which the file and the changes belong to: the World
+// View half moved in was written over that file on Yes.
+TEST_F(LargeWorldViewTest, AnExitWhileAnotherWorldViewGoesInSavesTheOneShownBefore) {
+    for (const FillMoment& moment : kFillMoments) {
+        SCOPED_TRACE(moment.name);
+        newApp();
+        useProgramServices();
+        writeFile(QStringLiteral("views/lab.zwv"), kWorldView);
+        ASSERT_TRUE(app->InitInstance({}));
+        CMyTree& tree = app->Tree();
+        tree.SetTurnTime(std::chrono::milliseconds(0));
+        const QTreeWidgetItem* shown = tree.GetRootItem();
+        tree.AddFolderItem(tree.GetRootItem(), QStringLiteral("Added"));
+        tree.SetModified();
+        boxAnswer = kAnswerYes;
+        boxes.clear();
+        bool closed = false;
+        QTimer closer;
+        closer.setInterval(0);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            const bool moving = tree.GetRootItem() != shown;
+            if (!closed && tree.IsBuilding() && moving == moment.itemsMoveIn) {
+                closed = true;
+                app->MainFrame()->close();
+            }
+        });
+        closer.start();
+        EXPECT_FALSE(app->MainFrame()->OpenWorldViewFile(large));
+        closer.stop();
+        ASSERT_TRUE(closed);
+        const QByteArray saved = readFile(worldView);
+        EXPECT_TRUE(saved.contains("label='Added'")) << saved.toStdString();
+        EXPECT_FALSE(saved.contains("Site 0")) << "the World View half moved in was saved";
+        ASSERT_EQ(boxes.size(), 1U) << "only the save question";
+        EXPECT_EQ(boxes[0].type, kPopupYesNo);
+        EXPECT_EQ(tree.GetRootItem(), shown);
+    }
+}
+
+// While a World View goes in, the commands that would change or write the
+// World View half moved in are not offered, nor carried out from a key;
+// once it is in they are again.
+TEST_F(LargeWorldViewTest, CommandsThatChangeOrWriteTheWorldViewWaitWhileOneGoesIn) {
+    constexpr int kNewWorldView = 32796;
+    constexpr int kSave = 32819;
+    constexpr int kSaveAs = 32859;
+    constexpr int kOpen = 32866;
+    constexpr int kNewServer = 32776;
+    constexpr int kNewFolder = 32773;
+    constexpr int kDeleteFolder = 32775;
+    constexpr int kRenameFolder = 32774;
+    const int waiting[] = {kNewWorldView, kSave,      kSaveAs,       kOpen,
+                           kNewServer,    kNewFolder, kDeleteFolder, kRenameFolder};
+    ASSERT_TRUE(app->InitInstance({}));
+    CMainFrame& frame = *app->MainFrame();
+    CMyTree& tree = app->Tree();
+    tree.SetTurnTime(std::chrono::milliseconds(0));
+    const QTreeWidgetItem* shown = tree.GetRootItem();
+    tree.SetModified();
+    const auto offered = [&frame](int command) {
+        CCmdUI state;
+        frame.UpdateCommandUI(command, state, false);
+        return state.enabled;
+    };
+    QStringList offeredWhileMoving;
+    int itemsWhileMoving = -1;
+    bool looked = false;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QTreeWidgetItem* root = tree.GetRootItem();
+        if (looked || !tree.IsBuilding() || root == shown || root == nullptr ||
+            root->childCount() == 0) {
+            return;
+        }
+        looked = true;
+        for (const int command : waiting) {
+            if (offered(command)) {
+                offeredWhileMoving << QString::number(command);
+            }
+        }
+        tree.SelectItem(root->child(0), false);
+        itemsWhileMoving = root->childCount();
+        frame.OnCommand(kSave);
+        frame.OnCommand(kDeleteFolder);
+        EXPECT_EQ(root->childCount(), itemsWhileMoving);
+    });
+    look.start();
+    ASSERT_TRUE(frame.OpenWorldViewFile(large));
+    look.stop();
+    ASSERT_TRUE(looked);
+    EXPECT_TRUE(offeredWhileMoving.isEmpty()) << offeredWhileMoving.join(u' ').toStdString();
+    EXPECT_EQ(readFile(worldView), kWorldView) << "saved while it went in";
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(tree.GetRootItem()->childCount(), kLargeServers / 100);
+    for (const int command : {kNewWorldView, kOpen, kSaveAs, kNewServer, kNewFolder}) {
+        EXPECT_TRUE(offered(command)) << command << " once the World View is in";
+    }
 }
 
 TEST_F(WorldViewStartupTest, ExitKeepsTheFileWhenTheUserDeclinesToSave) {

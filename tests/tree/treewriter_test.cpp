@@ -1,10 +1,15 @@
 #include "treefixture.h"
 
+#include "support/eventloopwait.h"
+#include "tree/asidework.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -194,7 +199,8 @@ protected:
     }
 
     // The moments of the move into the pane, by what the World View's root
-    // (a new one) shows then: its folders going in, opening, all open.
+    // (a new one) shows then: its folders going in, all in under it still
+    // closed, opening, all open.
     struct Moment {
         const char* name;
         std::function<bool(const QTreeWidgetItem*)> reached;
@@ -208,6 +214,10 @@ protected:
             {"going in",
              [](const QTreeWidgetItem* root) {
                  return root->childCount() > 0 && root->childCount() < kFolders;
+             }},
+            {"in, root still closed",
+             [](const QTreeWidgetItem* root) {
+                 return root->childCount() == kFolders && !root->isExpanded();
              }},
             {"opening",
              [opened](const QTreeWidgetItem* root) {
@@ -259,6 +269,30 @@ TEST_F(MainTreeReadTest, AWorldViewsFoldersOpenWithoutLayingTheWholePaneOutAgain
     EXPECT_TRUE(pane.visualItemRect(closed->child(0)).isEmpty());
 }
 
+// A flat list of folders at one level, each holding a server: opened one
+// by one, each opening moved every row below it, a flat million folders
+// for hours. They open before their root, which lays out their rows once.
+TEST_F(MainTreeReadTest, AFlatListOfFoldersOpensWithoutMovingTheRowsBelowEach) {
+    constexpr int kFlat = 3000;
+    QString text = u"<tree><root label='W'>"_qs;
+    for (int folder = 0; folder < kFlat; ++folder) {
+        text += u"<folder label='f%1'><system label='s%1'/></folder>"_qs.arg(folder);
+    }
+    ASSERT_EQ(mainTree.ReplaceFromXML(text + u"</root></tree>"_qs), 1);
+    QCoreApplication::processEvents();
+    pane.endTurn();
+
+    const QTreeWidgetItem* root = pane.topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->childCount(), kFlat);
+    EXPECT_TRUE(root->isExpanded());
+    for (int folder = 0; folder < kFlat; ++folder) {
+        ASSERT_TRUE(root->child(folder)->isExpanded()) << folder;
+    }
+    EXPECT_EQ(pane.shownRows(), 1 + 2 * kFlat);
+    EXPECT_LE(pane.rowsLaidOut, 3 * pane.shownRows());
+}
+
 // The window's events may delete the World View while its folders go in,
 // while they open, and once they are open: the move stops there.
 TEST_F(MainTreeReadTest, AWorldViewDeletedWhileItsFoldersOpenStopsTheMove) {
@@ -278,42 +312,120 @@ TEST_F(MainTreeReadTest, AWorldViewDeletedWhileItsFoldersOpenStopsTheMove) {
     }
 }
 
-// A stop (Stop, the program's exit) between two turns of the move ends it
-// there: the World View shown before comes back, and the read says it
+// A stop (Stop, the program's exit) or the end of the fill asked for (a
+// save, the exit) between two turns of the move ends it there: the World
+// View shown before comes back, with its selection, and the read says it
 // stopped. The move went on to its end, a large World View's for minutes
-// after the program was told to end. The same read made again afterwards
-// brings the whole World View in, its folders open.
+// after the program was told to end, and the selection was lost. The same
+// read made again afterwards brings the whole World View in, its folders
+// open.
 TEST_F(MainTreeReadTest, AStopWhileTheFoldersGoInPutsTheWorldViewShownBack) {
+    const struct {
+        const char* how;
+        std::function<void()> stop;
+    } ways[] = {
+        {"the cancel flag", [this] { services.cancelFlag = 1; }},
+        {"the fill ended", [this] { mainTree.EndFill(CancelStopReason()); }},
+    };
+    for (const auto& way : ways) {
+        for (const Moment& moment : moments()) {
+            SCOPED_TRACE(std::string(way.how) + ", " + moment.name);
+            pane.clear();
+            QTreeWidgetItem* before = mainTree.AddRootItem(u"Before"_qs);
+            QTreeWidgetItem* selected = mainTree.AddFolderItem(before, u"Selected"_qs);
+            ASSERT_EQ(mainTree.SelectItem(selected, true), 1);
+            bool stopped = false;
+            onEvents = [&] {
+                if (const QTreeWidgetItem* root = movingRoot();
+                    !stopped && root != nullptr && moment.reached(root)) {
+                    way.stop();
+                    stopped = true;
+                }
+            };
+            EXPECT_EQ(mainTree.ReplaceFromXML(worldView()), 0);
+            services.cancelFlag = 0;
+            EXPECT_TRUE(stopped);
+            EXPECT_FALSE(mainTree.IsFilling());
+            EXPECT_TRUE(mainTree.GetParseError().startsWith(u"stopped"))
+                << mainTree.GetParseError().toStdString();
+            ASSERT_EQ(pane.topLevelItemCount(), 1);
+            EXPECT_EQ(pane.topLevelItem(0), before);
+            EXPECT_TRUE(before->isExpanded());
+            EXPECT_EQ(mainTree.GetLastSelection(), selected);
+            EXPECT_EQ(pane.currentItem(), selected);
+
+            onEvents = nullptr;
+            ASSERT_EQ(mainTree.ReplaceFromXML(worldView()), 1) << "the read after the stop";
+            EXPECT_FALSE(mainTree.IsBuilding());
+            ASSERT_EQ(pane.topLevelItemCount(), 1);
+            const QTreeWidgetItem* root = pane.topLevelItem(0);
+            EXPECT_EQ(CTreeNode::NodeOf(root)->label(), u"W");
+            ASSERT_EQ(root->childCount(), kFolders);
+            EXPECT_TRUE(root->isExpanded());
+            const QTreeWidgetItem* last = root->child(kFolders - 1);
+            EXPECT_TRUE(last->isExpanded());
+            EXPECT_EQ(last->childCount(), kServers);
+        }
+    }
+}
+
+// A dialog opened while a World View goes in runs an event loop of its
+// own until it closes: the fill goes on and ends meanwhile. It went on only
+// once the dialog had closed, the pane empty until then.
+TEST_F(MainTreeReadTest, AWorldViewGoesInWhileADialogOpenedMeanwhileRuns) {
     for (const Moment& moment : moments()) {
         SCOPED_TRACE(moment.name);
-        pane.clear();
-        mainTree.AddRootItem(u"Before"_qs);
+        bool dialogRan = false;
+        bool inWhileItRan = false;
         onEvents = [&] {
             if (const QTreeWidgetItem* root = movingRoot();
-                root != nullptr && moment.reached(root)) {
-                services.cancelFlag = 1;
+                !dialogRan && root != nullptr && moment.reached(root)) {
+                dialogRan = true;
+                inWhileItRan = waitInEventLoop([&] { return !mainTree.IsBuilding(); });
             }
         };
-        EXPECT_EQ(mainTree.ReplaceFromXML(worldView()), 0);
-        services.cancelFlag = 0;
-        EXPECT_TRUE(mainTree.GetParseError().startsWith(u"stopped"))
-            << mainTree.GetParseError().toStdString();
-        ASSERT_EQ(pane.topLevelItemCount(), 1);
-        EXPECT_EQ(CTreeNode::NodeOf(pane.topLevelItem(0))->label(), u"Before");
-        EXPECT_TRUE(pane.topLevelItem(0)->isExpanded());
-
-        onEvents = nullptr;
-        ASSERT_EQ(mainTree.ReplaceFromXML(worldView()), 1) << "the read after the stop";
-        EXPECT_FALSE(mainTree.IsBuilding());
-        ASSERT_EQ(pane.topLevelItemCount(), 1);
+        EXPECT_EQ(mainTree.ReplaceFromXML(worldView()), 1);
+        EXPECT_TRUE(dialogRan);
+        EXPECT_TRUE(inWhileItRan);
         const QTreeWidgetItem* root = pane.topLevelItem(0);
-        EXPECT_EQ(CTreeNode::NodeOf(root)->label(), u"W");
-        ASSERT_EQ(root->childCount(), kFolders);
-        EXPECT_TRUE(root->isExpanded());
-        const QTreeWidgetItem* last = root->child(kFolders - 1);
-        EXPECT_TRUE(last->isExpanded());
-        EXPECT_EQ(last->childCount(), kServers);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->childCount(), kFolders);
+        EXPECT_TRUE(root->child(kFolders - 1)->isExpanded());
     }
+}
+
+// A thread that must find the World View whole (a script's) waits while
+// one goes in, and goes on once it is in, or once it is told to stop.
+TEST_F(MainTreeReadTest, AThreadWaitsWhileAWorldViewGoesIn) {
+    std::atomic<bool> returned{false};
+    std::atomic<bool> stop{false};
+    bool waitedOn = true;
+    std::thread waiter;
+    std::thread stopped;
+    int turnsWaited = 0;
+    onEvents = [&] {
+        if (!mainTree.IsFilling()) {
+            return;
+        }
+        if (!waiter.joinable()) {
+            waiter = std::thread([&] {
+                mainTree.AwaitFillEnd({});
+                returned = true;
+            });
+            stopped =
+                std::thread([&] { waitedOn = mainTree.AwaitFillEnd([&] { return stop.load(); }); });
+            stop = true;
+        }
+        EXPECT_FALSE(returned) << "while the World View goes in";
+        ++turnsWaited;
+    };
+    ASSERT_EQ(mainTree.ReplaceFromXML(worldView()), 1);
+    ASSERT_TRUE(waiter.joinable());
+    waiter.join();
+    stopped.join();
+    EXPECT_TRUE(returned);
+    EXPECT_GT(turnsWaited, 1);
+    EXPECT_FALSE(waitedOn) << "told to stop";
 }
 
 // Nesting is bounded when read, so a saved World View is written, read back
