@@ -49,11 +49,7 @@ protected:
     // Starts the program; `watch` runs at every turn of its event loop while
     // the start-up fill goes on and after, until it says it is done.
     void startWatching(const std::function<bool()>& watch) {
-        app = std::make_unique<CTheApp>();
-        app->Popups().SetPresenter([this](QWidget*, const QString&, const QString& text, int) {
-            boxes << text;
-            return 1;
-        });
+        newProgram();
         app->Tree().SetTurnTime(std::chrono::milliseconds(0));
         QTimer watcher;
         watcher.setInterval(20);
