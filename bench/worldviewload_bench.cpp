@@ -331,6 +331,21 @@ bool holdsTheFolders(const QTreeWidget& pane) {
     return true;
 }
 
+// A World View of one folder in the home, the baseline of the peaks; its
+// path, empty when it could not be written.
+QString writeOneFolder(const QTemporaryDir& home) {
+    const QString path = home.filePath(QStringLiteral("one.zwv"));
+    return writeWorldView(path,
+                          "<tree><root label='World View'><folder label='Lab'></folder>"
+                          "</root></tree>\n")
+               ? path
+               : QString();
+}
+
+bool holdsOneFolder(const QTreeWidget& pane) {
+    return pane.topLevelItem(0) != nullptr && pane.topLevelItem(0)->childCount() == 1;
+}
+
 // The peak memory of a restore of a million folders at start-up, per
 // folder, beyond that of a World View of one folder restored the same way
 // in the same run.
@@ -340,19 +355,13 @@ bool peakMemoryAtAMillionFolders() {
     UseOwnHome(home.path());
     const QByteArray utf8 = makeFolderWorldView();
     const QString large = home.filePath(QStringLiteral("folders.zwv"));
-    const QString small = home.filePath(QStringLiteral("one.zwv"));
-    if (!writeWorldView(large, utf8) ||
-        !writeWorldView(small,
-                        "<tree><root label='World View'><folder label='Lab'></folder>"
-                        "</root></tree>\n")) {
+    const QString small = writeOneFolder(home);
+    if (!writeWorldView(large, utf8) || small.isEmpty()) {
         return false;
     }
-    const auto holdsOne = [](const QTreeWidget& pane) {
-        return pane.topLevelItem(0) != nullptr && pane.topLevelItem(0)->childCount() == 1;
-    };
     // The program's first start loads what every later one finds loaded.
     StallMeter unmeasured;
-    if (measureARestore(home.path(), small, holdsOne, unmeasured).peakKilobytes < 0) {
+    if (measureARestore(home.path(), small, holdsOneFolder, unmeasured).peakKilobytes < 0) {
         return false;
     }
     std::vector<double> perItem;
@@ -360,7 +369,7 @@ bool peakMemoryAtAMillionFolders() {
     for (int run = 0; run < kRuns; ++run) {
         StallMeter stalls;
         const long baseline =
-            measureARestore(home.path(), small, holdsOne, unmeasured).peakKilobytes;
+            measureARestore(home.path(), small, holdsOneFolder, unmeasured).peakKilobytes;
         const long peak =
             measureARestore(home.path(), large, holdsTheFolders, stalls).peakKilobytes;
         if (baseline < 0 || peak < 0) {
@@ -512,17 +521,12 @@ bool flatAgainstNestedFolders() {
     UseOwnHome(home.path());
     const QString flat = home.filePath(QStringLiteral("flat.zwv"));
     const QString nested = home.filePath(QStringLiteral("nested.zwv"));
-    const QString small = home.filePath(QStringLiteral("one.zwv"));
+    const QString small = writeOneFolder(home);
     const QByteArray flatText = makeFlatFolders();
     if (!writeWorldView(flat, flatText) || !writeWorldView(nested, makeNestedFolders()) ||
-        !writeWorldView(small,
-                        "<tree><root label='World View'><folder label='Lab'></folder>"
-                        "</root></tree>\n")) {
+        small.isEmpty()) {
         return false;
     }
-    const auto holdsOne = [](const QTreeWidget& pane) {
-        return pane.topLevelItem(0) != nullptr && pane.topLevelItem(0)->childCount() == 1;
-    };
     struct Shape {
         const char* name;
         QString path;
@@ -534,13 +538,13 @@ bool flatAgainstNestedFolders() {
     Shape shapes[] = {{"flat", flat, holdsTheFlatFolders, {}, {}, {}},
                       {"nested", nested, holdsTheNestedFolders, {}, {}, {}}};
     StallMeter unmeasured;
-    if (measureARestore(home.path(), small, holdsOne, unmeasured).peakKilobytes < 0) {
+    if (measureARestore(home.path(), small, holdsOneFolder, unmeasured).peakKilobytes < 0) {
         return false;
     }
     for (int run = 0; run < kRuns; ++run) {
         for (Shape& shape : shapes) {
             const long baseline =
-                measureARestore(home.path(), small, holdsOne, unmeasured).peakKilobytes;
+                measureARestore(home.path(), small, holdsOneFolder, unmeasured).peakKilobytes;
             StallMeter stalls;
             const RestoreFigures figures =
                 measureARestore(home.path(), shape.path, shape.check, stalls);

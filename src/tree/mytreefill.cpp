@@ -85,24 +85,24 @@ private:
     QString notReadReason(const QString& refused) const;
     void setAside();
     bool takeChildren();
-    bool addChildren();
+    // The phases after the first two work on the top item moving in.
+    bool addChildren(QTreeWidgetItem& top);
     // Opens the top item and, at once or one by one, its children.
-    void openTopItem(QTreeWidgetItem* top);
-    bool openAtOnce();
-    bool openChildren();
+    void openTopItem(QTreeWidgetItem& top);
+    bool openAtOnce(QTreeWidgetItem& top);
+    bool openChildren(QTreeWidgetItem& top);
     // Opens the top item's child the opening is at, as it was, and goes on
     // to the next.
     void openChild(QTreeWidgetItem& top);
-    bool findAgain();
+    bool findAgain(QTreeWidgetItem& top);
     // The top item moving in, found by its id: the window's events may
     // have deleted it.
     QTreeWidgetItem* movingTop() const;
     // The top item's move ends: it went, or it is in and open.
     void nextTopItem();
     // The index of the top item's child by its place (an item found by
-    // itself is looked for from the end of its parent's list); none once
-    // the top item is gone.
-    QModelIndex childIndex(int child) const;
+    // itself is looked for from the end of its parent's list).
+    QModelIndex childIndex(QTreeWidgetItem& top, int child) const;
     // The rows the item's children show once it opens.
     qsizetype rowsShownBelow(const QTreeWidgetItem* item) const;
     void putBack();
@@ -238,21 +238,29 @@ void CMyTree::Fill::turn() {
 }
 
 bool CMyTree::Fill::step() {
-    switch (m_phase) {
-        case Phase::Reading:
-            return readTurn();
-        case Phase::TakingChildren:
-            return takeChildren();
-        case Phase::AddingChildren:
-            return addChildren();
-        case Phase::OpeningAtOnce:
-            return openAtOnce();
-        case Phase::OpeningChildren:
-            return openChildren();
-        case Phase::Finding:
-            return findAgain();
+    if (m_phase == Phase::Reading) {
+        return readTurn();
     }
-    return true;
+    if (m_phase == Phase::TakingChildren) {
+        return takeChildren();
+    }
+    // The window's events may have deleted the top item moving in: its
+    // move ends there.
+    QTreeWidgetItem* top = movingTop();
+    if (top == nullptr) {
+        nextTopItem();
+        return false;
+    }
+    switch (m_phase) {
+        case Phase::AddingChildren:
+            return addChildren(*top);
+        case Phase::OpeningAtOnce:
+            return openAtOnce(*top);
+        case Phase::OpeningChildren:
+            return openChildren(*top);
+        default:
+            return findAgain(*top);
+    }
 }
 
 void CMyTree::Fill::schedule() {
@@ -367,16 +375,11 @@ bool CMyTree::Fill::takeChildren() {
     return true;
 }
 
-bool CMyTree::Fill::addChildren() {
+bool CMyTree::Fill::addChildren(QTreeWidgetItem& top) {
     // The children go in under the closed top item a slice at a time,
     // closed, and what was open below them opens: under a closed item an
     // opening lays nothing out. Added all at once, a million of them held
     // the window for one long call.
-    QTreeWidgetItem* top = movingTop();
-    if (top == nullptr) {
-        nextTopItem();
-        return false;
-    }
     if (m_next == m_children.size()) {
         m_children.clear();
         m_next = 0;
@@ -387,7 +390,7 @@ bool CMyTree::Fill::addChildren() {
     for (int items = 0; end < m_children.size() && items < kSliceItems; ++end) {
         items += 1 + m_children[end]->childCount();
     }
-    top->addChildren(m_children.mid(m_next, end - m_next));
+    top.addChildren(m_children.mid(m_next, end - m_next));
     for (; m_next < end; ++m_next) {
         QTreeWidgetItem* child = m_children[m_next];
         m_tree.applyExpansionUnder(child);
@@ -396,17 +399,17 @@ bool CMyTree::Fill::addChildren() {
     return false;
 }
 
-void CMyTree::Fill::openTopItem(QTreeWidgetItem* top) {
+void CMyTree::Fill::openTopItem(QTreeWidgetItem& top) {
     m_child = 0;
-    const qint64 children = top->childCount();
+    const qint64 children = top.childCount();
     const bool oneByOne = children * (children - 1) / 2 <= kMovesPerRowShown * m_rowsShown;
-    if (oneByOne || !m_tree.opensAsItWas(top)) {
+    if (oneByOne || !m_tree.opensAsItWas(&top)) {
         // The top item opens with its children closed, so the view lays out
         // one row for each of them; they then open from the first down, as
         // many as a turn has time for: each lays out its own rows and moves
         // only the closed rows below it. Opened last, over its open
         // children, the top item laid out every row in one call.
-        m_tree.ApplyExpansion(top);
+        m_tree.ApplyExpansion(&top);
         m_phase = Phase::OpeningChildren;
     } else {
         // So many children that moving the rows below each opening would
@@ -416,14 +419,9 @@ void CMyTree::Fill::openTopItem(QTreeWidgetItem* top) {
     }
 }
 
-bool CMyTree::Fill::openAtOnce() {
-    QTreeWidgetItem* top = movingTop();
-    if (top == nullptr) {
-        nextTopItem();
-        return false;
-    }
-    if (m_child < top->childCount()) {
-        openChild(*top);
+bool CMyTree::Fill::openAtOnce(QTreeWidgetItem& top) {
+    if (m_child < top.childCount()) {
+        openChild(top);
         return false;
     }
     // Opened by itself, the top item would lay its children's rows out one
@@ -431,20 +429,15 @@ bool CMyTree::Fill::openAtOnce() {
     // while a layout of every row is due instead: that layout, in a turn of
     // its own, lays every row out once.
     QTreeWidget& control = *m_tree.m_tree;
-    control.expandRecursively(control.model()->index(control.indexOfTopLevelItem(top), 0), 0);
-    m_child = top->childCount();
+    control.expandRecursively(control.model()->index(control.indexOfTopLevelItem(&top), 0), 0);
+    m_child = top.childCount();
     m_phase = Phase::OpeningChildren;
     return true;
 }
 
-bool CMyTree::Fill::openChildren() {
-    QTreeWidgetItem* top = movingTop();
-    if (top == nullptr) {
-        nextTopItem();
-        return false;
-    }
-    if (m_child < top->childCount()) {
-        openChild(*top);
+bool CMyTree::Fill::openChildren(QTreeWidgetItem& top) {
+    if (m_child < top.childCount()) {
+        openChild(top);
         return false;
     }
     // The view looks for a row from the one it found last, by now the last
@@ -452,8 +445,8 @@ bool CMyTree::Fill::openChildren() {
     // went through every row on the way up. (A tree that lets no events
     // run lays its rows out once, later: its openings were only noted, and
     // nothing is looked for.)
-    const bool laidOut = m_tree.m_mainTree && top->isExpanded();
-    m_child = laidOut ? top->childCount() - 1 : -1;
+    const bool laidOut = m_tree.m_mainTree && top.isExpanded();
+    m_child = laidOut ? top.childCount() - 1 : -1;
     m_phase = Phase::Finding;
     return false;
 }
@@ -462,24 +455,19 @@ void CMyTree::Fill::openChild(QTreeWidgetItem& top) {
     // By its index, not by itself: an item finds its place in its parent's
     // list from the end, every child of a flat million a long way.
     if (m_tree.opensAsItWas(top.child(m_child))) {
-        m_tree.m_tree->expand(childIndex(m_child));
+        m_tree.m_tree->expand(childIndex(top, m_child));
     }
     ++m_child;
 }
 
-bool CMyTree::Fill::findAgain() {
-    QTreeWidgetItem* top = movingTop();
-    if (top == nullptr) {
-        nextTopItem();
-        return false;
-    }
+bool CMyTree::Fill::findAgain(QTreeWidgetItem& top) {
     if (m_child >= 0) {
-        m_tree.m_tree->indexBelow(childIndex(m_child--));
+        m_tree.m_tree->indexBelow(childIndex(top, m_child--));
         return false;
     }
-    if (m_tree.m_mainTree && top->isExpanded()) {
+    if (m_tree.m_mainTree && top.isExpanded()) {
         const QAbstractItemModel& model = *m_tree.m_tree->model();
-        m_tree.m_tree->indexBelow(model.index(m_tree.m_tree->indexOfTopLevelItem(top), 0));
+        m_tree.m_tree->indexBelow(model.index(m_tree.m_tree->indexOfTopLevelItem(&top), 0));
     }
     nextTopItem();
     // What follows the move (the next top item, the selection, the
@@ -508,11 +496,10 @@ void CMyTree::Fill::nextTopItem() {
     m_phase = Phase::TakingChildren;
 }
 
-QModelIndex CMyTree::Fill::childIndex(int child) const {
+QModelIndex CMyTree::Fill::childIndex(QTreeWidgetItem& top, int child) const {
     const QAbstractItemModel& model = *m_tree.m_tree->model();
-    QTreeWidgetItem* top = movingTop();
-    const int row = top != nullptr ? m_tree.m_tree->indexOfTopLevelItem(top) : -1;
-    return row >= 0 && child >= 0 && child < top->childCount()
+    const int row = m_tree.m_tree->indexOfTopLevelItem(&top);
+    return row >= 0 && child >= 0 && child < top.childCount()
                ? model.index(child, 0, model.index(row, 0))
                : QModelIndex();
 }
