@@ -428,9 +428,10 @@ QByteArray makeNestedFolders() {
     return text + "</root></tree>\n";
 }
 
-// Whether the folder is open and holds its server first, under its label.
-bool openWithItsServer(const QTreeWidgetItem* folder, const QString& label, int server) {
-    return folder->isExpanded() && folder->text(0) == label && folder->childCount() > 0 &&
+// Whether the folder holds its server first, under its label, and is open
+// or closed as `open` says.
+bool holdsItsServer(const QTreeWidgetItem* folder, const QString& label, int server, bool open) {
+    return folder->isExpanded() == open && folder->text(0) == label && folder->childCount() > 0 &&
            folder->child(0)->text(0) == QStringLiteral("s%1").arg(server);
 }
 
@@ -440,7 +441,7 @@ bool holdsTheFlatFolders(const QTreeWidget& pane) {
         return false;
     }
     for (int folder = 0; folder < kFlatFolders; ++folder) {
-        if (!openWithItsServer(root->child(folder), QStringLiteral("F%1").arg(folder), folder)) {
+        if (!holdsItsServer(root->child(folder), QStringLiteral("F%1").arg(folder), folder, true)) {
             std::fprintf(stderr, "flat folder %d is not as written\n", folder);
             return false;
         }
@@ -456,14 +457,15 @@ bool holdsTheNestedFolders(const QTreeWidget& pane) {
     int server = 0;
     for (int site = 0; site < kNestedSites; ++site) {
         const QTreeWidgetItem* item = root->child(site);
-        if (!openWithItsServer(item, QStringLiteral("Site %1").arg(site), server++) ||
+        if (!holdsItsServer(item, QStringLiteral("Site %1").arg(site), server++, true) ||
             item->childCount() != kLabsPerSite + 1) {
             std::fprintf(stderr, "site %d is not as written\n", site);
             return false;
         }
         for (int lab = 0; lab < kLabsPerSite; ++lab) {
-            if (!openWithItsServer(item->child(lab + 1), QStringLiteral("Lab %1").arg(lab),
-                                   server++)) {
+            // A folder opens as it was: open under the root, closed below.
+            if (!holdsItsServer(item->child(lab + 1), QStringLiteral("Lab %1").arg(lab), server++,
+                                false)) {
                 std::fprintf(stderr, "site %d's lab %d is not as written\n", site, lab);
                 return false;
             }
@@ -569,8 +571,8 @@ bool flatAgainstNestedFolders() {
     printMachineLoad();
     std::printf(
         "World View: %d folders each holding a server, %.1f MB flat, restored at start-up as a "
-        "flat list and as %d folders of %d, every folder, server and label checked and every "
-        "folder open\n",
+        "flat list and as %d folders of %d, every folder, server and label checked, the folders "
+        "under the root open\n",
         kFlatFolders, flatText.size() / 1e6, kNestedSites, kLabsPerSite + 1);
     std::printf("flat folders restored:   %.2f s (median of %d)\n", median(flatShape.seconds),
                 kRuns);
