@@ -7,9 +7,12 @@
 #include "framework/kcrash.h"
 #include "support/childprocess.h"
 #include "support/sanitizedbuild.h"
+#include "support/threadstacks.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@
 #include <sys/mman.h>
 
 #include <cfenv>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -49,6 +53,8 @@ constexpr Crash kCrashes[] = {
 };
 
 constexpr char kCaseVariable[] = "QUILLEX_CRASH_CASE";
+// Seconds the crashing process gives the debugger, when not the default.
+constexpr char kDebuggerLimitVariable[] = "QUILLEX_CRASH_DEBUGGER_LIMIT";
 constexpr char kCrashingTest[] = "CrashOnPurpose.DISABLED_Crashes";
 constexpr char kWorkerName[] = "crashing worker";
 
@@ -95,6 +101,9 @@ const Crash* crashNamed(const QByteArray& name) {
 TEST(CrashOnPurpose, DISABLED_Crashes) {
     const Crash* crash = crashNamed(qgetenv(kCaseVariable));
     ASSERT_NE(crash, nullptr) << kCaseVariable << " names no crash";
+    if (const QByteArray limit = qgetenv(kDebuggerLimitVariable); !limit.isEmpty()) {
+        threadstacks::SetDebuggerTimeLimit(std::chrono::seconds{limit.toInt()});
+    }
     if (crash->programHandler) {
         kInstallCrashHandler();
     }
@@ -118,8 +127,8 @@ struct Ending {
 };
 
 // Starts this binary on the crash.
-bool startCrash(ChildProcess& child, const Crash& crash) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+bool startCrash(ChildProcess& child, const Crash& crash,
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment()) {
     environment.insert(QString::fromLatin1(kCaseVariable), QString::fromLatin1(crash.name));
     return child.Start(QCoreApplication::applicationFilePath(),
                        {u"--gtest_also_run_disabled_tests"_qs,
@@ -168,6 +177,36 @@ TEST(CrashReportTest, ACrashShowsTheSignalTheThreadTheTestAndTheStack) {
             // A sanitizer ends a fault its own way, after the report.
             EXPECT_EQ(ending.signalNumber, crash.signalNumber);
         }
+    }
+}
+
+// A debugger that never ends (here one that only sleeps) is ended at its
+// time limit: the report goes on without the stacks, and the crash ends the
+// process as it would have.
+TEST(CrashReportTest, ADebuggerThatNeverEndsIsEndedAndTheCrashEndsAsUsual) {
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile debugger(folder.filePath(u"gdb"_qs));
+    ASSERT_TRUE(debugger.open(QIODevice::WriteOnly));
+    debugger.write("#!/bin/sh\nexec sleep 600\n");
+    debugger.close();
+    debugger.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"PATH"_qs, folder.path() + u':' + environment.value(u"PATH"_qs));
+    environment.insert(QString::fromLatin1(kDebuggerLimitVariable), u"1"_qs);
+    const Crash& crash = kCrashes[0];
+    ChildProcess child;
+    ASSERT_TRUE(startCrash(child, crash, environment)) << child.ErrorText().toStdString();
+
+    const Ending ending = endOf(child);
+    const std::string shown = ending.errors.toStdString();
+    EXPECT_TRUE(
+        ending.errors.contains(u"(the debugger showed no stacks within 1 s and was ended)"_qs))
+        << shown;
+    EXPECT_TRUE(ending.errors.contains(u" crashed: "_qs + QString::fromLatin1(crash.signalName)))
+        << shown;
+    if (!kSanitizedBuild) {
+        EXPECT_EQ(ending.signalNumber, crash.signalNumber) << shown;
     }
 }
 

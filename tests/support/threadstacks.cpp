@@ -1,5 +1,6 @@
 #include "support/threadstacks.h"
 
+#include "support/sanitizedbuild.h"
 #include "support/signalsafetext.h"
 
 #include <sys/prctl.h>
@@ -7,8 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -38,7 +42,62 @@ bool findDebugger() {
 
 [[maybe_unused]] const bool g_debuggerFound = findDebugger();
 
+// Read inside a signal handler: a lock-free load is async-signal-safe.
+std::atomic<long> g_timeLimitSeconds{scaledWait(std::chrono::seconds{30}).count()};
+static_assert(std::atomic<long>::is_always_lock_free);
+
+// How often the watcher looks whether the debugger has ended.
+constexpr long kLookEveryNanoseconds = 50'000'000;
+
+long secondsSince(const timespec& start) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec - start.tv_sec;
+}
+
+// Runs in a child of the process, which the debugger does not stop: starts
+// the debugger on the process and waits for it, at most the time limit.
+// Past it the debugger is killed, which lets the threads it had stopped go
+// on, and the process is continued in case it was left stopped whole.
+[[noreturn]] void watchDebugger(char* const* arguments) {
+    const pid_t debugger = ::_Fork();
+    if (debugger == 0) {
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);
+        ::execve(g_debugger, arguments, environ);
+        (CSignalSafeText() << "(the debugger " << g_debugger << " did not start)\n")
+            .WriteTo(STDERR_FILENO);
+        ::_exit(127);
+    }
+    const long limit = g_timeLimitSeconds.load();
+    timespec start{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    while (debugger > 0) {
+        int status = 0;
+        const pid_t ended = ::waitpid(debugger, &status, WNOHANG);
+        if (ended == debugger || (ended < 0 && errno != EINTR)) {
+            break;
+        }
+        if (secondsSince(start) >= limit) {
+            ::kill(debugger, SIGKILL);
+            while (::waitpid(debugger, &status, 0) < 0 && errno == EINTR) {
+            }
+            ::kill(::getppid(), SIGCONT);
+            (CSignalSafeText() << "(the debugger showed no stacks within " << limit
+                               << " s and was ended)\n")
+                .WriteTo(STDERR_FILENO);
+            break;
+        }
+        const timespec pause{0, kLookEveryNanoseconds};
+        ::nanosleep(&pause, nullptr);
+    }
+    ::_exit(0);
+}
+
 }  // namespace
+
+void SetDebuggerTimeLimit(std::chrono::seconds limit) {
+    g_timeLimitSeconds.store(static_cast<long>(limit.count()));
+}
 
 void Print(pid_t first) {
     if (g_debugger[0] == '\0') {
@@ -52,21 +111,17 @@ void Print(pid_t first) {
     CSignalSafeText choose;
     choose << "python [t.switch() for t in gdb.selected_inferior().threads() if t.ptid[1] == "
            << static_cast<long>(first) << "]";
-    // A child may trace its parent only when the parent allows it.
+    // The debugger, a child's child, may trace this process only when it allows it.
     ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);
-    const pid_t debugger = ::_Fork();
-    if (debugger == 0) {
-        ::dup2(STDERR_FILENO, STDOUT_FILENO);
-        const char* const arguments[] = {
-            "gdb",         "-batch", "-nx", "-p",  process.Text(),           "-ex",
-            choose.Text(), "-ex",    "bt",  "-ex", "thread apply all bt 12", nullptr};
-        ::execve(g_debugger, const_cast<char* const*>(arguments), environ);
-        (CSignalSafeText() << "(the debugger " << g_debugger << " did not start)\n")
-            .WriteTo(STDERR_FILENO);
-        ::_exit(127);
+    const char* const arguments[] = {
+        "gdb",         "-batch", "-nx", "-p",  process.Text(),           "-ex",
+        choose.Text(), "-ex",    "bt",  "-ex", "thread apply all bt 12", nullptr};
+    const pid_t watcher = ::_Fork();
+    if (watcher == 0) {
+        watchDebugger(const_cast<char* const*>(arguments));
     }
     int status = 0;
-    while (debugger > 0 && ::waitpid(debugger, &status, 0) < 0 && errno == EINTR) {
+    while (watcher > 0 && ::waitpid(watcher, &status, 0) < 0 && errno == EINTR) {
     }
 }
 
