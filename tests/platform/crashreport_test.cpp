@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -180,33 +181,59 @@ TEST(CrashReportTest, ACrashShowsTheSignalTheThreadTheTestAndTheStack) {
     }
 }
 
-// A debugger that never ends (here one that only sleeps) is ended at its
-// time limit: the report goes on without the stacks, and the crash ends the
-// process as it would have.
-TEST(CrashReportTest, ADebuggerThatNeverEndsIsEndedAndTheCrashEndsAsUsual) {
-    const QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QFile debugger(folder.filePath(u"gdb"_qs));
-    ASSERT_TRUE(debugger.open(QIODevice::WriteOnly));
-    debugger.write("#!/bin/sh\nexec sleep 600\n");
-    debugger.close();
-    debugger.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"PATH"_qs, folder.path() + u':' + environment.value(u"PATH"_qs));
-    environment.insert(QString::fromLatin1(kDebuggerLimitVariable), u"1"_qs);
-    const Crash& crash = kCrashes[0];
-    ChildProcess child;
-    ASSERT_TRUE(startCrash(child, crash, environment)) << child.ErrorText().toStdString();
+// A debugger that never ends, one that only sleeps here, is ended: when it
+// stalls (uses no CPU time) it is started again, and at the time limit the
+// report goes on without the stacks. Either way the crash ends the process
+// as it would have.
+TEST(CrashReportTest, ADebuggerThatHangsIsStartedAgainOrEnded) {
+    const struct {
+        const char* name;
+        const char* limit;  // seconds; none: the default
+        // The debugger's script: $0 is its path.
+        const char* script;
+        std::vector<QString> shown;
+    } cases[] = {
+        {"a debugger that never ends",
+         "1",
+         "#!/bin/sh\nexec sleep 600\n",
+         {u"(the debugger showed no stacks within 1 s and was ended)"_qs}},
+        {"a debugger that stalls once",
+         nullptr,
+         "#!/bin/sh\n"
+         "if [ -e \"$0.stalled\" ]; then echo '(the second debugger ran)'; exit 0; fi\n"
+         ": >\"$0.stalled\"\nexec sleep 600\n",
+         {u"(the debugger stalled and was started again)"_qs, u"(the second debugger ran)"_qs}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        QFile debugger(folder.filePath(u"gdb"_qs));
+        ASSERT_TRUE(debugger.open(QIODevice::WriteOnly));
+        debugger.write(c.script);
+        debugger.close();
+        debugger.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"PATH"_qs, folder.path() + u':' + environment.value(u"PATH"_qs));
+        if (c.limit != nullptr) {
+            environment.insert(QString::fromLatin1(kDebuggerLimitVariable),
+                               QString::fromLatin1(c.limit));
+        }
+        const Crash& crash = kCrashes[0];
+        ChildProcess child;
+        ASSERT_TRUE(startCrash(child, crash, environment)) << child.ErrorText().toStdString();
 
-    const Ending ending = endOf(child);
-    const std::string shown = ending.errors.toStdString();
-    EXPECT_TRUE(
-        ending.errors.contains(u"(the debugger showed no stacks within 1 s and was ended)"_qs))
-        << shown;
-    EXPECT_TRUE(ending.errors.contains(u" crashed: "_qs + QString::fromLatin1(crash.signalName)))
-        << shown;
-    if (!kSanitizedBuild) {
-        EXPECT_EQ(ending.signalNumber, crash.signalNumber) << shown;
+        const Ending ending = endOf(child);
+        const std::string errors = ending.errors.toStdString();
+        for (const QString& line : c.shown) {
+            EXPECT_TRUE(ending.errors.contains(line)) << line.toStdString() << "\n" << errors;
+        }
+        EXPECT_TRUE(
+            ending.errors.contains(u" crashed: "_qs + QString::fromLatin1(crash.signalName)))
+            << errors;
+        if (!kSanitizedBuild) {
+            EXPECT_EQ(ending.signalNumber, crash.signalNumber) << errors;
+        }
     }
 }
 
