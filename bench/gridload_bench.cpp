@@ -32,14 +32,6 @@ namespace {
 constexpr int kRows = 100000;
 constexpr int kRuns = 5;
 
-// Starts the peak-memory mark afresh at the current size.
-void resetPeakMemory() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) {
-        clear.write("5");
-    }
-}
-
 // The machine's 1-minute load average: figures taken under load are not
 // those of a quiet moment.
 QByteArray loadAverage() {

@@ -32,7 +32,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
-#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -106,14 +105,6 @@ QByteArray benchReply(int rows) {
                       "<colname>field2</colname><colhead>Field 2</colhead><colprops>[N]");
     }
     return reply;
-}
-
-// Starts the peak-memory mark afresh at the current size.
-void resetPeakMemory() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) {
-        clear.write("5");
-    }
 }
 
 // What the load must have produced: every row of the reply once, each with

@@ -14,8 +14,10 @@ namespace {
 
 constexpr int kExitStatusMinusOne = 255;
 // A crash inside the log's own lock would hang the report; the alarm ends
-// the process instead.
+// the process instead. The host's hook has a bound of its own, long enough
+// for a debugger to show the stacks.
 constexpr unsigned kReportTimeLimitSeconds = 10;
+constexpr unsigned kHookTimeLimitSeconds = 300;
 constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
 // Read inside the signal handler: a lock-free load is async-signal-safe.
@@ -114,10 +116,11 @@ void onFatalSignal(int signalNumber) {
     // Before the snapshot, which allocates: a crash inside the allocator
     // would hang there.
     if (const KFatalSignalHook hook = g_fatalSignalHook.load()) {
+        ::alarm(kHookTimeLimitSeconds);
         hook(signalNumber);
     }
-    const CrashSnapshot snapshot = takeSnapshot();
     ::alarm(kReportTimeLimitSeconds);
+    const CrashSnapshot snapshot = takeSnapshot();
     reportAndEnd(0, snapshot, signalNumber);
 }
 

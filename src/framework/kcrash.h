@@ -28,7 +28,8 @@ void kInstallCrashHandler();
 // must see more of a crash than the report writes (the test programs show
 // the stacks); the program sets none. It runs inside the signal handler, so
 // it may call only what is async-signal-safe, and it returns for the report
-// to end the process as it always does.
+// to end the process as it always does; one that has not returned within
+// five minutes is ended by an alarm.
 using KFatalSignalHook = void (*)(int signalNumber);
 void kSetFatalSignalHook(KFatalSignalHook hook);
 

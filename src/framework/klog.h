@@ -24,6 +24,10 @@ inline constexpr QStringView kSanityGuard = u"SANITY";
 
 // What the log shows in place of a secret (a password, a PIN).
 inline constexpr QStringView kSecretMask = u"********";
+// A secret as the log shows it: the mask, or an empty text as it is.
+inline QString kMaskedSecret(const QString& text) {
+    return text.isEmpty() ? text : kSecretMask.toString();
+}
 
 // Copies a text into the crash context, cut to fit; an empty text clears it.
 void kSetSegFaultContext(QStringView text);

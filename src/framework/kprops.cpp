@@ -95,11 +95,6 @@ QByteArray encodeFile(const QString& text, bool binary) {
     return bytes;
 }
 
-// The trace of a confidential list: only an empty text is shown as it is.
-QString maskWhole(const QString& text) {
-    return text.isEmpty() ? text : kSecretMask.toString();
-}
-
 QString escapeLineBreaks(QString value) {
     value.replace(u'\r', u"%0d"_qs);
     value.replace(u'\n', u"%0a"_qs);
@@ -177,7 +172,8 @@ int KPROPS::Add(const QString& name, QString value, const QString& extra1, const
     const bool traces = kDebugLevel(0) > 2;
     if (traces) {
         kDebugLog(u"KPROPS::Add(): name='%s', value='%s', extra1='%s', extra2='%s'...",
-                  tracedName(name), traced(value), traced(extra1), traced(extra2));
+                  tracedName(name), traced(name, value), traced(name, extra1),
+                  traced(name, extra2));
     }
     // Only a list with filters makes texts of its own of the name and the
     // value: a large reply adds thousands of attributes to lists without.
@@ -192,8 +188,8 @@ int KPROPS::Add(const QString& name, QString value, const QString& extra1, const
     if (!m_valueFilter.isEmpty()) {
         QString cleanValue = stripCharacters(value, m_valueFilter);
         if (traces && cleanValue != value) {
-            kDebugLog(u"KPROPS::Add(): name='%s' changed to '%s'", traced(value),
-                      traced(cleanValue));
+            kDebugLog(u"KPROPS::Add(): name='%s' changed to '%s'", traced(cleanName, value),
+                      traced(cleanName, cleanValue));
         }
         value = std::move(cleanValue);
     }
@@ -210,8 +206,8 @@ int KPROPS::Add(const QString& name, QString value, const QString& extra1, const
         if (traces) {
             const KPROP& added = m_order.back();
             kDebugLog(u"KPROPS::Add(): item %u of %u: n='%s', v='%s', x1='%s', x2='%s'",
-                      Count() - 1, Count(), tracedName(cleanName), traced(added.value),
-                      traced(extra1), traced(extra2));
+                      Count() - 1, Count(), tracedName(cleanName), traced(cleanName, added.value),
+                      traced(cleanName, extra1), traced(cleanName, extra2));
         }
         return 1;
     }
@@ -219,7 +215,8 @@ int KPROPS::Add(const QString& name, QString value, const QString& extra1, const
     if (entry.value == value && entry.extra1 == extra1 && entry.extra2 == extra2) {
         if (kDebugLevel(0) > 1) {
             kDebugLog(u"KPROPS:Add:%s=%s:%s:%s -- identical item exists, operation will be a no-op",
-                      tracedName(cleanName), traced(value), traced(extra1), traced(extra2));
+                      tracedName(cleanName), traced(cleanName, value), traced(cleanName, extra1),
+                      traced(cleanName, extra2));
         }
         return 1;
     }
@@ -405,14 +402,16 @@ void KPROPS::DumpToLog(int minimumLevel, const QString& title, const QString& pr
     width = std::min(width, kMaxDumpNameWidth);
     for (const auto& entry : m_order) {
         const QString name = tracedName(entry.name);
-        const QString value = traced(entry.value);
+        const QString value = traced(entry.name, entry.value);
         if (anyExtra1 && anyExtra2) {
             kDebugLog(u"%s%-*s = %s, X1=%s, X2=%s", prefix, width, name, value,
-                      traced(entry.extra1), traced(entry.extra2));
+                      traced(entry.name, entry.extra1), traced(entry.name, entry.extra2));
         } else if (anyExtra1) {
-            kDebugLog(u"%s%-*s = %s, X1=%s", prefix, width, name, value, traced(entry.extra1));
+            kDebugLog(u"%s%-*s = %s, X1=%s", prefix, width, name, value,
+                      traced(entry.name, entry.extra1));
         } else if (anyExtra2) {
-            kDebugLog(u"%s%-*s = %s, X2=%s", prefix, width, name, value, traced(entry.extra2));
+            kDebugLog(u"%s%-*s = %s, X2=%s", prefix, width, name, value,
+                      traced(entry.name, entry.extra2));
         } else {
             kDebugLog(u"%s%-*s = %s", prefix, width, name, value);
         }
@@ -420,11 +419,14 @@ void KPROPS::DumpToLog(int minimumLevel, const QString& title, const QString& pr
 }
 
 void KPROPS::SetConfidential(bool confidential) {
-    m_traceMask = confidential ? maskWhole : nullptr;
+    m_traceMask = confidential ? kMaskedSecret : nullptr;
     m_nameMask = nullptr;
 }
 
-QString KPROPS::traced(const QString& text) const {
+QString KPROPS::traced(const QString& name, const QString& text) const {
+    if (m_secretEntry != nullptr && m_secretEntry(name)) {
+        return kMaskedSecret(text);
+    }
     return m_traceMask != nullptr ? m_traceMask(text) : text;
 }
 

@@ -89,6 +89,12 @@ public:
     // A confidential list (credentials) shows only its names in debug lines:
     // values and extras are masked whole.
     void SetConfidential(bool confidential);
+    // A list of which some entries hold a secret whole (the settings, whose
+    // stored credentials lie among the preferences) gives the test of their
+    // names: debug lines mask the values and extras of those entries whole
+    // and show the rest of the list as it is.
+    using SecretEntry = bool (*)(const QString& name);
+    void SetSecretEntries(SecretEntry isSecret) { m_secretEntry = isSecret; }
 
     // Adds the entries of a "name=value" file: UTF-8 in text mode (a carriage
     // return ending a line is dropped), UTF-16LE in binary mode. Lines that are
@@ -108,8 +114,9 @@ public:
     static bool IsStorableName(const QString& name);
 
 private:
-    // A value or extra, and a name, as debug lines may show it.
-    QString traced(const QString& text) const;
+    // A value or extra of the entry of that name, and a name, as debug
+    // lines may show it.
+    QString traced(const QString& name, const QString& text) const;
     QString tracedName(const QString& name) const;
 
     struct NoCaseLess {
@@ -134,4 +141,5 @@ private:
     QString m_valueFilter;
     TraceMask m_traceMask = nullptr;  // values and extras
     TraceMask m_nameMask = nullptr;
+    SecretEntry m_secretEntry = nullptr;
 };

@@ -99,6 +99,10 @@ QString CredentialChunkKey(int number) {
     return kFormat(u"%s:%02d", kCredentialChunkPrefix, number);
 }
 
+bool IsCredentialChunkName(const QString& name) {
+    return name.startsWith(kCredentialChunkPrefix);
+}
+
 int CPreferences::ParseEncodedPairs(QStringView text, std::vector<KNVP>& pairs, int maximum,
                                     QChar pairSeparator, QChar nameSeparator) {
     pairs.clear();
@@ -162,7 +166,7 @@ void CPreferences::ClearCredentials() {
     m_forgetStoredCredentials = true;
     QStringList chunkNames;
     for (int i = 0; i < m_settings.Count(); ++i) {
-        if (m_settings.GetNameAt(i).startsWith(kCredentialChunkPrefix)) {
+        if (IsCredentialChunkName(m_settings.GetNameAt(i))) {
             chunkNames.append(m_settings.GetNameAt(i));
         }
     }
@@ -181,7 +185,7 @@ void CPreferences::storeCredentialChunks() {
     for (int number = 0; number < chunks.size(); ++number) {
         const QString key = CredentialChunkKey(number);
         m_settings.Add(key, chunks[number]);
-        kDebugLog(u"saving: %s = %s\n", key, chunks[number]);
+        kDebugLog(u"saving: %s = %s\n", key, kMaskedSecret(chunks[number]));
     }
     // Chunks of an earlier, longer save would keep old passwords on disk.
     for (const auto& [number, name] : chunkKeys(m_settings)) {
@@ -203,7 +207,7 @@ void CPreferences::readCredentialChunks(const KPROPS& settings, KPROPS& credenti
     QString hex;
     for (const auto& [number, name] : chunkKeys(settings)) {
         const QString value = settings.GetValue(name);
-        kDebugLog(u"loading: %s = %s\n", prefix, value);
+        kDebugLog(u"loading: %s = %s\n", prefix, kMaskedSecret(value));
         hex += value;
     }
     if (!hex.isEmpty()) {

@@ -31,3 +31,7 @@ void ParseCredentialRecords(QStringView records, KPROPS& credentials);
 QStringList SplitCredentialChunks(const QString& hex);
 // "AppData:%02d".
 QString CredentialChunkKey(int number);
+// Whether a settings key holds a piece of the stored credentials (its name
+// begins with "AppData"). No trace shows such a piece: the cipher key is in
+// the program, so the piece is as good as the passwords it holds.
+bool IsCredentialChunkName(const QString& name);

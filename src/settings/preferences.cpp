@@ -133,11 +133,18 @@ QSet<QString> namesOf(const KPROPS& list) {
     return names;
 }
 
+// A list of settings: its traces never show the stored credentials.
+KPROPS settingsList() {
+    KPROPS list(100, 10);
+    list.SetSecretEntries(IsCredentialChunkName);
+    return list;
+}
+
 // The ini file's entries, their line breaks decoded.
 int readIniFile(const QString& path, KPROPS& settings) {
     // The ini file is a KPROPS text file whose values carry their line
     // breaks as "%0d"/"%0a".
-    KPROPS file(100, 10);
+    KPROPS file = settingsList();
     const int result = file.FileLoad(path, false);
     for (int i = 0; i < file.Count(); ++i) {
         QString value = file.GetValueAt(i);
@@ -149,7 +156,7 @@ int readIniFile(const QString& path, KPROPS& settings) {
 
 }  // namespace
 
-CPreferences::CPreferences() : m_cipherKey(CredentialCipherKey()) {
+CPreferences::CPreferences() : m_settings(settingsList()), m_cipherKey(CredentialCipherKey()) {
     m_credentials.SetConfidential(true);
     InitFormatLists();
 }
@@ -198,7 +205,8 @@ int CPreferences::GetListViewMode() const {
 int CPreferences::SetString(const QString& key, const QString& text) {
     const int index = m_settings.FindIndex(key, false);
     if (index < 0 || m_settings.GetValueAt(index) != text) {
-        kDebugLog(u"Prefs: dirty bit triggered by %s = '%s'\n", key, text);
+        kDebugLog(u"Prefs: dirty bit triggered by %s = '%s'\n", key,
+                  IsCredentialChunkName(key) ? kMaskedSecret(text) : text);
         m_dirty = 1;
         m_changedKeys.insert(key);
     }
@@ -362,7 +370,7 @@ void CPreferences::mergeFile(const QString& path) {
         kWarningLog(u"SavePrefs: cannot read %s to merge with it: %s", path, file.errorString());
         return;
     }
-    KPROPS stored(100, 10);
+    KPROPS stored = settingsList();
     if (readIniFile(path, stored) == 0) {
         keepDamagedFile(path);
     }
@@ -388,7 +396,7 @@ int CPreferences::Apply() {
 }
 
 int CPreferences::FileLoad(const QString& path) {
-    KPROPS file(100, 10);
+    KPROPS file = settingsList();
     const int result = readIniFile(path, file);
     for (int i = 0; i < file.Count(); ++i) {
         m_settings.Add(file.GetNameAt(i), file.GetValueAt(i));
@@ -400,7 +408,7 @@ int CPreferences::FileLoad(const QString& path) {
 int CPreferences::FileStore(const QString& path) const {
     // A name that cannot be written is left out here, so that the result
     // says whether the file was written.
-    KPROPS stored(100, 10);
+    KPROPS stored = settingsList();
     for (int i = 0; i < m_settings.Count(); ++i) {
         const QString name = m_settings.GetNameAt(i);
         if (KPROPS::IsStorableName(name)) {

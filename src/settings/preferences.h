@@ -178,7 +178,7 @@ private:
     void restoreCredentials();
     void readCredentialChunks(const KPROPS& settings, KPROPS& credentials) const;
 
-    KPROPS m_settings{100, 10};
+    KPROPS m_settings;
     KPROPS m_timeFormats{100, 10};
     KPROPS m_dateFormats{100, 10};
     DesKey m_cipherKey;

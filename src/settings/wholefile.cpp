@@ -124,16 +124,21 @@ QString FileErrorText(int error) {
     return error == EISDIR ? QStringLiteral("It is a folder, not a file.") : qt_error_string(error);
 }
 
-QString FileOpenErrorText(const QString& path) {
+int FileOpenError(const QString& path) {
     // Not blocking: a pipe without a writer opens all the same.
     const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (file < 0) {
-        return FileErrorText(errno);
+        return errno;
     }
     struct stat info {};
     const bool folder = ::fstat(file, &info) == 0 && S_ISDIR(info.st_mode);
     ::close(file);
-    return FileErrorText(folder ? EISDIR : EIO);
+    return folder ? EISDIR : 0;
+}
+
+QString FileOpenErrorText(const QString& path) {
+    const int error = FileOpenError(path);
+    return FileErrorText(error != 0 ? error : EIO);
 }
 
 int PathExists(const QString& path) {

@@ -39,6 +39,9 @@ int Utf8BytesOf(QByteArray bytes, QByteArray& output, const std::function<bool()
 // words of the program's file boxes: "It is a folder, not a file." or the
 // system's text ("No such file or directory").
 QString FileErrorText(int error);
+// 0 when the path opens as a file to read (a pipe without a writer too),
+// else why not: the error number, EISDIR for a folder.
+int FileOpenError(const QString& path);
 // Why the file at the path cannot be read, as FileErrorText says it, once a
 // read of it failed.
 QString FileOpenErrorText(const QString& path);

@@ -129,7 +129,9 @@ int CWorldViewFile::loaded(bool read) {
 bool CWorldViewFile::readWorldView(const QString& address) {
     // A file that cannot be read as it is parsed is read whole again: that
     // read takes Latin-1, and says what is wrong with a file it cannot take.
-    if (IsLocalAddress(address)) {
+    // So does a path that opens as no file (none there, a folder), without
+    // a parse first, which would see only its input break off.
+    if (IsLocalAddress(address) && FileOpenError(LocalPathOf(address)) == 0) {
         if (m_tree.ReplaceFromSource(WorldViewFileSource(LocalPathOf(address))) != 0) {
             return true;
         }

@@ -21,6 +21,7 @@
 #include "support/fakeloginreplies.h"
 #include "support/fakevelnixserver.h"
 #include "support/gridreplies.h"
+#include "support/sanitizedbuild.h"
 #include "tree/myitem.h"
 #include "tree/mytree.h"
 #include "tree/worldviewfile.h"
@@ -756,8 +757,12 @@ TEST_F(RenderTest, AGridShownByAScriptLoadsWhileTheScriptSleeps) {
         EXPECT_TRUE(loadedWhileSleeping)
             << "grid requests: " << fakelogin::RequestsOf(server, "Action=G").size()
             << ", rows: " << grid->GetRowCount();
-        EXPECT_LT(cpuWhileSleeping, kIdleWindow / 4) << "the sleeping script's UI thread spins";
-        EXPECT_LT(sinceStart.elapsed(), 20000);
+        // A sanitizer checks each access of the resting UI thread's timers
+        // and repaints: its CPU time there is no measure of a spin.
+        if (!kSanitizedBuild) {
+            EXPECT_LT(cpuWhileSleeping, kIdleWindow / 4) << "the sleeping script's UI thread spins";
+        }
+        EXPECT_LT(sinceStart.elapsed(), scaledWait(20000));
     }
 }
 

@@ -240,7 +240,9 @@ TEST_F(ProgramSignalTest, AnEndWhileAWorldViewIsReadStopsTheReadAndSaysWhy) {
     ::close(slowWriter);
 }
 
-// Sends the window the close box's message, as a window manager does.
+// Sends the window the close box's message, as a window manager does, and
+// makes sure the X server took it before the connection closes: a request
+// only flushed may still be unread when the connection goes.
 bool pressCloseBox(const QString& window) {
     const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
         xcb_connect(nullptr, nullptr), &xcb_disconnect);
@@ -260,9 +262,13 @@ bool pressCloseBox(const QString& window) {
     message.type = atom("WM_PROTOCOLS");
     message.data.data32[0] = atom("WM_DELETE_WINDOW");
     message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection.get(), 0, message.window, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&message));
-    return xcb_flush(connection.get()) > 0;
+    const xcb_void_cookie_t sent =
+        xcb_send_event_checked(connection.get(), 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+                               reinterpret_cast<const char*>(&message));
+    // The check waits for the server's answer to this request (a round trip).
+    const std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
+        xcb_request_check(connection.get(), sent), &std::free);
+    return error == nullptr && xcb_connection_has_error(connection.get()) == 0;
 }
 
 // The program started on a World View or script through a pipe whose name

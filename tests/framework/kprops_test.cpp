@@ -344,6 +344,31 @@ TEST_F(KpropsConfidential, ATraceMaskMasksNamesValuesAndExtrasAlike) {
     EXPECT_FALSE(log.contains(secret)) << log.toStdString();
 }
 
+// A list whose secrets are some of its entries masks those entries' values
+// and extras whole in every trace, and shows the other entries as they are.
+TEST_F(KpropsConfidential, SecretEntriesAreMaskedWholeAndTheOthersShown) {
+    setDebugLevel(9);
+    const QString secret = u"0123abcd4567ef89"_qs;
+    KPROPS list;
+    list.SetSecretEntries([](const QString& name) { return name.startsWith(u"Key"); });
+    list.SetValueFilter(u"~"_qs);
+    // Created, filtered, identical, changed and dumped.
+    list.Add(u"Key:00"_qs, secret, secret, secret);
+    list.Add(u"Key:00"_qs, secret, secret, secret);
+    list.Add(u"Key:01"_qs, u"~"_qs + secret);
+    list.Add(u"Colour"_qs, u"plain-value"_qs, u"plain-extra"_qs);
+    list.DumpToLog(0, u"settings"_qs, u"  "_qs);
+
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(u"identical item exists"_qs)) << "the traces were written";
+    for (const QString& shown :
+         {u"n='Key:00', v='********', x1='********', x2='********'"_qs,
+          u"Key:01 = ********, X1="_qs, u"plain-value"_qs, u"X1=plain-extra"_qs}) {
+        EXPECT_TRUE(log.contains(shown)) << shown.toStdString() << "\n" << log.toStdString();
+    }
+    EXPECT_FALSE(log.contains(secret)) << log.toStdString();
+}
+
 class KpropsFile : public TempHomeTest {};
 
 struct LoadCase {

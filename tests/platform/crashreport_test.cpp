@@ -7,9 +7,12 @@
 #include "framework/kcrash.h"
 #include "support/childprocess.h"
 #include "support/sanitizedbuild.h"
+#include "support/threadstacks.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -17,11 +20,13 @@
 #include <sys/mman.h>
 
 #include <cfenv>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -49,6 +54,8 @@ constexpr Crash kCrashes[] = {
 };
 
 constexpr char kCaseVariable[] = "QUILLEX_CRASH_CASE";
+// Seconds the crashing process gives the debugger, when not the default.
+constexpr char kDebuggerLimitVariable[] = "QUILLEX_CRASH_DEBUGGER_LIMIT";
 constexpr char kCrashingTest[] = "CrashOnPurpose.DISABLED_Crashes";
 constexpr char kWorkerName[] = "crashing worker";
 
@@ -95,6 +102,9 @@ const Crash* crashNamed(const QByteArray& name) {
 TEST(CrashOnPurpose, DISABLED_Crashes) {
     const Crash* crash = crashNamed(qgetenv(kCaseVariable));
     ASSERT_NE(crash, nullptr) << kCaseVariable << " names no crash";
+    if (const QByteArray limit = qgetenv(kDebuggerLimitVariable); !limit.isEmpty()) {
+        threadstacks::SetDebuggerTimeLimit(std::chrono::seconds{limit.toInt()});
+    }
     if (crash->programHandler) {
         kInstallCrashHandler();
     }
@@ -118,8 +128,8 @@ struct Ending {
 };
 
 // Starts this binary on the crash.
-bool startCrash(ChildProcess& child, const Crash& crash) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+bool startCrash(ChildProcess& child, const Crash& crash,
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment()) {
     environment.insert(QString::fromLatin1(kCaseVariable), QString::fromLatin1(crash.name));
     return child.Start(QCoreApplication::applicationFilePath(),
                        {u"--gtest_also_run_disabled_tests"_qs,
@@ -167,6 +177,62 @@ TEST(CrashReportTest, ACrashShowsTheSignalTheThreadTheTestAndTheStack) {
         } else if (!kSanitizedBuild) {
             // A sanitizer ends a fault its own way, after the report.
             EXPECT_EQ(ending.signalNumber, crash.signalNumber);
+        }
+    }
+}
+
+// A debugger that never ends, one that only sleeps here, is ended: when it
+// stalls (uses no CPU time) it is started again, and at the time limit the
+// report goes on without the stacks. Either way the crash ends the process
+// as it would have.
+TEST(CrashReportTest, ADebuggerThatHangsIsStartedAgainOrEnded) {
+    const struct {
+        const char* name;
+        const char* limit;  // seconds; none: the default
+        // The debugger's script: $0 is its path.
+        const char* script;
+        std::vector<QString> shown;
+    } cases[] = {
+        {"a debugger that never ends",
+         "1",
+         "#!/bin/sh\nexec sleep 600\n",
+         {u"(the debugger showed no stacks within 1 s and was ended)"_qs}},
+        {"a debugger that stalls once",
+         nullptr,
+         "#!/bin/sh\n"
+         "if [ -e \"$0.stalled\" ]; then echo '(the second debugger ran)'; exit 0; fi\n"
+         ": >\"$0.stalled\"\nexec sleep 600\n",
+         {u"(the debugger stalled and was started again)"_qs, u"(the second debugger ran)"_qs}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        QFile debugger(folder.filePath(u"gdb"_qs));
+        ASSERT_TRUE(debugger.open(QIODevice::WriteOnly));
+        debugger.write(c.script);
+        debugger.close();
+        debugger.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"PATH"_qs, folder.path() + u':' + environment.value(u"PATH"_qs));
+        if (c.limit != nullptr) {
+            environment.insert(QString::fromLatin1(kDebuggerLimitVariable),
+                               QString::fromLatin1(c.limit));
+        }
+        const Crash& crash = kCrashes[0];
+        ChildProcess child;
+        ASSERT_TRUE(startCrash(child, crash, environment)) << child.ErrorText().toStdString();
+
+        const Ending ending = endOf(child);
+        const std::string errors = ending.errors.toStdString();
+        for (const QString& line : c.shown) {
+            EXPECT_TRUE(ending.errors.contains(line)) << line.toStdString() << "\n" << errors;
+        }
+        EXPECT_TRUE(
+            ending.errors.contains(u" crashed: "_qs + QString::fromLatin1(crash.signalName)))
+            << errors;
+        if (!kSanitizedBuild) {
+            EXPECT_EQ(ending.signalNumber, crash.signalNumber) << errors;
         }
     }
 }

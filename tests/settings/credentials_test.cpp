@@ -2,6 +2,9 @@
 
 #include "preferencesfixture.h"
 #include "settings/des.h"
+#include "settings/preferencessnapshot.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -96,6 +99,56 @@ TEST_F(CredentialsTest, DecipheredPasswordsNeverReachTheLog) {
     EXPECT_FALSE(logText().contains(QStringLiteral("Tr0ub4dor")));
 }
 
+// The stored record is as good as the passwords in it, since the cipher key
+// is in the program: no trace at the highest level shows any block of it,
+// when it is saved, merged with another instance's save, read at the next
+// start or put back by a cancelled dialog. The rest of the settings are
+// traced as ever.
+TEST_F(CredentialsTest, NoTraceShowsAnyPieceOfTheStoredRecord) {
+    writeFile(QStringLiteral("Quillex.dbg"), "9");
+    kDebugLevel(1);
+    QStringList records;
+    const auto keepRecords = [&] {
+        const QRegularExpression chunk(QStringLiteral("AppData:\\d+=([0-9a-f]+)"));
+        for (const QRegularExpressionMatch& match : chunk.globalMatch(iniText())) {
+            records << match.captured(1);
+        }
+    };
+    prefs.RestorePrefs();
+    prefs.SetInt(QStringLiteral("StorePasswords"), 1);
+    prefs.SetCredentials(QStringLiteral("srv:443"), QStringLiteral("ann"),
+                         QStringLiteral("Tr0ub4dor"));
+    ASSERT_EQ(prefs.SavePrefs(1), 1);
+    keepRecords();
+    CPreferences other;
+    restart(other);
+    other.SetCredentials(QStringLiteral("h:2"), QStringLiteral("bob"), QStringLiteral("pw2"));
+    ASSERT_EQ(other.SavePrefs(0), 1);
+    keepRecords();
+    CPreferencesSnapshot snapshot(prefs);
+    prefs.ClearCredentials();
+    ASSERT_TRUE(snapshot.Restore());
+    prefs.SetInt(QStringLiteral("ListViewMode"), 3);
+    ASSERT_EQ(prefs.SavePrefs(0), 1);
+    keepRecords();
+    CPreferences next;
+    restart(next);
+    expectCredentials(next, QStringLiteral("h:2"), QStringLiteral("bob"), QStringLiteral("pw2"));
+
+    ASSERT_EQ(records.size(), 3) << iniText().toStdString();
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("saving: AppData:00 = ********")));
+    EXPECT_TRUE(log.contains(QStringLiteral("loading: AppData: = ********")));
+    EXPECT_TRUE(log.contains(QStringLiteral("n='AppData:00', v='********'"))) << "traced, masked";
+    EXPECT_TRUE(log.contains(QStringLiteral("name='ListViewMode', value='3'")))
+        << "the rest as ever";
+    for (const QString& record : records) {
+        for (qsizetype at = 0; at + 16 <= record.size(); at += 16) {
+            ASSERT_FALSE(log.contains(record.mid(at, 16))) << record.mid(at, 16).toStdString();
+        }
+    }
+}
+
 TEST_F(CredentialsTest, EveryCredentialComesBackBeyondSixHundredPairs) {
     prefs.RestorePrefs();
     for (int i = 0; i < 450; ++i) {
@@ -179,7 +232,7 @@ TEST_F(CredentialsTest, DamagedChunksGiveNoCredentials) {
     writeIni("AppData:00=0123456789abcdef0123456789abcdef0\nStorePasswords=1\n");
     prefs.RestorePrefs();
     EXPECT_EQ(prefs.Credentials().Count(), 0);
-    EXPECT_TRUE(logText().contains(QStringLiteral("loading: AppData: = 0123456789abcdef")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("loading: AppData: = ********")));
 }
 
 TEST_F(CredentialsTest, RecordsWithoutAPasswordPairAreNotAdded) {

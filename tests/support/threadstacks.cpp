@@ -1,14 +1,20 @@
 #include "support/threadstacks.h"
 
+#include "support/sanitizedbuild.h"
 #include "support/signalsafetext.h"
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -38,7 +44,125 @@ bool findDebugger() {
 
 [[maybe_unused]] const bool g_debuggerFound = findDebugger();
 
+// Read inside a signal handler: a lock-free load is async-signal-safe.
+std::atomic<long> g_timeLimitSeconds{scaledWait(std::chrono::seconds{30}).count()};
+static_assert(std::atomic<long>::is_always_lock_free);
+
+// A debugger that has used no CPU time for this long waits for something
+// that will not come: under the thread sanitizer one now and then waited
+// for ever on the process it had stopped, where the next one showed the
+// stacks in seconds.
+constexpr long kStalledAfterSeconds = 10;
+
+// How often the watcher looks again.
+constexpr long kLookEveryNanoseconds = 50'000'000;
+
+long monotonicSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec;
+}
+
+// The CPU time the process has used, in clock ticks; -1 when unknown.
+long cpuTicks(pid_t process) {
+    CSignalSafeText path;
+    path << "/proc/" << static_cast<long>(process) << "/stat";
+    const int file = ::open(path.Text(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return -1;
+    }
+    char stat[1024];
+    const ssize_t length = ::read(file, stat, sizeof stat - 1);
+    ::close(file);
+    if (length <= 0) {
+        return -1;
+    }
+    stat[length] = '\0';
+    // After the name in parentheses come the state (field 3) and more;
+    // user and system time are fields 14 and 15.
+    const char* field = std::strrchr(stat, ')');
+    long ticks = 0;
+    for (int number = 2; field != nullptr && number < 15; ++number) {
+        field = std::strchr(field + 1, ' ');
+        if (field != nullptr && number >= 13) {
+            ticks += std::strtol(field + 1, nullptr, 10);
+        }
+    }
+    return field != nullptr ? ticks : -1;
+}
+
+enum class Run { Ended, Stalled, OutOfTime };
+
+// Runs the debugger until it ends, stalls or has had the seconds; one that
+// has not ended is killed, which lets the threads it had stopped go on, and
+// the process is continued, which it had left stopped whole.
+Run runDebugger(char* const* arguments, long seconds) {
+    const pid_t debugger = ::_Fork();
+    if (debugger == 0) {
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);
+        ::execve(g_debugger, arguments, environ);
+        (CSignalSafeText() << "(the debugger " << g_debugger << " did not start)\n")
+            .WriteTo(STDERR_FILENO);
+        ::_exit(127);
+    }
+    if (debugger < 0) {
+        return Run::Ended;
+    }
+    const long start = monotonicSeconds();
+    long ticks = -1;
+    long busyAt = start;
+    for (;;) {
+        int status = 0;
+        const pid_t ended = ::waitpid(debugger, &status, WNOHANG);
+        if (ended == debugger || (ended < 0 && errno != EINTR)) {
+            return Run::Ended;
+        }
+        const long now = monotonicSeconds();
+        if (const long used = cpuTicks(debugger); used != ticks) {
+            ticks = used;
+            busyAt = now;
+        }
+        const bool stalled = now - busyAt >= kStalledAfterSeconds;
+        if (stalled || now - start >= seconds) {
+            ::kill(debugger, SIGKILL);
+            while (::waitpid(debugger, &status, 0) < 0 && errno == EINTR) {
+            }
+            ::kill(::getppid(), SIGCONT);
+            return stalled ? Run::Stalled : Run::OutOfTime;
+        }
+        const timespec pause{0, kLookEveryNanoseconds};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+// Runs in a child of the process, which the debugger does not stop: runs
+// the debugger on the process, again when it stalls, for at most the time
+// limit in all.
+[[noreturn]] void watchDebugger(char* const* arguments) {
+    const long limit = g_timeLimitSeconds.load();
+    const long start = monotonicSeconds();
+    for (;;) {
+        const Run run = runDebugger(arguments, limit - (monotonicSeconds() - start));
+        if (run == Run::Ended) {
+            break;
+        }
+        if (run == Run::OutOfTime || monotonicSeconds() - start >= limit) {
+            (CSignalSafeText() << "(the debugger showed no stacks within " << limit
+                               << " s and was ended)\n")
+                .WriteTo(STDERR_FILENO);
+            break;
+        }
+        (CSignalSafeText() << "(the debugger stalled and was started again)\n")
+            .WriteTo(STDERR_FILENO);
+    }
+    ::_exit(0);
+}
+
 }  // namespace
+
+void SetDebuggerTimeLimit(std::chrono::seconds limit) {
+    g_timeLimitSeconds.store(static_cast<long>(limit.count()));
+}
 
 void Print(pid_t first) {
     if (g_debugger[0] == '\0') {
@@ -52,21 +176,17 @@ void Print(pid_t first) {
     CSignalSafeText choose;
     choose << "python [t.switch() for t in gdb.selected_inferior().threads() if t.ptid[1] == "
            << static_cast<long>(first) << "]";
-    // A child may trace its parent only when the parent allows it.
+    // The debugger, a child's child, may trace this process only when it allows it.
     ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);
-    const pid_t debugger = ::_Fork();
-    if (debugger == 0) {
-        ::dup2(STDERR_FILENO, STDOUT_FILENO);
-        const char* const arguments[] = {
-            "gdb",         "-batch", "-nx", "-p",  process.Text(),           "-ex",
-            choose.Text(), "-ex",    "bt",  "-ex", "thread apply all bt 12", nullptr};
-        ::execve(g_debugger, const_cast<char* const*>(arguments), environ);
-        (CSignalSafeText() << "(the debugger " << g_debugger << " did not start)\n")
-            .WriteTo(STDERR_FILENO);
-        ::_exit(127);
+    const char* const arguments[] = {
+        "gdb",         "-batch", "-nx", "-p",  process.Text(),           "-ex",
+        choose.Text(), "-ex",    "bt",  "-ex", "thread apply all bt 12", nullptr};
+    const pid_t watcher = ::_Fork();
+    if (watcher == 0) {
+        watchDebugger(const_cast<char* const*>(arguments));
     }
     int status = 0;
-    while (debugger > 0 && ::waitpid(debugger, &status, 0) < 0 && errno == EINTR) {
+    while (watcher > 0 && ::waitpid(watcher, &status, 0) < 0 && errno == EINTR) {
     }
 }
 

@@ -189,10 +189,16 @@ TEST_F(WorldViewFileTest, UnreadableWorldViewsLeaveTreeAndFileAlone) {
         {u"mailto:someone@example.org"_qs, u"Bogus URL for WorldView: "_qs, QString()},
     };
     for (const auto& c : cases) {
+        clearLog();
         EXPECT_EQ(file.LoadWorldView(c.address), 0) << c.address.toStdString();
-        // What the log says of the read is the reason too, not that it broke off.
+        // What the read and the log say is the reason, never that the read
+        // broke off.
         EXPECT_FALSE(tree.GetParseError().contains(u"broke off"))
             << tree.GetParseError().toStdString();
+        EXPECT_FALSE(logText().contains(u"broke off")) << logText().toStdString();
+        for (const QString& line : c.detail.split(u'\n', Qt::SkipEmptyParts)) {
+            EXPECT_TRUE(logText().contains(line)) << logText().toStdString();
+        }
         EXPECT_TRUE(file.GetErrorText().startsWith(c.error + c.address))
             << file.GetErrorText().toStdString();
         EXPECT_TRUE(file.GetErrorText().contains(c.detail)) << file.GetErrorText().toStdString();
