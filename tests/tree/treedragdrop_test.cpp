@@ -285,6 +285,52 @@ TEST_F(TreeDragDropTest, DragEventsOnTheViewportMarkAndDrop) {
     EXPECT_FALSE(refused.isAccepted()) << "the source keeps its item";
 }
 
+// A drop while another World View goes in landed in the half-moved one; the
+// fill's end then took the new World View as unchanged. The drop is refused
+// until the World View is in, and taken once it is.
+TEST_F(TreeDragDropTest, NoDropLandsInAWorldViewGoingIn) {
+    const auto data = mime(fromOtherConsole(at({1})));
+    // Onto the World View's first folder, once there is one.
+    const auto dropOnFirstFolder = [&] {
+        QTreeWidgetItem* folder = at({0});
+        if (folder == nullptr) {
+            return false;
+        }
+        const QPoint point = control.visualItemRect(folder).center();
+        QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(control.viewport(), &enter);
+        QDropEvent drop(point, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                        Qt::NoModifier);
+        drop.setDropAction(Qt::MoveAction);
+        QApplication::sendEvent(control.viewport(), &drop);
+        return drop.isAccepted();
+    };
+    QString worldView = u"<tree><root label='New'>"_qs;
+    for (int folder = 0; folder < 40; ++folder) {
+        worldView += u"<folder label='f%1'><system label='s%1'/></folder>"_qs.arg(folder);
+    }
+    int dropsTried = 0;
+    int dropsTaken = 0;
+    services.onPump = [&] {
+        if (tree.IsFilling() && at({0}) != nullptr) {
+            ++dropsTried;
+            dropsTaken += dropOnFirstFolder() ? 1 : 0;
+        }
+    };
+    tree.SetMainTree(true);
+    tree.SetTurnTime(std::chrono::milliseconds(0));
+    ASSERT_EQ(tree.ReplaceFromXML(worldView + u"</root></tree>"_qs), 1);
+    services.onPump = nullptr;
+
+    EXPECT_GT(dropsTried, 0);
+    EXPECT_EQ(dropsTaken, 0);
+    EXPECT_FALSE(tree.IsModified());
+    EXPECT_EQ(childTexts(at({0})), QStringList({u"s0"_qs}));
+    EXPECT_TRUE(dropOnFirstFolder()) << "once the World View is in";
+    EXPECT_EQ(childTexts(at({0})), QStringList({u"s0"_qs, u"B"_qs}));
+}
+
 TEST_F(TreeDragDropTest, HoveringExpandsTheItemUnder) {
     QTreeWidgetItem* a = at({0});
     a->setExpanded(false);
