@@ -283,9 +283,11 @@ int CWorldViewFile::openWorldView(const QString& address, const std::function<in
 }
 
 void CWorldViewFile::MakeCurrent(const QString& address) {
-    if (m_preferences.SetCurrentWorldView(address, std::nullopt, std::nullopt) == 0) {
+    if (IsReadOnceAddress(address)) {
         site().MarkNewWorldViewUnsaved();
+        return;
     }
+    m_preferences.SetCurrentWorldView(address, std::nullopt, std::nullopt);
 }
 
 void CWorldViewFile::settleLoadedWorldView() {
