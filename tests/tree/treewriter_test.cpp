@@ -1,6 +1,7 @@
 #include "treefixture.h"
 
 #include "support/eventloopwait.h"
+#include "support/sanitizedbuild.h"
 #include "tree/asidework.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -399,9 +401,9 @@ TEST_F(MainTreeReadTest, AWorldViewGoesInWhileADialogOpenedMeanwhileRuns) {
 TEST_F(MainTreeReadTest, AThreadWaitsWhileAWorldViewGoesIn) {
     std::atomic<bool> returned{false};
     std::atomic<bool> stop{false};
-    bool waitedOn = true;
     std::thread waiter;
-    std::thread stopped;
+    // Whether the thread told to stop waited for the end.
+    std::future<bool> waitedOn;
     int turnsWaited = 0;
     onEvents = [&] {
         if (!mainTree.IsFilling()) {
@@ -412,9 +414,15 @@ TEST_F(MainTreeReadTest, AThreadWaitsWhileAWorldViewGoesIn) {
                 mainTree.AwaitFillEnd({});
                 returned = true;
             });
-            stopped =
-                std::thread([&] { waitedOn = mainTree.AwaitFillEnd([&] { return stop.load(); }); });
+            waitedOn = std::async(std::launch::async, [&] {
+                return mainTree.AwaitFillEnd([&] { return stop.load(); });
+            });
             stop = true;
+            // The World View goes on going in only once this turn ends: the
+            // thread told to stop returns before, however late it starts.
+            EXPECT_EQ(waitedOn.wait_for(scaledWait(std::chrono::seconds(10))),
+                      std::future_status::ready)
+                << "told to stop while the World View goes in";
         }
         EXPECT_FALSE(returned) << "while the World View goes in";
         ++turnsWaited;
@@ -422,10 +430,9 @@ TEST_F(MainTreeReadTest, AThreadWaitsWhileAWorldViewGoesIn) {
     ASSERT_EQ(mainTree.ReplaceFromXML(worldView()), 1);
     ASSERT_TRUE(waiter.joinable());
     waiter.join();
-    stopped.join();
     EXPECT_TRUE(returned);
     EXPECT_GT(turnsWaited, 1);
-    EXPECT_FALSE(waitedOn) << "told to stop";
+    EXPECT_FALSE(waitedOn.get()) << "told to stop";
 }
 
 // Nesting is bounded when read, so a saved World View is written, read back
