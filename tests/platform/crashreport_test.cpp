@@ -54,8 +54,9 @@ constexpr Crash kCrashes[] = {
 };
 
 constexpr char kCaseVariable[] = "QUILLEX_CRASH_CASE";
-// Seconds the crashing process gives the debugger, when not the default.
-constexpr char kDebuggerLimitVariable[] = "QUILLEX_CRASH_DEBUGGER_LIMIT";
+// The debugger's limits in the crashing process, when not the default:
+// seconds of CPU time, then seconds stalled ("1,10").
+constexpr char kDebuggerLimitsVariable[] = "QUILLEX_CRASH_DEBUGGER_LIMITS";
 constexpr char kCrashingTest[] = "CrashOnPurpose.DISABLED_Crashes";
 constexpr char kWorkerName[] = "crashing worker";
 
@@ -102,8 +103,10 @@ const Crash* crashNamed(const QByteArray& name) {
 TEST(CrashOnPurpose, DISABLED_Crashes) {
     const Crash* crash = crashNamed(qgetenv(kCaseVariable));
     ASSERT_NE(crash, nullptr) << kCaseVariable << " names no crash";
-    if (const QByteArray limit = qgetenv(kDebuggerLimitVariable); !limit.isEmpty()) {
-        threadstacks::SetDebuggerTimeLimit(std::chrono::seconds{limit.toInt()});
+    if (const QList<QByteArray> limits = qgetenv(kDebuggerLimitsVariable).split(',');
+        limits.size() == 2) {
+        threadstacks::SetDebuggerLimits(
+            {std::chrono::seconds{limits[0].toInt()}, std::chrono::seconds{limits[1].toInt()}});
     }
     if (crash->programHandler) {
         kInstallCrashHandler();
@@ -138,13 +141,14 @@ bool startCrash(ChildProcess& child, const Crash& crash,
 }
 
 Ending endOf(ChildProcess& child) {
-    // The debugger takes seconds to show the stacks.
-    constexpr int kReportMs = 60000;
+    // The debugger takes seconds of CPU time to show the stacks, and a
+    // loaded machine gives it a small share of a core.
+    const QDeadlineTimer reported(scaledWait(std::chrono::minutes{2}));
     QByteArray output;
-    for (QByteArray chunk; !(chunk = child.Read(kReportMs)).isEmpty();) {
+    for (QByteArray chunk; !(chunk = child.Read(reported)).isEmpty();) {
         output += chunk;
     }
-    child.WaitForEnd(kReportMs);
+    child.WaitForEnd(reported);
     return {QString::fromLocal8Bit(output), child.Pid(), child.ExitCode(), child.EndSignal()};
 }
 
@@ -181,28 +185,38 @@ TEST(CrashReportTest, ACrashShowsTheSignalTheThreadTheTestAndTheStack) {
     }
 }
 
-// A debugger that never ends, one that only sleeps here, is ended: when it
-// stalls (uses no CPU time) it is started again, and at the time limit the
-// report goes on without the stacks. Either way the crash ends the process
-// as it would have.
-TEST(CrashReportTest, ADebuggerThatHangsIsStartedAgainOrEnded) {
+// A debugger is bounded by the CPU time it uses, not by the clock's: one
+// that takes longer on the clock than its CPU time (as on a loaded machine)
+// shows the stacks, and one that works without end is ended. One that
+// stalls (uses no CPU time) is started again, and given up after its third
+// start. Either way the crash ends the process as it would have.
+TEST(CrashReportTest, ADebuggerIsBoundedByItsWorkNotByTheClock) {
     const struct {
         const char* name;
-        const char* limit;  // seconds; none: the default
+        const char* limits;  // none: the default
         // The debugger's script: $0 is its path.
         const char* script;
         std::vector<QString> shown;
     } cases[] = {
-        {"a debugger that never ends",
-         "1",
-         "#!/bin/sh\nexec sleep 600\n",
-         {u"(the debugger showed no stacks within 1 s and was ended)"_qs}},
+        {"a debugger slower on the clock than its CPU time",
+         "1,10",
+         "#!/bin/sh\nsleep 3\necho '(the slow debugger ran)'\n",
+         {u"(the slow debugger ran)"_qs}},
+        {"a debugger that works without end",
+         "1,10",
+         "#!/bin/sh\nwhile :; do :; done\n",
+         {u"(the debugger used 1 s of CPU time without showing the stacks and was ended)"_qs}},
         {"a debugger that stalls once",
          nullptr,
          "#!/bin/sh\n"
          "if [ -e \"$0.stalled\" ]; then echo '(the second debugger ran)'; exit 0; fi\n"
          ": >\"$0.stalled\"\nexec sleep 600\n",
          {u"(the debugger stalled and was started again)"_qs, u"(the second debugger ran)"_qs}},
+        {"a debugger that always stalls",
+         "30,1",
+         "#!/bin/sh\nexec sleep 600\n",
+         {u"(the debugger stalled and was started again)"_qs,
+          u"(the debugger stalled 3 times and was given up)"_qs}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,9 +229,9 @@ TEST(CrashReportTest, ADebuggerThatHangsIsStartedAgainOrEnded) {
         debugger.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"PATH"_qs, folder.path() + u':' + environment.value(u"PATH"_qs));
-        if (c.limit != nullptr) {
-            environment.insert(QString::fromLatin1(kDebuggerLimitVariable),
-                               QString::fromLatin1(c.limit));
+        if (c.limits != nullptr) {
+            environment.insert(QString::fromLatin1(kDebuggerLimitsVariable),
+                               QString::fromLatin1(c.limits));
         }
         const Crash& crash = kCrashes[0];
         ChildProcess child;

@@ -45,14 +45,21 @@ bool findDebugger() {
 [[maybe_unused]] const bool g_debuggerFound = findDebugger();
 
 // Read inside a signal handler: a lock-free load is async-signal-safe.
-std::atomic<long> g_timeLimitSeconds{scaledWait(std::chrono::seconds{30}).count()};
+std::atomic<long> g_workSeconds{scaledWait(std::chrono::seconds{30}).count()};
 static_assert(std::atomic<long>::is_always_lock_free);
 
 // A debugger that has used no CPU time for this long waits for something
 // that will not come: under the thread sanitizer one now and then waited
 // for ever on the process it had stopped, where the next one showed the
 // stacks in seconds.
-constexpr long kStalledAfterSeconds = 10;
+std::atomic<long> g_stalledSeconds{10};
+
+// How many times a debugger that stalls is started in all.
+constexpr long kMostStarts = 3;
+
+// The clock ticks of a second of CPU time, read before main() runs:
+// sysconf is no async-signal-safe call.
+const long g_ticksPerSecond = ::sysconf(_SC_CLK_TCK);
 
 // How often the watcher looks again.
 constexpr long kLookEveryNanoseconds = 50'000'000;
@@ -91,12 +98,12 @@ long cpuTicks(pid_t process) {
     return field != nullptr ? ticks : -1;
 }
 
-enum class Run { Ended, Stalled, OutOfTime };
+enum class Run { Ended, Stalled, OutOfWork };
 
-// Runs the debugger until it ends, stalls or has had the seconds; one that
-// has not ended is killed, which lets the threads it had stopped go on, and
-// the process is continued, which it had left stopped whole.
-Run runDebugger(char* const* arguments, long seconds) {
+// Runs the debugger until it ends, stalls or has used its CPU time; one
+// that has not ended is killed, which lets the threads it had stopped go
+// on, and the process is continued, which it had left stopped whole.
+Run runDebugger(char* const* arguments, long workTicks, long stalledSeconds) {
     const pid_t debugger = ::_Fork();
     if (debugger == 0) {
         ::dup2(STDERR_FILENO, STDOUT_FILENO);
@@ -108,9 +115,8 @@ Run runDebugger(char* const* arguments, long seconds) {
     if (debugger < 0) {
         return Run::Ended;
     }
-    const long start = monotonicSeconds();
     long ticks = -1;
-    long busyAt = start;
+    long busyAt = monotonicSeconds();
     for (;;) {
         int status = 0;
         const pid_t ended = ::waitpid(debugger, &status, WNOHANG);
@@ -122,13 +128,13 @@ Run runDebugger(char* const* arguments, long seconds) {
             ticks = used;
             busyAt = now;
         }
-        const bool stalled = now - busyAt >= kStalledAfterSeconds;
-        if (stalled || now - start >= seconds) {
+        const bool stalled = now - busyAt >= stalledSeconds;
+        if (stalled || ticks >= workTicks) {
             ::kill(debugger, SIGKILL);
             while (::waitpid(debugger, &status, 0) < 0 && errno == EINTR) {
             }
             ::kill(::getppid(), SIGCONT);
-            return stalled ? Run::Stalled : Run::OutOfTime;
+            return stalled ? Run::Stalled : Run::OutOfWork;
         }
         const timespec pause{0, kLookEveryNanoseconds};
         ::nanosleep(&pause, nullptr);
@@ -136,19 +142,25 @@ Run runDebugger(char* const* arguments, long seconds) {
 }
 
 // Runs in a child of the process, which the debugger does not stop: runs
-// the debugger on the process, again when it stalls, for at most the time
-// limit in all.
+// the debugger on the process, again when it stalls, each start with the
+// whole of its CPU time.
 [[noreturn]] void watchDebugger(char* const* arguments) {
-    const long limit = g_timeLimitSeconds.load();
-    const long start = monotonicSeconds();
-    for (;;) {
-        const Run run = runDebugger(arguments, limit - (monotonicSeconds() - start));
+    const long work = g_workSeconds.load();
+    const long stalled = g_stalledSeconds.load();
+    for (long start = 1;; ++start) {
+        const Run run = runDebugger(arguments, work * g_ticksPerSecond, stalled);
         if (run == Run::Ended) {
             break;
         }
-        if (run == Run::OutOfTime || monotonicSeconds() - start >= limit) {
-            (CSignalSafeText() << "(the debugger showed no stacks within " << limit
-                               << " s and was ended)\n")
+        if (run == Run::OutOfWork) {
+            (CSignalSafeText() << "(the debugger used " << work
+                               << " s of CPU time without showing the stacks and was ended)\n")
+                .WriteTo(STDERR_FILENO);
+            break;
+        }
+        if (start == kMostStarts) {
+            (CSignalSafeText() << "(the debugger stalled " << kMostStarts
+                               << " times and was given up)\n")
                 .WriteTo(STDERR_FILENO);
             break;
         }
@@ -160,8 +172,9 @@ Run runDebugger(char* const* arguments, long seconds) {
 
 }  // namespace
 
-void SetDebuggerTimeLimit(std::chrono::seconds limit) {
-    g_timeLimitSeconds.store(static_cast<long>(limit.count()));
+void SetDebuggerLimits(DebuggerLimits limits) {
+    g_workSeconds.store(static_cast<long>(limits.work.count()));
+    g_stalledSeconds.store(static_cast<long>(limits.stalled.count()));
 }
 
 void Print(pid_t first) {

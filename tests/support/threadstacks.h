@@ -14,14 +14,21 @@ namespace threadstacks {
 // the innermost frames of every thread. Safe in a signal handler: it builds
 // its words without allocating, and starts the debugger with _Fork, which
 // runs no fork handlers, and execve. A debugger that stalls (uses no CPU
-// time for seconds) is started again; one that has not ended within the
-// time limit is killed and the process it had stopped goes on, so that a
-// report never hangs the run.
+// time for a while) is started again, twice at most; one that has used its
+// CPU time without ending is killed, and the process it had stopped goes
+// on, so that a report never hangs the run.
 void Print(pid_t first);
 
-// Sets the debugger's time limit. Until then it is half a minute, stretched
-// in the sanitized builds: the debugger reads the binary's debug
-// information first, which takes seconds.
-void SetDebuggerTimeLimit(std::chrono::seconds limit);
+// What one start of the debugger may take. Its bound is the CPU time it
+// uses, not the clock's: on a loaded machine it gets a small share of a
+// core, and the seconds it takes to read a binary's debug information
+// alone stretch to half a minute.
+struct DebuggerLimits {
+    std::chrono::seconds work;     // CPU time, half a minute unless set
+                                   // (stretched in the sanitized builds)
+    std::chrono::seconds stalled;  // using none this long, it is started
+                                   // again: ten seconds unless set
+};
+void SetDebuggerLimits(DebuggerLimits limits);
 
 }  // namespace threadstacks
