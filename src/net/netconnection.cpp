@@ -33,6 +33,8 @@ struct CNetConnection::State {
     // number.
     std::shared_ptr<std::atomic<quint64>> handedOver = std::make_shared<std::atomic<quint64>>(0);
     quint64 requestSerial = 0;
+    // The replies handed over on their way to the reader.
+    std::shared_ptr<std::atomic<int>> repliesOnTheirWay = std::make_shared<std::atomic<int>>(0);
 
     void Run();
     bool startDownload(COwnedThread& thread, std::unique_ptr<CNetThread>& download,
@@ -98,7 +100,7 @@ NetRequestKind CNetConnection::Kind() const {
 
 bool CNetConnection::IsBusy() const {
     const std::lock_guard lock(m_state->mutex);
-    return m_state->requestPending || m_state->busy;
+    return m_state->requestPending || m_state->busy || *m_state->repliesOnTheirWay > 0;
 }
 
 void CNetConnection::State::Run() {
@@ -119,8 +121,8 @@ void CNetConnection::State::Run() {
         }
         cancelRequested = false;
         const bool pending = std::exchange(requestPending, false);
-        const CNetDownload request{kind,   requesterId, url,
-                                   server, password,    {requestSerial, handedOver}};
+        const CNetRequestTicket ticket{requestSerial, handedOver, repliesOnTheirWay};
+        const CNetDownload request{kind, requesterId, url, server, password, ticket};
         lock.unlock();
         if (download) {
             download->Cancel();

@@ -38,7 +38,8 @@ public:
     NetRequestKind Kind() const;
     // Whether its loop has ended; such a worker takes no more requests.
     bool HasEnded() const { return m_thread.HasEnded(); }
-    // Whether a request waits to start or its download (its probe included) runs.
+    // Whether a request waits to start, its download (its probe included)
+    // runs, or its reply is on its way to the reader.
     bool IsBusy() const;
 
 private:

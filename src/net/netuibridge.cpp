@@ -3,6 +3,14 @@
 #include "framework/klog.h"
 #include "ui/threadcallqueue.h"
 
+std::shared_ptr<void> CNetRequestTicket::ReplyOnItsWay() const {
+    if (onTheirWay == nullptr) {
+        return nullptr;
+    }
+    ++*onTheirWay;
+    return {nullptr, [count = onTheirWay](void*) { --*count; }};
+}
+
 CNetUiBridge::CNetUiBridge() : m_state(std::make_shared<State>()) {}
 
 void CNetUiBridge::SetCallQueue(CThreadCallQueue* calls) {
@@ -66,9 +74,12 @@ void CNetUiBridge::postDataReady(void (INetUiReceiver::*dataReady)(quint16, CNam
                                  CNetRequestTicket ticket) {
     // The queued call must be copyable; the pipe end travels behind a pointer.
     auto end = std::make_shared<CNamedPipe>(std::move(clientEnd));
+    // Its request runs until the call has run or was dropped: a reply that
+    // came whole while the window was busy waits for it.
     postTo<INetUiReceiver>(
         &State::receiver, what,
-        [dataReady, what, requesterId, end, ticket](INetUiReceiver& receiver) {
+        [dataReady, what, requesterId, end, ticket,
+         onItsWay = ticket.ReplyOnItsWay()](INetUiReceiver& receiver) {
             if (!ticket.IsCurrent()) {
                 kDebugLog(u"%s, of a request since replaced or cancelled: dropped\n", what);
                 return;

@@ -31,9 +31,13 @@ class CThreadCallQueue;
 struct CNetRequestTicket {
     quint64 serial = 0;
     std::shared_ptr<const std::atomic<quint64>> latest;
+    // How many of the requester's replies are on their way to their reader.
+    std::shared_ptr<std::atomic<int>> onTheirWay;
 
     // A ticket of no requester is always current.
     bool IsCurrent() const { return latest == nullptr || latest->load() == serial; }
+    // Counts a reply as on its way until the token returned goes.
+    std::shared_ptr<void> ReplyOnItsWay() const;
 };
 
 class INetUiReceiver {

@@ -7,7 +7,9 @@
 #include "support/recordingnetreceiver.h"
 #include "support/recordingwireservices.h"
 
+#include <QDeadlineTimer>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <functional>
@@ -141,6 +143,30 @@ TEST_F(NetDispatcherTest, AGridReplyIsProbedThenStreamedAsEvents) {
     EXPECT_EQ(answered.back().method, "GET");
     EXPECT_EQ(answered.back().header("User-Agent"), "Quillet for Velnix");
     EXPECT_EQ(answered.back().query, "Action=Grid");
+}
+
+// A reply that is in whole before the window's thread reads its events (a
+// busy window) waits for it, and its request runs until the reader has it:
+// the grid counted as no longer fetching, its Stop and row counter off,
+// while its rows were still to come.
+TEST_F(NetDispatcherTest, ARequestRunsUntilItsReplyReachesTheReader) {
+    server.Script(FakeVelnixServer::kServicesPath, "Action=Grid",
+                  Reply::Xml(R"(<Grid><Row ID="1">first</Row></Grid>)"));
+    quint16 requesterId = 0;
+    ASSERT_TRUE(send(kNetRequestGrid, requesterId, "Action=Grid"));
+    // The window is busy for a second, far longer than so short a reply
+    // takes to come; its events wait.
+    const QDeadlineTimer busy(1000);
+    bool running = true;
+    while (running && !busy.hasExpired()) {
+        running = dispatcher.IsRequestRunning(requesterId);
+        QThread::msleep(10);
+    }
+    EXPECT_TRUE(running) << "ended while its reply waited for the reader";
+
+    ASSERT_TRUE(receiver.WaitForReplies(1));
+    EXPECT_TRUE(waitInEventLoop([&] { return !dispatcher.IsRequestRunning(requesterId); }))
+        << "the reader has the reply";
 }
 
 // Once a server took Basic credentials, each later request carries them at
@@ -496,16 +522,16 @@ TEST_P(NetDispatcherTrickleTest, EachPieceReachesTheReaderBeforeTheNextIsSent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, NetDispatcherTrickleTest,
-    ::testing::Values(
-        TricklingReply{"Grid",
-                       kNetRequestGrid,
-                       {R"(<grid><row n="1"/>)", R"(<row n="2"/><row n="3"/>)", "</grid>"},
-                       {u"1"_qs, u"123"_qs, u"123"_qs}},
-        TricklingReply{"Tree",
-                       kNetRequestTree,
-                       {"<tree><a/>", "<b/>", "</tree>"},
-                       {u"<tree><a></a>"_qs, u"<tree><a></a><b></b>"_qs,
-                        u"<tree><a></a><b></b></tree>complete"_qs}}),
+    ::testing::Values(TricklingReply{"Grid",
+                                     kNetRequestGrid,
+                                     {R"(<grid><row n="1"/>)", R"(<row n="2"/><row n="3"/>)",
+                                      "</grid>"},
+                                     {u"1"_qs, u"123"_qs, u"123"_qs}},
+                      TricklingReply{"Tree",
+                                     kNetRequestTree,
+                                     {"<tree><a/>", "<b/>", "</tree>"},
+                                     {u"<tree><a></a>"_qs, u"<tree><a></a><b></b>"_qs,
+                                      u"<tree><a></a><b></b></tree>complete"_qs}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NetDispatcherTest, SessionsAreKeyedBySchemeHostPortAndUser) {

@@ -72,7 +72,7 @@ TEST_F(NetUiBridgeTest, ADataReadyOfARequestSinceReplacedIsDropped) {
         auto handedOver = std::make_shared<std::atomic<quint64>>(4);
         CNamedPipe server;
         ASSERT_TRUE(server.Open(u"datapipe"_qs));
-        const CNetRequestTicket ticket{4, handedOver};
+        const CNetRequestTicket ticket{4, handedOver, {}};
         if (c.tree) {
             bridge.PostTreeDataReady(7, server.TakeClientEnd(), ticket);
         } else {
