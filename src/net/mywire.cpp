@@ -307,13 +307,19 @@ bool CMyWire::CaptureDocument(const QString& url, const QString& user, const QSt
         }
         return true;
     });
-    CloseConnection();
+    // Why the reply was not read whole: the limit, or the transfer's own
+    // reason (a reply that broke off), which goes with the connection.
+    QString failure;
     if (tooLong) {
-        m_errorText =
+        failure =
             kFormat(u"The reply is larger than %s: it was not read.", FormatBytes(m_captureLimit));
-        kDebugLog(u"Wire: %s\n", m_errorText);
+    } else if (!success && m_request->Error() != HttpError::Cancelled) {
+        failure = m_request->ErrorText();
     }
+    CloseConnection();
     if (!success) {
+        m_errorText = failure;
+        kDebugLog(u"Wire: %s\n", m_errorText);
         return false;
     }
     QStringDecoder decoder(QStringDecoder::Utf8);

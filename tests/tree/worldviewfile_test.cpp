@@ -367,21 +367,38 @@ TEST_F(WorldViewFileTest, APipesWorldViewThatCannotBeTakenSaysWhy) {
     }
 }
 
-// A World View reply longer than the limit is refused when it passes it,
-// never held whole, and says why.
-TEST_F(WorldViewFileTest, AWorldViewLargerThanTheLimitIsRefused) {
+// A World View reply that is not read whole is refused and says why: one
+// longer than the limit when it passes it, never held whole, and one that
+// breaks off with the transfer's reason, which it left out.
+TEST_F(WorldViewFileTest, AWorldViewReplyNotReadWholeIsRefusedAndSaysWhy) {
+    using Reply = FakeVelnixServer::Reply;
     ASSERT_EQ(file.LoadWorldView(saved()), 1);
     const QString before = written();
     FakeVelnixServer server;
     ASSERT_TRUE(server.IsListening());
     QByteArray huge = "<tree>\n" + QByteArray(CWorldViewFile::kMaxFetchedBytes, ' ') + "</tree>\n";
-    server.Script("/views/Huge.zwv", FakeVelnixServer::Reply::Xml(huge));
+    server.Script("/views/Huge.zwv", Reply::Xml(huge));
     huge.clear();
-    EXPECT_EQ(file.LoadWorldView(server.BaseUrl() + u"/views/Huge.zwv"_qs), 0);
-    EXPECT_FALSE(file.WasStopped());
-    EXPECT_TRUE(file.GetErrorText().contains(u"larger than 64 MB"))
-        << file.GetErrorText().toStdString();
-    EXPECT_EQ(written(), before);
+    Reply brokenOff = Reply::Xml(kSavedWorldView);
+    brokenOff.dropAfterBytes = brokenOff.body.size() / 2;
+    server.Script("/views/Broken.zwv", brokenOff);
+    const struct {
+        const char* path;
+        QString reason;
+    } cases[] = {
+        {"/views/Huge.zwv", u"The reply is larger than 64 MB: it was not read."_qs},
+        {"/views/Broken.zwv", u"transfer closed with"_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString address = server.BaseUrl() + QString::fromLatin1(c.path);
+        EXPECT_EQ(file.LoadWorldView(address), 0);
+        EXPECT_FALSE(file.WasStopped());
+        EXPECT_TRUE(file.GetErrorText().startsWith(u"Could not read World View: "_qs + address +
+                                                   u'\n' + c.reason))
+            << file.GetErrorText().toStdString();
+        EXPECT_EQ(written(), before);
+    }
 }
 
 TEST_F(WorldViewFileTest, LoadsOverFtpAsAnonymous) {
