@@ -15,11 +15,13 @@
 namespace {
 
 // Bounds of waits for a client, or for the listener's start, stretched in
-// the sanitized builds: a sanitized client on a busy machine may leave a
-// reply unread for longer than the server's own 5 s.
+// the sanitized builds. A client on a busy machine may leave a reply unread
+// for seconds (a grid's download waits while its window takes the rows
+// before): cpp-httplib's own 5 s for a write broke such replies off, so that
+// a grid never showed and a World View larger than the limit ended as one
+// cut short.
 constexpr auto kStartLimit = scaledWait(std::chrono::seconds(10));
-constexpr auto kRequestPatience = scaledWait(std::chrono::seconds(30));
-constexpr auto kReadWritePatience = scaledWait(std::chrono::seconds(5));
+constexpr auto kClientPatience = scaledWait(std::chrono::seconds(30));
 
 std::string toStd(const QByteArray& bytes) {
     return bytes.toStdString();
@@ -311,9 +313,9 @@ void FakeVelnixServer::start(Transport transport, const QByteArray& clientCaPem)
     // whose request was not there within 10 ms got no reply at all, which a
     // loaded machine readily exceeds.
     state.server->set_keep_alive_max_count(1);
-    state.server->set_keep_alive_timeout(kRequestPatience.count());
-    state.server->set_read_timeout(kReadWritePatience);
-    state.server->set_write_timeout(kReadWritePatience);
+    state.server->set_keep_alive_timeout(kClientPatience.count());
+    state.server->set_read_timeout(kClientPatience);
+    state.server->set_write_timeout(kClientPatience);
     const std::string anyPath = ".*";
     state.server->Get(anyPath, handler);
     state.server->Post(anyPath, handler);
