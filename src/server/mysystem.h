@@ -22,6 +22,7 @@
 #include <functional>
 
 class CMyTree;
+class CServerHandle;
 class QTreeWidgetItem;
 
 // The smart-card login of this run: the PIN and the common names of the
@@ -162,7 +163,7 @@ private:
     void applyRememberLoginOption(const QString& serverOptions);
     void loadSections(const QString& reply);
     void showLoggedInItem(CMyTree& tree, QTreeWidgetItem* item);
-    void resetLoggedOutItem(CMyTree& tree, QTreeWidgetItem* item);
+    void resetLoggedOutItem(CMyTree& tree, const CServerHandle& entry);
     void forgetServerFacts();
     // A command-id owner that no other live connection uses.
     void takeServerId();
