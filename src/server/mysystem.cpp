@@ -537,9 +537,13 @@ bool CMySystem::FetchDocument(const QString& url, QString& reply, QString& error
 }
 
 bool CMySystem::FetchData(const QString& url, const QString& postData, bool force) {
+    const CLoginRequest request = DataRequest(url);
+    return GetData(kSynchronous, request.url, request.user, request.password, postData, force);
+}
+
+CLoginRequest CMySystem::DataRequest(const QString& url) {
     NoteRequestTime();
-    return GetData(kSynchronous, AbsoluteURL(kSkipWhitespace(url).toString()), User, Password,
-                   postData, force);
+    return {AbsoluteURL(kSkipWhitespace(url).toString()), User, Password};
 }
 
 void CMySystem::CmiLog(const QString& text) {
