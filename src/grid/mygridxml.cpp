@@ -171,8 +171,9 @@ void CMyGrid::startGrid(const Event& event) {
 bool CMyGrid::offerRequestCancel() {
     // A job that the server's process list holds is cancelled through it;
     // the progress display would send the same cancel request a second time.
+    CMySystem* system = m_system.get();
     const bool heldByServer =
-        m_system != nullptr && m_system->GetServerProcesses().Registrant(m_iServerPid) != nullptr;
+        system != nullptr && system->GetServerProcesses().Registrant(m_iServerPid) != nullptr;
     if (m_iServerPid == 0 || heldByServer) {
         return false;
     }
