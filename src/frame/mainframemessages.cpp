@@ -81,6 +81,12 @@ void CMainFrame::OnTimer(int timerId) {
         kDebugLog(u"CMainFrame::OnTimer() -- EVENT IGNORED (still processing last timer).\n");
         return;
     }
+    // A World View going in is half moved in: the refresh waits for a tick
+    // that finds it whole.
+    if (m_site.Tree().IsFilling()) {
+        kDebugLog(u"CMainFrame::OnTimer() -- EVENT IGNORED (the World View is going in).\n");
+        return;
+    }
     m_inRefreshTick = true;
     onRefreshTimer();
     m_inRefreshTick = false;
@@ -103,9 +109,19 @@ void CMainFrame::onRefreshTimer() {
     }
     if (!record->TreeURL.isEmpty()) {
         if (CServerConnection* system = tree.GetSystem(selected)) {
+            const quint32 itemId = record->GetItemId();
             QString text;
             QString errorText;
-            if (system->FetchDocument(record->TreeURL, text, errorText) && !text.isEmpty()) {
+            const bool fetched =
+                system->FetchDocument(record->TreeURL, text, errorText) && !text.isEmpty();
+            // The fetch may have let events run: the item is found again,
+            // and its children replaced only in a whole World View.
+            selected = tree.FindItemById(itemId);
+            if (selected == nullptr) {
+                kDebugLog(u"CMainFrame::OnTimer() -- EVENT IGNORED (the item is gone).\n");
+                return;
+            }
+            if (fetched && !tree.IsFilling()) {
                 tree.DeleteChildren(selected);
                 tree.AddItemsFromXML(text, selected);
             }
