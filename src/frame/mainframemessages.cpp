@@ -26,6 +26,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QTreeWidgetItem>
 
 #include <utility>
@@ -296,6 +297,21 @@ void CMainFrame::OnItemLabelChanged(QTreeWidgetItem* item) {
     const CServerConnection* system = tree.GetSystem(item);
     UpdateTitle({record->GetLabel(), system != nullptr ? system->User : QString(),
                  tree.GetSystemItemText(item)});
+}
+
+void CMainFrame::OnFillEnded(CMyTree&) {
+    m_openBusy.reset();
+    if (!m_renderWhenBuilt) {
+        return;
+    }
+    // The fill may end inside a save or the exit, which go on with the tree
+    // as it is: the selection is shown from the event loop, once they are
+    // done, and only on a tree that is whole then.
+    QTimer::singleShot(0, this, [this] {
+        if (m_renderWhenBuilt && !m_exited && !m_site.Tree().IsBuilding()) {
+            RebuildRHS();
+        }
+    });
 }
 
 void CMainFrame::ReadTreeReply(CNamedPipe clientEnd) {
