@@ -160,7 +160,10 @@ int CMyGrid::EndLoad() {
         setStatus(kTimingPane, timing);
     }
     if (m_fSynchRowCountWithTreeItem) {
-        if (CMyTree* tree = MySystemSite().WorldViewTree()) {
+        // A World View half moved in takes no count: what is selected there
+        // is no item of this grid's.
+        CMyTree* tree = MySystemSite().WorldViewTree();
+        if (tree != nullptr && !tree->IsFilling()) {
             tree->SetItemCount(nullptr, GetRowCount());
         }
     }

@@ -257,7 +257,10 @@ void CMyGrid::addDirListItem(const Event& event) {
     const bool directory = (event.attribute(u"mode").toLongLong() & FileEntry::kDirectoryMode) != 0;
     if (directory) {
         CMyTree* tree = MySystemSite().WorldViewTree();
-        QTreeWidgetItem* selected = tree != nullptr ? tree->GetSelectedItem() : nullptr;
+        // A World View going in is half moved in: what is selected there is
+        // no item of the listing's.
+        QTreeWidgetItem* selected =
+            tree != nullptr && !tree->IsFilling() ? tree->GetSelectedItem() : nullptr;
         if (selected != nullptr && label != u".." &&
             tree->FindChildByLabel(label, selected) == nullptr) {
             CMyItem record;
