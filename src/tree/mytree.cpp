@@ -870,6 +870,11 @@ int CMyTree::SetItemCount(QTreeWidgetItem* item, int gridRows) {
 }
 
 void CMyTree::SetModified() {
+    // What a fill's scratch tree reads moves in as it was saved: it is no
+    // change of the user's, and its root shows no mark.
+    if (m_holdsOnly) {
+        return;
+    }
     QTreeWidgetItem* root = GetRootItem();
     // Every server a World View brings marks it: the translated text is
     // looked up once, not once for each of them.
