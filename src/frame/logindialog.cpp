@@ -8,6 +8,8 @@
 #include "server/mysystem.h"
 #include "settings/buildstamp.h"
 #include "settings/preferences.h"
+#include "tree/fillgate.h"
+#include "tree/leftview.h"
 #include "tree/mytree.h"
 #include "tree/treetexts.h"
 #include "ui/popuptype.h"
@@ -280,7 +282,9 @@ void CLoginDialog::ApplyControls() {
 }
 
 void CLoginDialog::OnOK() {
-    if (m_system == nullptr) {
+    // The panel's Log In is the World View's: it waits while one goes in.
+    const CFillGate gate(m_tree);
+    if (m_system == nullptr || gate.Holds(CLeftView::kLogIn)) {
         return;
     }
     ApplyControls();
@@ -318,7 +322,18 @@ void CLoginDialog::OnOK() {
     m_system->AddressFlag = m_system->Host.contains(u':') ? 1 : 0;
     UpdateControls(kWaiting);
     const CWireBusy busy;
+    // A successful login shows the server again, which replaces this panel:
+    // what comes after it must not need the panel. The pump may replace it
+    // too, or begin a fill.
+    const QPointer<CLoginDialog> alive(this);
     WireServices().PumpMessages();
+    if (alive.isNull()) {
+        return;
+    }
+    if (gate.Holds(CLeftView::kLogIn)) {
+        UpdateControls(kLoggedOut);
+        return;
+    }
     storeCredentials();
     QString missing;
     const int empty = card ? kCheckRequiredFields(missing, kRequiredFieldsSize,
@@ -333,9 +348,6 @@ void CLoginDialog::OnOK() {
     }
     const bool showXml = m_showXml->isChecked();
     WireServices().ClearCancelFlag();
-    // A successful login shows the server again, which replaces this panel:
-    // what comes after it must not need the panel.
-    const QPointer<CLoginDialog> alive(this);
     CMyTree& tree = m_tree;
     CPreferences& prefs = m_prefs;
     const std::function<void()> askToRemember = AskToRememberLogin;

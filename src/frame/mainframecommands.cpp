@@ -23,6 +23,7 @@
 #include "settings/preferences.h"
 #include "settings/settingsfolder.h"
 #include "settings/windowtitletoken.h"
+#include "tree/fillgate.h"
 #include "tree/leftview.h"
 #include "tree/myitem.h"
 #include "tree/mytree.h"
@@ -80,8 +81,9 @@ constexpr int kFocusedEditCommands[] = {57634, 57635, 57637, 57642, 57643};
 constexpr int kTreePaneRebuildCommands[] = {32779, 32774, 32775};
 // New Server or New Folder, whichever the selected item takes.
 constexpr int kNewItemCommand = 32793;
-// New, Open, Save and Save As of the World View.
-constexpr int kWorldViewFileCommands[] = {32796, 32864, 32866, 32862, 32819, 32852, 32859, 32861};
+// New and Open World View.
+constexpr int kNewWorldViewCommand = 32796;
+constexpr int kOpenWorldViewCommand = 32866;
 
 template <std::size_t N>
 bool isOneOf(int commandId, const int (&ids)[N]) {
@@ -118,8 +120,7 @@ QString textWithoutAmpersands(const QAction* action) {
 }  // namespace
 
 bool CMainFrame::OnCommand(int commandId) {
-    if (waitsForWorldViewFill(commandId)) {
-        kDebugLog(u"CMainFrame: command %d waits until the World View has gone in\n", commandId);
+    if (asksFillGate(commandId) && CFillGate(m_site.Tree()).Holds(commandId)) {
         return true;
     }
     // The grid's server menu commands go to the view first.
@@ -130,20 +131,10 @@ bool CMainFrame::OnCommand(int commandId) {
     return RunCommandHandler(commandHandlerOf(commandId));
 }
 
-bool CMainFrame::waitsForWorldViewFill(int commandId) {
-    if (!m_site.Tree().IsFilling()) {
-        return false;
-    }
-    if (isOneOf(commandId, kWorldViewFileCommands)) {
-        return true;
-    }
-    const bool toTreePane =
-        isOneOf(commandId, kTreePaneCommands) || isOneOf(commandId, kTreePaneRebuildCommands) ||
-        commandId == kNewItemCommand ||
-        (commandId >= kFirstTreeMenuCommand && commandId <= kLastTreeMenuCommand) ||
-        (GetFocusPane() == kWorldViewPane && isOneOf(commandId, kEditCommands));
-    const CLeftView* pane = GetLeftView();
-    return toTreePane && pane != nullptr && pane->WaitsForFill(commandId);
+bool CMainFrame::asksFillGate(int commandId) const {
+    // Copy, Cut and Paste act on the World View only in its pane: in the
+    // filter field or the grid they never wait for it.
+    return !isOneOf(commandId, kEditCommands) || GetFocusPane() == kWorldViewPane;
 }
 
 bool CMainFrame::HasCommandHandler(int commandId) {
@@ -215,10 +206,10 @@ CommandHandler CMainFrame::frameHandlerOf(int commandId) {
                 m_site.TreePaneCommand(
                     record != nullptr && record->ItemType == kKindFolder ? 32823 : 32822);
             };
-        case 32796:
+        case kNewWorldViewCommand:
         case 32864:
             return [this] { NewWorldView(); };
-        case 32866:
+        case kOpenWorldViewCommand:
         case 32862:
             return [this] { OpenWorldView(); };
         case 32819:
@@ -281,7 +272,7 @@ CommandHandler CMainFrame::frameHandlerOf(int commandId) {
 }
 
 void CMainFrame::UpdateCommandUI(int commandId, CCmdUI& state, bool inActionsMenu) {
-    if (waitsForWorldViewFill(commandId)) {
+    if (asksFillGate(commandId) && CFillGate(m_site.Tree()).Waits(commandId)) {
         state.enabled = false;
         return;
     }
@@ -572,7 +563,8 @@ QString CMainFrame::ServerDescriptorOfToken(const QString& token) {
 }
 
 void CMainFrame::NewWorldView() {
-    if (!askSaveWorldView()) {
+    // The question runs events: a World View may be going in by now.
+    if (!askSaveWorldView() || CFillGate(m_site.Tree()).Holds(kNewWorldViewCommand)) {
         return;
     }
     CMyTree& tree = m_site.Tree();
@@ -590,7 +582,9 @@ void CMainFrame::OpenWorldView() {
     const QString path =
         QFileDialog::getOpenFileName(this, QString(), Getlocalsettingsdir(),
                                      QStringLiteral("Zorvic World View (*.zwv);;All Files (*)"));
-    if (!path.isEmpty()) {
+    // The question and the dialog ran events: a World View may be going in
+    // by now.
+    if (!path.isEmpty() && !CFillGate(m_site.Tree()).Holds(kOpenWorldViewCommand)) {
         OpenWorldViewFile(path);
     }
 }
@@ -626,6 +620,7 @@ void CMainFrame::printSelected() {
     if (record == nullptr) {
         return;
     }
+    const quint32 itemId = record->GetItemId();
     // A page prints after the call returns, into the printer it was given:
     // the printer of a page still printing must stay, and so no other print
     // starts meanwhile.
@@ -640,6 +635,12 @@ void CMainFrame::printSelected() {
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
+    // The dialog ran events: the item is found again.
+    QTreeWidgetItem* item = tree.FindItemById(itemId);
+    if (item == nullptr) {
+        return;
+    }
+    record = tree.GetMyItem(item);
     if ((record->PanelParts & kPanelGrid) != 0) {
         if (CMyGrid* grid = GetGrid()) {
             grid->Print(&dialog);
