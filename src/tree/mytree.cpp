@@ -355,6 +355,7 @@ int CMyTree::FetchAndExpand(QTreeWidgetItem* item) {
         if (item == nullptr) {
             return 0;
         }
+        record = CTreeNode::RecordOf(item);
     }
     if (record->ImageIdx == kImageFolderClosed) {
         SetItemImage(item, kImageFolderOpen);
@@ -386,17 +387,36 @@ void CMyTree::LogoutAll(QTreeWidgetItem* item) {
     if (m_tree == nullptr) {
         return;
     }
-    QTreeWidgetItem* level = item != nullptr ? item : RootLevel();
-    if (CTreeNode::KindOf(level) == kKindSystem) {
-        // A server entry whose record was never made never logged in.
-        CServerConnection* system = ConnectionOf(CTreeNode::NodeOf(level)->madeRecord());
-        if (system != nullptr && system->LoggedIn) {
+    // A logout runs events, which may change the tree: the servers logged
+    // in are named first, and each found again by its id.
+    std::vector<quint32> loggedIn;
+    collectLoggedIn(item != nullptr ? item : RootLevel(), loggedIn);
+    for (const quint32 serverId : loggedIn) {
+        CServerConnection* system = loggedInConnection(FindItemById(serverId));
+        if (system != nullptr) {
             system->LogoutSession(nullptr, nullptr);
         }
+    }
+}
+
+CServerConnection* CMyTree::loggedInConnection(QTreeWidgetItem* item) {
+    // A server entry whose record was never made never logged in.
+    const CTreeNode* node =
+        CTreeNode::KindOf(item) == kKindSystem ? CTreeNode::NodeOf(item) : nullptr;
+    CServerConnection* system = node != nullptr ? ConnectionOf(node->madeRecord()) : nullptr;
+    return system != nullptr && system->LoggedIn ? system : nullptr;
+}
+
+void CMyTree::collectLoggedIn(QTreeWidgetItem* level, std::vector<quint32>& loggedIn) {
+    if (loggedInConnection(level) != nullptr) {
+        loggedIn.push_back(CTreeNode::ItemIdOf(level));
+        return;
+    }
+    if (CTreeNode::KindOf(level) == kKindSystem) {
         return;
     }
     for (int i = 0; i < level->childCount(); ++i) {
-        LogoutAll(level->child(i));
+        collectLoggedIn(level->child(i), loggedIn);
     }
 }
 
