@@ -2,6 +2,7 @@
 
 #include "framework/klog.h"
 #include "net/wireservices.h"
+#include "tree/itemdisposer.h"
 #include "tree/leanitem.h"
 #include "tree/treehost.h"
 #include "tree/treeimages.h"
@@ -764,11 +765,18 @@ QTreeWidgetItem* CMyTree::RemoveItem(QTreeWidgetItem* item) {
         return nullptr;
     }
     if (item == RootLevel()) {
-        m_tree->clear();
+        DeleteChildren(item);
         return nullptr;
     }
+    // Out of the tree at once, freed at the main loop's level: a caller
+    // below, in a box or a login's wait, may still hold it.
     QTreeWidgetItem* parent = item->parent();
-    delete item;
+    if (parent != nullptr) {
+        parent->removeChild(item);
+    } else if (QTreeWidget* control = item->treeWidget()) {
+        control->takeTopLevelItem(control->indexOfTopLevelItem(item));
+    }
+    CItemDisposer::Instance().Dispose({item});
     return parent;
 }
 
@@ -785,7 +793,7 @@ int CMyTree::DeleteChildren(QTreeWidgetItem* item) {
         return 0;
     }
     const QList<QTreeWidgetItem*> children = detachChildren(item);
-    qDeleteAll(children);
+    CItemDisposer::Instance().Dispose(children);
     return static_cast<int>(children.size());
 }
 

@@ -1,12 +1,11 @@
 #include "tree/itemdisposer.h"
 
 #include "framework/eventpump.h"
+#include "nestedloops.h"
 #include "support/eventloopwait.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QTimer>
-#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -14,37 +13,8 @@
 
 namespace {
 
-// An item that says when it is freed.
-class WatchedItem : public QTreeWidgetItem {
-public:
-    explicit WatchedItem(bool& freed) : m_freed(freed) {}
-    ~WatchedItem() override { m_freed = true; }
-
-private:
-    bool& m_freed;
-};
-
-// Runs `passes` passes of the loop it is given, each after a zero timer of
-// its own: more than enough for a zero timer of the disposer's to come.
-constexpr int kPasses = 50;
-
-void inNestedLoop(const std::function<void()>& whileInside) {
-    QEventLoop loop;
-    int passes = 0;
-    QTimer pass;
-    pass.setInterval(0);
-    QObject::connect(&pass, &QTimer::timeout, [&] {
-        if (++passes == kPasses) {
-            whileInside();
-            loop.quit();
-        }
-    });
-    pass.start();
-    loop.exec();
-}
-
 void inPump(const std::function<void()>& whileInside) {
-    for (int pass = 0; pass < kPasses; ++pass) {
+    for (int pass = 0; pass < kNestedLoopPasses; ++pass) {
         PumpEvents();
     }
     whileInside();
