@@ -79,11 +79,6 @@ constexpr int kEditCommands[] = {57634, 57635, kPasteCommand};
 constexpr int kFocusedEditCommands[] = {57634, 57635, 57637, 57642, 57643};
 // Commands the pane carries out after which the right-hand side changes.
 constexpr int kTreePaneRebuildCommands[] = {32779, 32774, 32775};
-// New Server or New Folder, whichever the selected item takes.
-constexpr int kNewItemCommand = 32793;
-// New and Open World View.
-constexpr int kNewWorldViewCommand = 32796;
-constexpr int kOpenWorldViewCommand = 32866;
 
 template <std::size_t N>
 bool isOneOf(int commandId, const int (&ids)[N]) {
@@ -207,25 +202,25 @@ CommandHandler CMainFrame::frameHandlerOf(int commandId) {
                     record != nullptr && record->ItemType == kKindFolder ? 32823 : 32822);
             };
         case kNewWorldViewCommand:
-        case 32864:
+        case kFileNewWorldViewCommand:
             return [this] { NewWorldView(); };
         case kOpenWorldViewCommand:
-        case 32862:
+        case kOpenWorldViewPopupCommand:
             return [this] { OpenWorldView(); };
-        case 32819:
-        case 32852:
+        case kSaveWorldViewCommand:
+        case kSaveWorldViewPopupCommand:
             return [this] { m_site.WorldViewFile().SaveWorldView(false); };
-        case 32859:
-        case 32861:
+        case kSaveWorldViewAsCommand:
+        case kSaveWorldViewAsPopupCommand:
             return [this] { m_site.WorldViewFile().SaveWorldView(true); };
         case 57607:
             return [this] { printSelected(); };
-        case 57665:
+        case kExitCommand:
             return [this] { close(); };
         case 32778:
         case 32780:
             return [this, commandId] { m_site.HistoryStep(commandId == 32780); };
-        case 32782:
+        case kStopCommand:
             return [this] { OnStop(); };
         case 32810:
         case 57664:
@@ -245,7 +240,7 @@ CommandHandler CMainFrame::frameHandlerOf(int commandId) {
             return [this] { m_site.SetContextHelpMode(!m_site.InContextHelpMode()); };
         case 32815:
             return [this] { FocusNextPane(GetFocusPane()); };
-        case 32855:
+        case kPreferencesPanelCommand:
             return [this] {
                 CMyTree& tree = m_site.Tree();
                 if (tree.GetSystem(tree.GetSelectedItem()) != nullptr) {
@@ -321,8 +316,8 @@ void CMainFrame::UpdateCommandUI(int commandId, CCmdUI& state, bool inActionsMen
             // of the focused grid or field.
             state.enabled = GetFocusPane() == kWorldViewPane;
             return;
-        case 32819:
-        case 32852:
+        case kSaveWorldViewCommand:
+        case kSaveWorldViewPopupCommand:
             state.enabled = tree.IsModified();
             return;
         case 57607:
@@ -340,7 +335,7 @@ void CMainFrame::UpdateCommandUI(int commandId, CCmdUI& state, bool inActionsMen
         case 32780:
             state.enabled = m_site.HistoryPosition() < m_site.HistoryCount();
             return;
-        case 32782:
+        case kStopCommand:
             state.enabled = (m_site.IsBusy() || gridFetching()) && WireServices().CancelFlag() == 0;
             return;
         case 32839:

@@ -1,6 +1,7 @@
 #include "tree/fillgate.h"
 
 #include "framework/klog.h"
+#include "resources/menus.h"
 #include "tree/leftview.h"
 #include "tree/mytree.h"
 
@@ -12,8 +13,11 @@ namespace {
 // The World View commands of the main window's menus: New, Open, Save and
 // Save As World View, each from its menu and its key, and New Server or
 // New Folder, whichever the selected item takes.
-constexpr int kMainWindowCommands[] = {32796, 32864, 32866, 32862, 32819,
-                                       32852, 32859, 32861, 32793};
+constexpr int kMainWindowCommands[] = {
+    kNewWorldViewCommand,       kFileNewWorldViewCommand,     kOpenWorldViewCommand,
+    kOpenWorldViewPopupCommand, kSaveWorldViewCommand,        kSaveWorldViewPopupCommand,
+    kSaveWorldViewAsCommand,    kSaveWorldViewAsPopupCommand, kNewItemCommand,
+};
 
 // The World View's own commands that leave it as it is.
 constexpr int kGoingOn[] = {CLeftView::kHelp, CLeftView::kNewWindow, CLeftView::kEditCopy};

@@ -225,7 +225,8 @@ protected:
         if (frame->GetLeftView()->BuildPopupMenu(popup, app->Tree().GetSelectedItem())) {
             walk(&popup);
         }
-        for (const unsigned left : {0U, 57665U, 32782U, 32855U}) {
+        for (const unsigned left : {0U, unsigned{kExitCommand}, unsigned{kStopCommand},
+                                    unsigned{kPreferencesPanelCommand}}) {
             ids.erase(left);
         }
         return ids;
