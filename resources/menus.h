@@ -28,6 +28,25 @@ enum MenuResourceId : unsigned {
     IDR_POPUP_EDIT = 5062,
 };
 
+// The main window's commands that its code names: the World View's file
+// commands, each from the File menu (or its key) and from the World View
+// root's popup, New Server or New Folder, Stop, Exit and the preferences
+// panel.
+enum MainFrameCommand : int {
+    kNewWorldViewCommand = 32796,
+    kFileNewWorldViewCommand = 32864,
+    kOpenWorldViewCommand = 32866,
+    kOpenWorldViewPopupCommand = 32862,
+    kSaveWorldViewCommand = 32819,
+    kSaveWorldViewPopupCommand = 32852,
+    kSaveWorldViewAsCommand = 32859,
+    kSaveWorldViewAsPopupCommand = 32861,
+    kNewItemCommand = 32793,
+    kStopCommand = 32782,
+    kExitCommand = 57665,
+    kPreferencesPanelCommand = 32855,
+};
+
 enum MenuItemFlag : unsigned {
     MenuItemSeparator = 0x01,
     MenuItemPopup = 0x02,

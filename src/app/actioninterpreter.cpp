@@ -7,6 +7,7 @@
 #include "framework/ktext.h"
 #include "framework/loggableaction.h"
 #include "settings/urlcoding.h"
+#include "tree/fillgate.h"
 #include "ui/busycursor.h"
 
 #include <QTreeWidget>
@@ -243,14 +244,25 @@ bool CActionInterpreter::onUi(const std::function<void()>& work) {
         return false;
     }
     // A World View going in is half moved in: the script finds it whole.
-    if (!m_app.Tree().AwaitFillEnd([this] { return m_app.IsAbortedThread(); })) {
-        kDebugLog(u"CActionInterpreter: stopped while the World View went in.\n");
-        return false;
+    // The call waits in the UI thread's queue, where a fill may begin before
+    // it runs: it then waits again.
+    for (;;) {
+        if (!m_app.Tree().AwaitFillEnd([this] { return m_app.IsAbortedThread(); })) {
+            kDebugLog(u"CActionInterpreter: stopped while the World View went in.\n");
+            return false;
+        }
+        bool held = false;
+        const bool called = m_app.Bridge().Call([this, &work, &held] {
+            held = CFillGate(m_app.Tree()).WaitsForScriptStep();
+            if (!held) {
+                work();
+            }
+            return qintptr{0};
+        });
+        if (!called || !held) {
+            return called;
+        }
     }
-    return m_app.Bridge().Call([&work] {
-        work();
-        return qintptr{0};
-    });
 }
 
 QTreeWidgetItem* CActionInterpreter::itemOf(quint32 itemId) const {

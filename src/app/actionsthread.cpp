@@ -1,9 +1,9 @@
 #include "app/actionsthread.h"
 
 #include "app/actions.h"
+#include "framework/eventpump.h"
 #include "framework/klog.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 
 #include <pthread.h>
@@ -71,7 +71,7 @@ bool CActionsThread::Wait(std::chrono::milliseconds limit, bool handleEvents) {
         if (handleEvents && !m_finished) {
             lock.unlock();
             // A worker waiting on a window call is served.
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            PumpEvents(QEventLoop::AllEvents);
             lock.lock();
         }
     }

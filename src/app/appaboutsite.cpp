@@ -3,6 +3,8 @@
 #include "app/history.h"
 #include "app/theapp.h"
 #include "app/urltrail.h"
+#include "tree/fillgate.h"
+#include "tree/leftview.h"
 
 CPreferences& CAppAboutSite::Prefs() {
     return m_app.Prefs();
@@ -22,5 +24,9 @@ void CAppAboutSite::ShowPlaybackOptions(QWidget* parent) {
 }
 
 void CAppAboutSite::LoginAllMatching(const QString& hosts) {
-    m_app.Services().LoginAllMatching(hosts);
+    // The About box's login to all servers is the World View's Log In: it
+    // waits while a World View goes in.
+    if (!CFillGate(m_app.Tree()).Holds(CLeftView::kLogIn)) {
+        m_app.Services().LoginAllMatching(hosts);
+    }
 }

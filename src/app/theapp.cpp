@@ -27,6 +27,7 @@
 #include "frame/myview.h"
 #include "frame/statusbar.h"
 #include "frame/webwnd.h"
+#include "framework/eventpump.h"
 #include "framework/kcrash.h"
 #include "framework/kfile.h"
 #include "framework/klog.h"
@@ -229,6 +230,8 @@ bool CTheApp::IsAbortedThread() const {
 
 bool CTheApp::InitInstance(const QStringList& arguments) {
     kDebugLog(u"CTheApp::InitInstance...\n");
+    // Start-up runs the window's events inside itself, before the main loop.
+    const CEventPump startingUp;
     // The command line is the argument as given: quotes in it belong to the path.
     const QString commandLine = arguments.isEmpty() ? QString() : arguments.first();
     if (arguments.size() > 1) {
@@ -514,8 +517,7 @@ void CTheApp::PumpMessages(bool force) {
     if (!force && m_lastPump != 0 && now <= m_lastPump) {
         return;
     }
-    QCoreApplication::processEvents(m_userInputHolds > 0 ? QEventLoop::ExcludeUserInputEvents
-                                                         : QEventLoop::AllEvents);
+    PumpEvents(m_userInputHolds > 0 ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
     m_lastPump = now;
     if (m_restoringAtStartup && m_mainFrame->HasExited()) {
         // Closed while its World View was read: the rest of the file is not

@@ -8,6 +8,8 @@
 #include "server/mysystem.h"
 #include "settings/buildstamp.h"
 #include "settings/preferences.h"
+#include "tree/fillgate.h"
+#include "tree/leftview.h"
 #include "tree/mytree.h"
 #include "tree/treetexts.h"
 #include "ui/popuptype.h"
@@ -281,7 +283,9 @@ void CLoginDialog::ApplyControls() {
 }
 
 void CLoginDialog::OnOK() {
-    if (m_server.System() == nullptr) {
+    // The panel's Log In is the World View's: it waits while one goes in.
+    const CFillGate gate(m_tree);
+    if (m_server.System() == nullptr || gate.Holds(CLeftView::kLogIn)) {
         return;
     }
     ApplyControls();
@@ -331,6 +335,11 @@ void CLoginDialog::OnOK() {
     const CWireBusy busy;
     WireServices().PumpMessages();
     if (gone()) {
+        return;
+    }
+    // The pump may have begun a fill.
+    if (gate.Holds(CLeftView::kLogIn)) {
+        UpdateControls(kLoggedOut);
         return;
     }
     CMySystem& system = *m_server.System();

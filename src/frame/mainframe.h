@@ -243,9 +243,10 @@ private:
     void updateUserPane();
     // The view while it takes commands: the program is up and it is shown.
     CMyView* commandView() const;
-    // Whether the command would change or write the World View while one
-    // goes in (half moved in): it waits until the World View is in.
-    bool waitsForWorldViewFill(int commandId);
+    // Whether the fill's gate (CFillGate) decides whether the command waits
+    // while a World View goes in: every command but the edit commands that
+    // go elsewhere than the World View pane.
+    bool asksFillGate(int commandId) const;
     // Who carries a command out now, in the order OnCommand asks them.
     CommandHandler commandHandlerOf(int commandId);
     CommandHandler frameHandlerOf(int commandId);

@@ -23,6 +23,7 @@
 #include "settings/preferences.h"
 #include "settings/settingsfolder.h"
 #include "settings/windowtitletoken.h"
+#include "tree/fillgate.h"
 #include "tree/leftview.h"
 #include "tree/myitem.h"
 #include "tree/mytree.h"
@@ -78,10 +79,6 @@ constexpr int kEditCommands[] = {57634, 57635, kPasteCommand};
 constexpr int kFocusedEditCommands[] = {57634, 57635, 57637, 57642, 57643};
 // Commands the pane carries out after which the right-hand side changes.
 constexpr int kTreePaneRebuildCommands[] = {32779, 32774, 32775};
-// New Server or New Folder, whichever the selected item takes.
-constexpr int kNewItemCommand = 32793;
-// New, Open, Save and Save As of the World View.
-constexpr int kWorldViewFileCommands[] = {32796, 32864, 32866, 32862, 32819, 32852, 32859, 32861};
 
 template <std::size_t N>
 bool isOneOf(int commandId, const int (&ids)[N]) {
@@ -118,8 +115,7 @@ QString textWithoutAmpersands(const QAction* action) {
 }  // namespace
 
 bool CMainFrame::OnCommand(int commandId) {
-    if (waitsForWorldViewFill(commandId)) {
-        kDebugLog(u"CMainFrame: command %d waits until the World View has gone in\n", commandId);
+    if (asksFillGate(commandId) && CFillGate(m_site.Tree()).Holds(commandId)) {
         return true;
     }
     // The grid's server menu commands go to the view first.
@@ -130,20 +126,10 @@ bool CMainFrame::OnCommand(int commandId) {
     return RunCommandHandler(commandHandlerOf(commandId));
 }
 
-bool CMainFrame::waitsForWorldViewFill(int commandId) {
-    if (!m_site.Tree().IsFilling()) {
-        return false;
-    }
-    if (isOneOf(commandId, kWorldViewFileCommands)) {
-        return true;
-    }
-    const bool toTreePane =
-        isOneOf(commandId, kTreePaneCommands) || isOneOf(commandId, kTreePaneRebuildCommands) ||
-        commandId == kNewItemCommand ||
-        (commandId >= kFirstTreeMenuCommand && commandId <= kLastTreeMenuCommand) ||
-        (GetFocusPane() == kWorldViewPane && isOneOf(commandId, kEditCommands));
-    const CLeftView* pane = GetLeftView();
-    return toTreePane && pane != nullptr && pane->WaitsForFill(commandId);
+bool CMainFrame::asksFillGate(int commandId) const {
+    // Copy, Cut and Paste act on the World View only in its pane: in the
+    // filter field or the grid they never wait for it.
+    return !isOneOf(commandId, kEditCommands) || GetFocusPane() == kWorldViewPane;
 }
 
 bool CMainFrame::HasCommandHandler(int commandId) {
@@ -215,26 +201,26 @@ CommandHandler CMainFrame::frameHandlerOf(int commandId) {
                 m_site.TreePaneCommand(
                     record != nullptr && record->ItemType == kKindFolder ? 32823 : 32822);
             };
-        case 32796:
-        case 32864:
+        case kNewWorldViewCommand:
+        case kFileNewWorldViewCommand:
             return [this] { NewWorldView(); };
-        case 32866:
-        case 32862:
+        case kOpenWorldViewCommand:
+        case kOpenWorldViewPopupCommand:
             return [this] { OpenWorldView(); };
-        case 32819:
-        case 32852:
+        case kSaveWorldViewCommand:
+        case kSaveWorldViewPopupCommand:
             return [this] { m_site.WorldViewFile().SaveWorldView(false); };
-        case 32859:
-        case 32861:
+        case kSaveWorldViewAsCommand:
+        case kSaveWorldViewAsPopupCommand:
             return [this] { m_site.WorldViewFile().SaveWorldView(true); };
         case 57607:
             return [this] { printSelected(); };
-        case 57665:
+        case kExitCommand:
             return [this] { close(); };
         case 32778:
         case 32780:
             return [this, commandId] { m_site.HistoryStep(commandId == 32780); };
-        case 32782:
+        case kStopCommand:
             return [this] { OnStop(); };
         case 32810:
         case 57664:
@@ -254,7 +240,7 @@ CommandHandler CMainFrame::frameHandlerOf(int commandId) {
             return [this] { m_site.SetContextHelpMode(!m_site.InContextHelpMode()); };
         case 32815:
             return [this] { FocusNextPane(GetFocusPane()); };
-        case 32855:
+        case kPreferencesPanelCommand:
             return [this] {
                 CMyTree& tree = m_site.Tree();
                 if (tree.GetSystem(tree.GetSelectedItem()) != nullptr) {
@@ -281,7 +267,7 @@ CommandHandler CMainFrame::frameHandlerOf(int commandId) {
 }
 
 void CMainFrame::UpdateCommandUI(int commandId, CCmdUI& state, bool inActionsMenu) {
-    if (waitsForWorldViewFill(commandId)) {
+    if (asksFillGate(commandId) && CFillGate(m_site.Tree()).Waits(commandId)) {
         state.enabled = false;
         return;
     }
@@ -330,8 +316,8 @@ void CMainFrame::UpdateCommandUI(int commandId, CCmdUI& state, bool inActionsMen
             // of the focused grid or field.
             state.enabled = GetFocusPane() == kWorldViewPane;
             return;
-        case 32819:
-        case 32852:
+        case kSaveWorldViewCommand:
+        case kSaveWorldViewPopupCommand:
             state.enabled = tree.IsModified();
             return;
         case 57607:
@@ -349,7 +335,7 @@ void CMainFrame::UpdateCommandUI(int commandId, CCmdUI& state, bool inActionsMen
         case 32780:
             state.enabled = m_site.HistoryPosition() < m_site.HistoryCount();
             return;
-        case 32782:
+        case kStopCommand:
             state.enabled = (m_site.IsBusy() || gridFetching()) && WireServices().CancelFlag() == 0;
             return;
         case 32839:
@@ -572,7 +558,8 @@ QString CMainFrame::ServerDescriptorOfToken(const QString& token) {
 }
 
 void CMainFrame::NewWorldView() {
-    if (!askSaveWorldView()) {
+    // The question runs events: a World View may be going in by now.
+    if (!askSaveWorldView() || CFillGate(m_site.Tree()).Holds(kNewWorldViewCommand)) {
         return;
     }
     CMyTree& tree = m_site.Tree();
@@ -590,7 +577,9 @@ void CMainFrame::OpenWorldView() {
     const QString path =
         QFileDialog::getOpenFileName(this, QString(), Getlocalsettingsdir(),
                                      QStringLiteral("Zorvic World View (*.zwv);;All Files (*)"));
-    if (!path.isEmpty()) {
+    // The question and the dialog ran events: a World View may be going in
+    // by now.
+    if (!path.isEmpty() && !CFillGate(m_site.Tree()).Holds(kOpenWorldViewCommand)) {
         OpenWorldViewFile(path);
     }
 }
@@ -625,6 +614,7 @@ void CMainFrame::printSelected() {
     if (record == nullptr) {
         return;
     }
+    const quint32 itemId = record->GetItemId();
     // A page prints after the call returns, into the printer it was given:
     // the printer of a page still printing must stay, and so no other print
     // starts meanwhile.
@@ -639,6 +629,12 @@ void CMainFrame::printSelected() {
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
+    // The dialog ran events: the item is found again.
+    QTreeWidgetItem* item = tree.FindItemById(itemId);
+    if (item == nullptr) {
+        return;
+    }
+    record = tree.GetMyItem(item);
     if ((record->PanelParts & kPanelGrid) != 0) {
         if (CMyGrid* grid = GetGrid()) {
             grid->Print(&dialog);

@@ -1,9 +1,8 @@
 #include "gridctrl/gridprintprogress.h"
 
+#include "framework/eventpump.h"
 #include "framework/kformat.h"
 #include "gridctrl/gridctrl.h"
-
-#include <QCoreApplication>
 
 namespace {
 
@@ -36,8 +35,7 @@ bool CGridPrintProgress::Reached(const GridPrintProgress& progress) {
     }
     // Until the dialog shows and blocks the grid's window, a click or key
     // could change the grid under the job and is left for later.
-    QCoreApplication::processEvents(m_dialog.isVisible() ? QEventLoop::AllEvents
-                                                         : QEventLoop::ExcludeUserInputEvents);
+    PumpEvents(m_dialog.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     if (!m_dialog.wasCanceled() && windowClosed()) {
         m_dialog.cancel();
     }

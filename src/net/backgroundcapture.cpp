@@ -1,11 +1,9 @@
 #include "net/backgroundcapture.h"
 
+#include "framework/eventpump.h"
 #include "net/mywire.h"
 #include "net/wireservices.h"
 #include "ui/threadcallqueue.h"
-
-#include <QCoreApplication>
-#include <QEventLoop>
 
 #include <thread>
 
@@ -30,7 +28,7 @@ CCaptureResult CaptureWhileHandlingEvents(const CCaptureRequest& request) {
     // loop, and this wait must still see the fetch to its end, which the
     // exit's cancel flag brings within a moment.
     while (!done) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        PumpEvents(QEventLoop::WaitForMoreEvents);
     }
     fetcher.join();
     result.stopped = !result.fetched && WireServices().CancelFlag() != 0;

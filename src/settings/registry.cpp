@@ -1,10 +1,9 @@
 #include "settings/registry.h"
 
+#include "framework/eventpump.h"
 #include "framework/klog.h"
 #include "platform/registrystore.h"
 #include "settings/uithreadcall.h"
-
-#include <QCoreApplication>
 
 #include <array>
 #include <utility>
@@ -34,7 +33,7 @@ QString storeKeyPath(HKey root, const QString& keyPath) {
 // Lets the UI thread handle what is waiting before a possibly slow read.
 void pumpMessages() {
     if (IsUiThread()) {
-        QCoreApplication::processEvents();
+        PumpEvents();
     }
 }
 

@@ -75,7 +75,7 @@ QPushButton* button(QWidget* parent, int controlId, const QString& text) {
 
 CDebugTreeItem::CDebugTreeItem(CMyTree& tree, QTreeWidgetItem* item, CLeftView& pane,
                                const CTabViewSite& tabView, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), m_tree(tree), m_itemId(CTreeNode::ItemIdOf(item)) {
     setWindowTitle(QStringLiteral("TreeView Object Debugger"));
     setProperty("controlId", kTemplateId);
     auto* layout = new QVBoxLayout(this);
@@ -129,10 +129,8 @@ CDebugTreeItem::CDebugTreeItem(CMyTree& tree, QTreeWidgetItem* item, CLeftView& 
         addLine(QStringLiteral("HelpURL:"), shown(record->GetHelpURL()));
         addLine(QStringLiteral("HoverText:"), shown(record->GetHoverText()));
         addLine(QStringLiteral("DragType:"), shown(record->GetDragType()));
-        const CServerConnection* system = tree.GetSystem(item);
-        m_rules = system != nullptr ? system->GetDropRulesList() : nullptr;
-        const CMyDropInfo* rule =
-            m_rules != nullptr ? &m_rules->Find(record->GetDragType()) : nullptr;
+        const CMyDropInfoList* rules = dropRules();
+        const CMyDropInfo* rule = rules != nullptr ? &rules->Find(record->GetDragType()) : nullptr;
         addLine(QStringLiteral("IsDraggable:"), trueFalse(rule != nullptr && rule->IsDraggable()));
         QStringList targets;
         if (rule != nullptr) {
@@ -193,9 +191,9 @@ void CDebugTreeItem::fillServerPart(const CMyItem& record) {
     for (const auto& [name, count] : facts.menus) {
         addRow(*m_menus, name, QString::number(count));
     }
-    if (m_rules != nullptr) {
-        for (int i = 0; i < m_rules->Count(); ++i) {
-            const QString type = m_rules->RuleAt(i).GetDragType();
+    if (const CMyDropInfoList* rules = dropRules()) {
+        for (int i = 0; i < rules->Count(); ++i) {
+            const QString type = rules->RuleAt(i).GetDragType();
             m_dragObjects->addItem(type);
             m_dropTargets->addItem(type);
         }
@@ -214,21 +212,28 @@ void CDebugTreeItem::fillTabs(const CMyItem& record, const CTabViewSite& tabView
     }
 }
 
+const CMyDropInfoList* CDebugTreeItem::dropRules() const {
+    QTreeWidgetItem* item = m_tree.FindItemById(m_itemId);
+    const CServerConnection* system = item != nullptr ? m_tree.GetSystem(item) : nullptr;
+    return system != nullptr ? system->GetDropRulesList() : nullptr;
+}
+
 void CDebugTreeItem::checkPair() {
     for (QLabel* action : m_actions) {
         action->clear();
     }
     const QListWidgetItem* dragged = m_dragObjects->currentItem();
     const QListWidgetItem* target = m_dropTargets->currentItem();
-    if (m_rules == nullptr || dragged == nullptr || target == nullptr) {
+    const CMyDropInfoList* rules = dropRules();
+    if (rules == nullptr || dragged == nullptr || target == nullptr) {
         m_checker->setText(QStringLiteral("(pick a combo)"));
         return;
     }
-    if (!m_rules->Find(dragged->text()).IsDraggable()) {
+    if (!rules->Find(dragged->text()).IsDraggable()) {
         m_checker->setText(dragged->text() + QStringLiteral("\n\ris not draggable"));
         return;
     }
-    const CMyDropInfo& targetRule = m_rules->Find(target->text());
+    const CMyDropInfo& targetRule = rules->Find(target->text());
     if (targetRule.CanDrop(dragged->text())) {
         m_checker->setText(QStringLiteral("legal combo"));
         QString actions[3];

@@ -47,6 +47,9 @@ private:
     void fillServerPart(const CMyItem& record);
     void fillTabs(const CMyItem& record, const CTabViewSite& tabView);
     void checkPair();
+    // The item's server's drag-and-drop rules, looked up afresh: the
+    // dialog's loop runs anything, a logout or the item's deletion too.
+    const CMyDropInfoList* dropRules() const;
 
     QFormLayout* m_form = nullptr;
     QListWidget* m_menuLines = nullptr;
@@ -56,6 +59,7 @@ private:
     QTableWidget* m_tabs = nullptr;
     QLabel* m_checker = nullptr;
     QLabel* m_actions[3] = {};
-    const CMyDropInfoList* m_rules = nullptr;
+    const CMyTree& m_tree;
+    const quint32 m_itemId;
     bool m_serverPart = false;
 };

@@ -1,5 +1,8 @@
 #include "tree/itemdisposer.h"
 
+#include "framework/eventpump.h"
+
+#include <QAbstractEventDispatcher>
 #include <QTreeWidgetItem>
 
 CItemDisposer& CItemDisposer::Instance() {
@@ -11,12 +14,11 @@ CItemDisposer& CItemDisposer::Instance() {
 
 CItemDisposer::CItemDisposer() {
     m_turns.setInterval(0);
-    QObject::connect(&m_turns, &QTimer::timeout, [this] {
-        deleteSome(kItemsPerTurn);
-        if (m_waiting.empty()) {
-            m_turns.stop();
-        }
-    });
+    QObject::connect(&m_turns, &QTimer::timeout, [this] { turn(); });
+    // Every loop says so before it waits for events, nested ones too; only
+    // the main loop's own wait brings a held-back turn.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     &m_turns, [this] { resume(); });
 }
 
 void CItemDisposer::Dispose(const QList<QTreeWidgetItem*>& items) {
@@ -26,11 +28,23 @@ void CItemDisposer::Dispose(const QList<QTreeWidgetItem*>& items) {
     }
 }
 
-void CItemDisposer::Drain() {
-    while (!m_waiting.empty()) {
-        deleteSome(kItemsPerTurn);
+void CItemDisposer::turn() {
+    // A box, a dialog or a pump runs this loop on top of a caller that may
+    // still hold one of the items: they wait, and the timer with them.
+    if (!AtMainLoopLevel()) {
+        m_turns.stop();
+        return;
     }
-    m_turns.stop();
+    deleteSome(kItemsPerTurn);
+    if (m_waiting.empty()) {
+        m_turns.stop();
+    }
+}
+
+void CItemDisposer::resume() {
+    if (!m_waiting.empty() && !m_turns.isActive() && AtMainLoopLevel()) {
+        m_turns.start();
+    }
 }
 
 void CItemDisposer::deleteSome(int count) {

@@ -52,6 +52,7 @@ CLeftView::CLeftView(CMyTree& tree, CLeftViewHost& host, QWidget* parent)
     : QTreeWidget(parent),
       m_tree(tree),
       m_host(host),
+      m_gate(tree),
       m_dragDrop(tree, *this),
       m_widestLabel(*this, [this](QTreeWidgetItem*, const QModelIndex& index) {
           return indexTextRect(index).right() + 1 + horizontalOffset();
@@ -275,6 +276,9 @@ void CLeftView::onButtonPress(QTreeWidgetItem* item) {
         return;
     }
     if (item->childCount() == 0 && !record->TreeURL.isEmpty()) {
+        if (m_gate.Holds(kOpenObject)) {
+            return;
+        }
         const quint32 itemId = record->GetItemId();
         const CBusyCursor busy;
         m_tree.AddItemsFromURL(record->TreeURL, item, false);
@@ -327,17 +331,19 @@ void CLeftView::ExpandItem(QTreeWidgetItem* item) {
     if (item->childCount() > 0) {
         item->setExpanded(true);
     } else if (!record->TreeURL.isEmpty() && !m_hoverFetched) {
+        if (m_gate.Holds(kOpenObject)) {
+            return;
+        }
         m_hoverFetched = true;
         const CBusyCursor busy;
         m_tree.AddItemsFromURL(record->TreeURL, item, false);
-        const CServerConnection* system = m_tree.GetSystem(m_tree.FindItemById(itemId));
-        if (system != nullptr && system->LoginExpired) {
-            return;
-        }
+        // The fetch may have shown a box: the item is found again.
         item = m_tree.FindItemById(itemId);
-        if (item == nullptr) {
+        const CServerConnection* system = m_tree.GetSystem(item);
+        if (item == nullptr || (system != nullptr && system->LoginExpired)) {
             return;
         }
+        record = recordOf(item);
     }
     if (record->ImageIdx == kImageFolderClosed) {
         m_tree.SetItemImage(item, kImageFolderOpen);
@@ -381,7 +387,8 @@ void CLeftView::keyPressEvent(QKeyEvent* event) {
             }
             break;
         case Qt::Key_F2:
-            RenameItem(currentItem());
+            SetTargetItem(currentItem());
+            OnCommand(kRenameKey);
             break;
         case Qt::Key_F10:
             if ((event->modifiers() & Qt::ShiftModifier) != 0) {
@@ -406,23 +413,40 @@ void CLeftView::onDeleteKey() {
     if (record == nullptr) {
         return;
     }
+    // The command the key stands for: the pane's own for a folder or a
+    // server, the entry "Delete" of its server's menu for a component.
+    int commandId = 0;
+    CContextMenu* menu = nullptr;
+    QMenu popup;
     switch (record->ItemType) {
         case kKindFolder:
-            DeleteFolder(item);
+            commandId = kDeleteFolder;
             break;
         case kKindSystem:
-            DeleteServer(item);
+            commandId = kDeleteServer;
             break;
-        case kKindComponent: {
-            QMenu popup;
+        case kKindComponent:
+            // The menu's entries are set up as its popup sets them up.
             BuildPopupMenu(popup, item);
-            if (CContextMenu* menu = GetItemMenu(item)) {
-                menu->PickItem(QStringLiteral("Delete"));
-            }
+            menu = GetItemMenu(item);
+            commandId = menu != nullptr ? menu->FindMenuItemId(QStringLiteral("Delete")) : 0;
             break;
-        }
         default:
-            return;
+            break;
+    }
+    if (commandId == 0 || m_gate.Holds(commandId)) {
+        return;
+    }
+    if (menu != nullptr) {
+        menu->InvokeCommand(commandId);
+    } else if (commandId == kDeleteFolder) {
+        DeleteFolder(item);
+    } else {
+        DeleteServer(item);
+    }
+    // The question ran events: a World View may be going in by now.
+    if (m_gate.Waits(commandId)) {
+        return;
     }
     SetTargetItem(currentItem());
     m_tree.SelectItem(currentItem(), false);
@@ -572,7 +596,7 @@ void CLeftView::greyWhatWaitsForFill(const QMenu& menu) const {
     for (QAction* action : menu.actions()) {
         if (const QMenu* submenu = action->menu<QMenu*>()) {
             greyWhatWaitsForFill(*submenu);
-        } else if (WaitsForFill(static_cast<int>(action->data().toUInt()))) {
+        } else if (m_gate.Waits(static_cast<int>(action->data().toUInt()))) {
             action->setEnabled(false);
         }
     }

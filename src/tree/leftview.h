@@ -8,6 +8,7 @@
 // delete, log in and out, refresh, new window, server file objects), hover
 // and keyboard help. UI thread only.
 
+#include "tree/fillgate.h"
 #include "tree/itemlabeldelegate.h"
 #include "tree/tooltip.h"
 #include "tree/treedragdrop.h"
@@ -97,13 +98,14 @@ public:
     void OnModelSelection(QTreeWidgetItem* item);
 
     // ---- commands ----
+    // Whether the id is of a command the pane carries out: its own and its
+    // servers' menu entries.
+    static bool IsOwnCommand(int commandId);
     // Carries out a command of the pane; false when the id is not the pane's.
+    // One that waits while a World View goes in (CFillGate) does nothing.
     bool OnCommand(int commandId);
     // Whether the command applies to the target item now.
     bool IsCommandEnabled(int commandId);
-    // Whether the command would change the World View while one goes in:
-    // it waits until the World View is in.
-    bool WaitsForFill(int commandId) const;
 
     void NewServer(QTreeWidgetItem* item, const QString& descriptor);
     void NewFolder(QTreeWidgetItem* item, const QString& name);
@@ -183,6 +185,15 @@ private:
     bool placeNewItem(QTreeWidgetItem* target, QTreeWidgetItem*& parent,
                       QTreeWidgetItem*& after) const;
     void onDeleteKey();
+    // The item of a command that ran events since it took it (a box, a
+    // dialog, a pump, a selection): found again by its id; null when it is
+    // gone, or when the command now waits for a World View going in.
+    QTreeWidgetItem* itemAgain(quint32 itemId, int commandId) const;
+    // Deletes the item the user said Yes to deleting, if it is still there.
+    void removeAsked(quint32 itemId, int commandId);
+    // A command on a server file object: its path, once the user named
+    // what it makes; false when the user cancelled or the item is gone.
+    bool askObjectName(int commandId, bool folder, QString& path, QString& name);
     bool canRename(QTreeWidgetItem* item) const;
     // Greys the menu's commands (its submenus' too) that wait for the
     // World View going in.
@@ -201,6 +212,7 @@ private:
 
     CMyTree& m_tree;
     CLeftViewHost& m_host;
+    const CFillGate m_gate;
     CItemLabelDelegate m_painter;
     quint32 m_targetId = 0;
     unsigned m_hitFlags = kHitNowhere;

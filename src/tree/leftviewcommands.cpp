@@ -52,15 +52,44 @@ void pumpMessages() {
 
 }  // namespace
 
-bool CLeftView::WaitsForFill(int commandId) const {
-    // A World View half moved in is shown, not yet the user's: only what
-    // leaves it as it is goes on.
-    return m_tree.IsFilling() && commandId != kHelp && commandId != kNewWindow &&
-           commandId != kEditCopy;
+bool CLeftView::IsOwnCommand(int commandId) {
+    if (commandId >= kFirstXmlCommand && commandId <= kLastXmlCommand) {
+        return true;
+    }
+    switch (commandId) {
+        case kNewServer:
+        case kNewServerPopup:
+        case kNewFolder:
+        case kNewFolderPopup:
+        case kNewWindow:
+        case kRefresh:
+        case kRefreshPopup:
+        case kHelp:
+        case kDebug:
+        case kLogIn:
+        case kLogOut:
+        case kRenameServer:
+        case kRenameFolder:
+        case kRenameKey:
+        case kDeleteServer:
+        case kDeleteFolder:
+        case kOpenObject:
+        case kCreateFolderObject:
+        case kCreateFileObject:
+        case kDeleteObjects:
+        case kCopyObject:
+        case kObjectProperties:
+        case kEditCopy:
+        case kEditCut:
+        case kEditPaste:
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool CLeftView::IsCommandEnabled(int commandId) {
-    if (WaitsForFill(commandId)) {
+    if (m_gate.Waits(commandId)) {
         return false;
     }
     QTreeWidgetItem* item = commandItem(nullptr);
@@ -93,8 +122,10 @@ bool CLeftView::IsCommandEnabled(int commandId) {
 }
 
 bool CLeftView::OnCommand(int commandId) {
-    if (WaitsForFill(commandId)) {
-        kDebugLog(u"CLeftView: command %d waits until the World View has gone in\n", commandId);
+    if (!IsOwnCommand(commandId)) {
+        return false;
+    }
+    if (m_gate.Holds(commandId)) {
         return true;
     }
     if (commandId >= kFirstXmlCommand && commandId <= kLastXmlCommand) {
@@ -112,29 +143,6 @@ bool CLeftView::OnCommand(int commandId) {
         return true;
     }
     switch (commandId) {
-        case kNewServer:
-        case kNewServerPopup:
-        case kNewFolder:
-        case kNewFolderPopup:
-        case kNewWindow:
-        case kRefresh:
-        case kRefreshPopup:
-        case kHelp:
-        case kDebug:
-        case kLogIn:
-        case kLogOut:
-        case kRenameServer:
-        case kRenameFolder:
-        case kRenameKey:
-        case kDeleteServer:
-        case kDeleteFolder:
-        case kOpenObject:
-        case kCreateFolderObject:
-        case kCreateFileObject:
-        case kDeleteObjects:
-        case kCopyObject:
-        case kObjectProperties:
-            break;
         case kEditCopy:
             m_dragDrop.Copy(commandItem(nullptr));
             return true;
@@ -145,7 +153,7 @@ bool CLeftView::OnCommand(int commandId) {
             m_dragDrop.Paste(commandItem(nullptr));
             return true;
         default:
-            return false;
+            break;
     }
     if (!IsCommandEnabled(commandId)) {
         kDebugLog(u"CLeftView: command %d does not apply to the item\n", commandId);
@@ -237,7 +245,11 @@ bool CLeftView::placeNewItem(QTreeWidgetItem* target, QTreeWidgetItem*& parent,
 }
 
 void CLeftView::NewServer(QTreeWidgetItem* item, const QString& descriptor) {
+    const quint32 givenId = CTreeNode::ItemIdOf(item);
     pumpMessages();
+    if (m_gate.Holds(kNewServer)) {
+        return;
+    }
     const QString defaultName = LookupText(QStringLiteral("New Server"));
     QStringList fields;
     kParseDelimedList(descriptor.isEmpty() ? defaultName : descriptor, fields, kMaxFields, u'/',
@@ -257,7 +269,7 @@ void CLeftView::NewServer(QTreeWidgetItem* item, const QString& descriptor) {
     session->User = field(4);
     session->Password = field(5);
 
-    item = commandItem(item);
+    item = givenId != 0 ? m_tree.FindItemById(givenId) : commandItem(nullptr);
     const CMyItem* record = recordOf(item);
     if (record == nullptr) {
         item = m_tree.GetRootItem();
@@ -277,11 +289,14 @@ void CLeftView::NewServer(QTreeWidgetItem* item, const QString& descriptor) {
     if (added == nullptr) {
         return;
     }
+    const quint32 addedId = CTreeNode::ItemIdOf(added);
+    m_tree.SetModified();
     m_tree.SelectItem(added, false);
     if (session->Host.isEmpty()) {
-        startEdit(added);
+        if (QTreeWidgetItem* shown = itemAgain(addedId, kRenameServer)) {
+            startEdit(shown);
+        }
     }
-    m_tree.SetModified();
     pumpMessages();
 }
 
@@ -306,10 +321,13 @@ void CLeftView::NewFolder(QTreeWidgetItem* item, const QString& name) {
         return;
     }
     item->setExpanded(true);
+    const quint32 addedId = CTreeNode::ItemIdOf(added);
     m_tree.SelectItem(added, false);
     pumpMessages();
     if (name.isEmpty()) {
-        startEdit(added);
+        if (QTreeWidgetItem* shown = itemAgain(addedId, kRenameFolder)) {
+            startEdit(shown);
+        }
     }
 }
 
@@ -346,7 +364,8 @@ void CLeftView::onItemChanged(QTreeWidgetItem* item) {
     const bool blank = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
         return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
     });
-    if (blank) {
+    // A label begun before a World View started going in is not taken.
+    if (blank || m_gate.Holds(kRenameKey)) {
         item->setText(0, m_labelBeforeEdit);
         return;
     }
@@ -361,13 +380,14 @@ void CLeftView::onItemChanged(QTreeWidgetItem* item) {
 void CLeftView::DeleteServer(QTreeWidgetItem* item) {
     item = commandItem(item);
     const CMyItem* record = recordOf(item);
-    if (record == nullptr ||
-        messageBox(kFormat(u"Are you sure you want to delete server '%s' ?", record->GetLabel()),
-                   kPopupYesNo) != kAnswerYes) {
+    if (record == nullptr) {
         return;
     }
-    m_tree.RemoveItem(item);
-    m_tree.SetModified();
+    const quint32 itemId = record->GetItemId();
+    if (messageBox(kFormat(u"Are you sure you want to delete server '%s' ?", record->GetLabel()),
+                   kPopupYesNo) == kAnswerYes) {
+        removeAsked(itemId, kDeleteServer);
+    }
 }
 
 void CLeftView::DeleteFolder(QTreeWidgetItem* item) {
@@ -376,16 +396,27 @@ void CLeftView::DeleteFolder(QTreeWidgetItem* item) {
     if (record == nullptr) {
         return;
     }
+    const quint32 itemId = record->GetItemId();
     const QString question =
         m_tree.GetChildCount(item) > 0
             ? kFormat(u"Are you sure you want to delete folder '%s'\r\nand its contents?",
                       record->GetLabel())
             : kFormat(u"Are you sure you want to delete folder '%s'?", record->GetLabel());
-    if (messageBox(question, kPopupYesNo) != kAnswerYes) {
-        return;
+    if (messageBox(question, kPopupYesNo) == kAnswerYes) {
+        removeAsked(itemId, kDeleteFolder);
     }
-    m_tree.RemoveItem(item);
-    m_tree.SetModified();
+}
+
+QTreeWidgetItem* CLeftView::itemAgain(quint32 itemId, int commandId) const {
+    QTreeWidgetItem* item = m_tree.FindItemById(itemId);
+    return item != nullptr && !m_gate.Holds(commandId) ? item : nullptr;
+}
+
+void CLeftView::removeAsked(quint32 itemId, int commandId) {
+    if (QTreeWidgetItem* item = itemAgain(itemId, commandId)) {
+        m_tree.RemoveItem(item);
+        m_tree.SetModified();
+    }
 }
 
 // ---- refresh, log in and out, new instance ----
@@ -413,7 +444,7 @@ void CLeftView::LogIn() {
 
 void CLeftView::LogOut(bool again) {
     QTreeWidgetItem* item = commandItem(nullptr);
-    CServerConnection* system = ConnectionOf(recordOf(item));
+    const CServerConnection* system = ConnectionOf(recordOf(item));
     m_tree.CancelRequests();
     if (system == nullptr || !system->LoggedIn) {
         return;
@@ -421,12 +452,19 @@ void CLeftView::LogOut(bool again) {
     const Qt::KeyboardModifiers held = QApplication::keyboardModifiers();
     kDebugLog(u"Modifiers: %s%s\n", (held & Qt::ControlModifier) != 0 ? u"[CTRL]" : u"",
               (held & Qt::ShiftModifier) != 0 ? u"[SHIFT]" : u"");
+    const quint32 itemId = CTreeNode::ItemIdOf(item);
     if (item != m_tree.GetLastSelection()) {
         m_tree.SelectItem(item, false);
+        // Showing the server runs events.
+        item = itemAgain(itemId, kLogOut);
     }
-    system->LogoutSession(&m_tree, item);
+    CServerConnection* shown = ConnectionOf(recordOf(item));
+    if (shown == nullptr || !shown->LoggedIn) {
+        return;
+    }
+    shown->LogoutSession(&m_tree, item);
     if (again) {
-        SetTargetItem(item);
+        SetTargetItem(m_tree.FindItemById(itemId));
         LogIn();
     }
 }
@@ -463,14 +501,31 @@ void CLeftView::ObjectProperties() {
     messageBox(QStringLiteral("Not implemented yet"), kPopupInformation);
 }
 
-void CLeftView::CreateFolderObject() {
+bool CLeftView::askObjectName(int commandId, bool folder, QString& path, QString& name) {
     const CMyItem* record = recordOf(commandItem(nullptr));
+    if (record == nullptr) {
+        return false;
+    }
+    const quint32 itemId = record->GetItemId();
+    if (!m_host.AskObjectName(folder, name)) {
+        return false;
+    }
+    record = recordOf(itemAgain(itemId, commandId));
+    if (record == nullptr) {
+        return false;
+    }
+    path = record->FullPath;
+    return true;
+}
+
+void CLeftView::CreateFolderObject() {
+    QString path;
     QString name;
-    if (record == nullptr || !m_host.AskObjectName(true, name)) {
+    if (!askObjectName(kCreateFolderObject, true, path, name)) {
         return;
     }
     QString target;
-    if (!EncodeObjectPath(record->FullPath + u'/' + name, target)) {
+    if (!EncodeObjectPath(path + u'/' + name, target)) {
         showNameError();
         return;
     }
@@ -479,16 +534,16 @@ void CLeftView::CreateFolderObject() {
 }
 
 void CLeftView::CreateFileObject() {
-    const CMyItem* record = recordOf(commandItem(nullptr));
+    QString path;
     QString name;
-    if (record == nullptr || !m_host.AskObjectName(false, name)) {
+    if (!askObjectName(kCreateFileObject, false, path, name)) {
         return;
     }
     if (!name.endsWith(QStringLiteral(".txt"))) {
         name += QStringLiteral(".txt");
     }
     QString target;
-    if (!EncodeObjectPath(record->FullPath + u'/' + name, target)) {
+    if (!EncodeObjectPath(path + u'/' + name, target)) {
         showNameError();
         return;
     }
@@ -513,12 +568,11 @@ void CLeftView::DeleteObjects() {
 }
 
 void CLeftView::CopyObject() {
-    const CMyItem* record = recordOf(commandItem(nullptr));
+    QString path;
     QString name;
-    if (record == nullptr || !m_host.AskObjectName(true, name)) {
-        return;
+    if (askObjectName(kCopyObject, true, path, name)) {
+        postCopyObject(path, path + u'/' + name);
     }
-    postCopyObject(record->FullPath, record->FullPath + u'/' + name);
 }
 
 void CLeftView::RunActions(const KPROPS& actions, int context) {

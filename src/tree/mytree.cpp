@@ -2,6 +2,7 @@
 
 #include "framework/klog.h"
 #include "net/wireservices.h"
+#include "tree/itemdisposer.h"
 #include "tree/leanitem.h"
 #include "tree/treehost.h"
 #include "tree/treeimages.h"
@@ -355,6 +356,7 @@ int CMyTree::FetchAndExpand(QTreeWidgetItem* item) {
         if (item == nullptr) {
             return 0;
         }
+        record = CTreeNode::RecordOf(item);
     }
     if (record->ImageIdx == kImageFolderClosed) {
         SetItemImage(item, kImageFolderOpen);
@@ -386,17 +388,36 @@ void CMyTree::LogoutAll(QTreeWidgetItem* item) {
     if (m_tree == nullptr) {
         return;
     }
-    QTreeWidgetItem* level = item != nullptr ? item : RootLevel();
-    if (CTreeNode::KindOf(level) == kKindSystem) {
-        // A server entry whose record was never made never logged in.
-        CServerConnection* system = ConnectionOf(CTreeNode::NodeOf(level)->madeRecord());
-        if (system != nullptr && system->LoggedIn) {
+    // A logout runs events, which may change the tree: the servers logged
+    // in are named first, and each found again by its id.
+    std::vector<quint32> loggedIn;
+    collectLoggedIn(item != nullptr ? item : RootLevel(), loggedIn);
+    for (const quint32 serverId : loggedIn) {
+        CServerConnection* system = loggedInConnection(FindItemById(serverId));
+        if (system != nullptr) {
             system->LogoutSession(nullptr, nullptr);
         }
+    }
+}
+
+CServerConnection* CMyTree::loggedInConnection(QTreeWidgetItem* item) {
+    // A server entry whose record was never made never logged in.
+    const CTreeNode* node =
+        CTreeNode::KindOf(item) == kKindSystem ? CTreeNode::NodeOf(item) : nullptr;
+    CServerConnection* system = node != nullptr ? ConnectionOf(node->madeRecord()) : nullptr;
+    return system != nullptr && system->LoggedIn ? system : nullptr;
+}
+
+void CMyTree::collectLoggedIn(QTreeWidgetItem* level, std::vector<quint32>& loggedIn) {
+    if (loggedInConnection(level) != nullptr) {
+        loggedIn.push_back(CTreeNode::ItemIdOf(level));
+        return;
+    }
+    if (CTreeNode::KindOf(level) == kKindSystem) {
         return;
     }
     for (int i = 0; i < level->childCount(); ++i) {
-        LogoutAll(level->child(i));
+        collectLoggedIn(level->child(i), loggedIn);
     }
 }
 
@@ -744,11 +765,18 @@ QTreeWidgetItem* CMyTree::RemoveItem(QTreeWidgetItem* item) {
         return nullptr;
     }
     if (item == RootLevel()) {
-        m_tree->clear();
+        DeleteChildren(item);
         return nullptr;
     }
+    // Out of the tree at once, freed at the main loop's level: a caller
+    // below, in a box or a login's wait, may still hold it.
     QTreeWidgetItem* parent = item->parent();
-    delete item;
+    if (parent != nullptr) {
+        parent->removeChild(item);
+    } else if (QTreeWidget* control = item->treeWidget()) {
+        control->takeTopLevelItem(control->indexOfTopLevelItem(item));
+    }
+    CItemDisposer::Instance().Dispose({item});
     return parent;
 }
 
@@ -765,7 +793,7 @@ int CMyTree::DeleteChildren(QTreeWidgetItem* item) {
         return 0;
     }
     const QList<QTreeWidgetItem*> children = detachChildren(item);
-    qDeleteAll(children);
+    CItemDisposer::Instance().Dispose(children);
     return static_cast<int>(children.size());
 }
 
@@ -870,6 +898,11 @@ int CMyTree::SetItemCount(QTreeWidgetItem* item, int gridRows) {
 }
 
 void CMyTree::SetModified() {
+    // What a fill's scratch tree reads moves in as it was saved: it is no
+    // change of the user's, and its root shows no mark.
+    if (m_holdsOnly) {
+        return;
+    }
     QTreeWidgetItem* root = GetRootItem();
     // Every server a World View brings marks it: the translated text is
     // looked up once, not once for each of them.

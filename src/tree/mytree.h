@@ -282,6 +282,10 @@ private:
     // All below the item open as they were; the item stays as it is.
     void applyExpansionUnder(QTreeWidgetItem* item);
     QTreeWidgetItem* findIdBelow(QTreeWidgetItem* top, quint32 itemId) const;
+    // The connection of a server entry that is logged in, else null.
+    static CServerConnection* loggedInConnection(QTreeWidgetItem* item);
+    // The ids of the server entries logged in at the level and below it.
+    static void collectLoggedIn(QTreeWidgetItem* level, std::vector<quint32>& loggedIn);
     // The drop being carried out fetches the selected item's children.
     int fetchForDrop(QTreeWidgetItem* item);
     // The selected server's login turned out expired.

@@ -3,6 +3,7 @@
 #include "framework/kformat.h"
 #include "framework/klog.h"
 #include "settings/urltext.h"
+#include "tree/leftview.h"
 #include "tree/mydropinfo.h"
 #include "tree/mytree.h"
 #include "ui/busycursor.h"
@@ -73,7 +74,8 @@ std::optional<ClipboardHeader> headerOf(const QMimeData* data) {
 
 // The pane's side ---------------------------------------------------------------
 
-CTreeDragDrop::CTreeDragDrop(CMyTree& tree, CTreeDropSite& site) : m_tree(tree), m_site(site) {}
+CTreeDragDrop::CTreeDragDrop(CMyTree& tree, CTreeDropSite& site)
+    : m_tree(tree), m_site(site), m_gate(tree) {}
 
 CTreeDragDrop::~CTreeDragDrop() = default;
 
@@ -175,8 +177,10 @@ void CTreeDragDrop::BeginDrag(QTreeWidgetItem* item) {
         return;
     }
     const int kind = record->ItemType;
-    // A move takes the item out of the World View: not out of one going in.
-    bool draggable = (kind == kKindFolder || kind == kKindSystem) && !m_tree.IsFilling();
+    // A move takes the item out of the World View, as Cut does: not out of
+    // one going in.
+    bool draggable =
+        (kind == kKindFolder || kind == kKindSystem) && !m_gate.Waits(CLeftView::kEditCut);
     if (kind == kKindComponent || kind == kKindDirectory) {
         const CMyDropInfoList* rules = rulesOf(item);
         draggable = rules != nullptr && rules->Find(record->GetDragType()).IsDraggable();
@@ -203,6 +207,10 @@ void CTreeDragDrop::BeginDrag(QTreeWidgetItem* item) {
         control()->viewport()->update();
         return;
     }
+    // The drag ran events: a World View may be going in by now.
+    if (m_gate.Holds(CLeftView::kEditCut)) {
+        return;
+    }
     m_tree.RemoveItem(source);
     m_tree.SetModified();
     m_tree.SelectItem(itemById(m_savedSelectionId), true);
@@ -213,7 +221,8 @@ void CTreeDragDrop::BeginDrag(QTreeWidgetItem* item) {
 Qt::DropAction CTreeDragDrop::CheckDrop(const QMimeData* data, QTreeWidgetItem* target,
                                         bool& insertBefore, bool onTopEdge) {
     insertBefore = false;
-    if (m_tree.IsFilling()) {
+    // A drop adds to the World View, as Paste does.
+    if (m_gate.Waits(CLeftView::kEditPaste)) {
         kDebugLog(u"LeftView: drop refused while the World View goes in.\n");
         return Qt::IgnoreAction;
     }

@@ -13,6 +13,7 @@
 
 #include "framework/kprops.h"
 #include "tree/clipboarditem.h"
+#include "tree/fillgate.h"
 
 #include <QBasicTimer>
 #include <QObject>
@@ -128,6 +129,7 @@ private:
 
     CMyTree& m_tree;
     CTreeDropSite& m_site;
+    const CFillGate m_gate;
     QPointer<QTreeWidget> m_control;
     CTreeDropMarker* m_marker = nullptr;
     // Items are named by their ids: a drop may delete any of them.

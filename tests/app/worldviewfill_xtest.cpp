@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -119,6 +123,94 @@ TEST_F(WorldViewFillProgramTest, ThePadOpenedWhileAWorldViewGoesInRunsItsScriptO
     const QTreeWidgetItem* top = app->Tree().GetRootItem();
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->childCount(), kSites);
+}
+
+// Records whether a World View was going in when each key reached the
+// World View pane.
+class KeyArrivals : public QObject {
+public:
+    explicit KeyArrivals(const CMyTree& tree) : m_tree(tree) {}
+    std::map<int, bool> fillingAt;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            fillingAt.emplace(static_cast<QKeyEvent*>(event)->key(), m_tree.IsFilling());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const CMyTree& m_tree;
+};
+
+// Delete and F2 pressed in the World View pane on a folder of a World View
+// going in do nothing: the folder stays, with its name, and no question
+// comes. The pane's keys skipped the wait its menus have: Delete asked to
+// delete the folder from the half-moved tree, F2 took a new name for it, and
+// neither edit was asked about at the exit.
+TEST_F(WorldViewFillProgramTest, DeleteAndF2InThePaneWaitWhileAWorldViewGoesIn) {
+    if (IsSkipped()) {
+        return;
+    }
+    enum class Step { Click, Delete, Rename, Done } step = Step::Click;
+    std::unique_ptr<KeyArrivals> arrivals;
+    bool editorShown = false;
+    startWatching([&] {
+        CMyTree& tree = app->Tree();
+        CMainFrame* main = app->MainFrame();
+        if (main != nullptr) {
+            for (const QLineEdit* editor : main->GetLeftView()->findChildren<QLineEdit*>()) {
+                editorShown = editorShown || editor->isVisible();
+            }
+        }
+        QTreeWidgetItem* root = tree.GetRootItem();
+        QTreeWidgetItem* first = root != nullptr ? root->child(0) : nullptr;
+        switch (step) {
+            case Step::Click:
+                // The folders moving in are shown once the root's are in.
+                if (!tree.IsFilling() || main == nullptr || !main->isVisible() ||
+                    first == nullptr || first->text(0) != u"Site 0" || !root->isExpanded()) {
+                    return false;
+                }
+                frame = main;
+                arrivals = std::make_unique<KeyArrivals>(tree);
+                main->GetLeftView()->installEventFilter(arrivals.get());
+                EXPECT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                                     QString::number(main->winId())}));
+                EXPECT_TRUE(clickAt(centreOfItem(first)));
+                step = Step::Delete;
+                return false;
+            case Step::Delete:
+                if (main->GetLeftView()->currentItem() != first) {
+                    return false;
+                }
+                EXPECT_TRUE(typeKeys({QStringLiteral("Delete")}));
+                step = Step::Rename;
+                return false;
+            case Step::Rename:
+                EXPECT_TRUE(typeKeys({QStringLiteral("F2")}));
+                EXPECT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"),
+                                     QStringLiteral("20"), QStringLiteral("Renamed")}));
+                EXPECT_TRUE(typeKeys({QStringLiteral("Return")}));
+                step = Step::Done;
+                return false;
+            case Step::Done:
+                return !tree.IsFilling() && arrivals->fillingAt.count(Qt::Key_Return) != 0;
+        }
+        return true;
+    });
+    ASSERT_EQ(step, Step::Done) << "the folders never showed while the World View went in";
+    EXPECT_TRUE(arrivals->fillingAt[Qt::Key_Delete]) << "Delete came once the World View was in";
+    EXPECT_TRUE(arrivals->fillingAt[Qt::Key_F2]) << "F2 came once the World View was in";
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_FALSE(editorShown) << "F2 opened the folder's name for editing";
+    CMyTree& tree = app->Tree();
+    const QTreeWidgetItem* root = tree.GetRootItem();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->childCount(), kSites);
+    EXPECT_EQ(root->child(0)->text(0), u"Site 0");
+    EXPECT_FALSE(tree.IsModified());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "tree/mytree.h"
 #include "tree/treenode.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -431,6 +433,56 @@ TEST_F(LargeWorldViewTest, CommandsThatChangeOrWriteTheWorldViewWaitWhileOneGoes
     for (const int command : {kNewWorldView, kOpen, kSaveAs, kNewServer, kNewFolder}) {
         EXPECT_TRUE(offered(command)) << command << " once the World View is in";
     }
+}
+
+// The mark after the root's text shows the user's changes only: a World
+// View going in is none. The root read "World View  *" while one went in,
+// and Tools > Options opened meanwhile asked whether to save changes the
+// user never made.
+TEST_F(LargeWorldViewTest, AWorldViewGoingInIsNoChangeOfTheUsers) {
+    constexpr int kOptions = 32810;
+    ASSERT_TRUE(app->InitInstance({}));
+    CMainFrame& frame = *app->MainFrame();
+    CMyTree& tree = app->Tree();
+    tree.SetTurnTime(std::chrono::milliseconds(0));
+    const QTreeWidgetItem* shown = tree.GetRootItem();
+    QStringList marked;
+    bool modified = false;
+    bool optionsOpened = false;
+    // The dialog runs its loop inside the look's turn, where only another
+    // timer comes.
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+        }
+    });
+    closer.start();
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        const QTreeWidgetItem* root = tree.GetRootItem();
+        if (!tree.IsBuilding() || root == shown || root == nullptr) {
+            return;
+        }
+        modified = modified || tree.IsModified();
+        if (root->text(0).endsWith(CMyTree::kModifiedMark)) {
+            marked << root->text(0);
+        }
+        if (!optionsOpened) {
+            optionsOpened = true;
+            frame.OnCommand(kOptions);
+        }
+    });
+    look.start();
+    ASSERT_TRUE(frame.OpenWorldViewFile(large));
+    look.stop();
+    ASSERT_TRUE(optionsOpened);
+    EXPECT_TRUE(marked.isEmpty()) << marked.first().toStdString();
+    EXPECT_FALSE(modified);
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
+    EXPECT_FALSE(tree.GetRootItem()->text(0).endsWith(CMyTree::kModifiedMark));
 }
 
 TEST_F(WorldViewStartupTest, ExitKeepsTheFileWhenTheUserDeclinesToSave) {

@@ -1,9 +1,14 @@
+#include "nestedloops.h"
+#include "support/eventloopwait.h"
 #include "tree/treeimages.h"
 #include "treefixture.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -148,6 +153,39 @@ TEST_F(MyTreeTest, RemovingItemsTakesTheirSubtrees) {
     EXPECT_EQ(lab->childCount(), 1);
     EXPECT_EQ(tree.RemoveItem(at({})), nullptr);
     EXPECT_EQ(control.topLevelItemCount(), 0);
+}
+
+// A box or a login's wait runs on top of a caller that may still hold an
+// item: what a command run there removes leaves the tree at once, but is
+// freed only once the main loop runs its own turn again. It was deleted at
+// once, under the caller.
+TEST_F(MyTreeTest, WhatLeavesTheTreeInANestedLoopIsFreedAtTheMainLoopsLevel) {
+    const struct {
+        const char* name;
+        std::function<void(QTreeWidgetItem*)> remove;
+    } cases[] = {
+        {"the item", [this](QTreeWidgetItem* item) { EXPECT_EQ(tree.RemoveItem(item), lab); }},
+        {"its parent's children", [this](QTreeWidgetItem*) { tree.DeleteChildren(lab); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool freed = false;
+        auto* watched = new WatchedItem(freed);
+        lab->addChild(watched);
+        bool inTree = true;
+        bool freedInside = true;
+        QTimer::singleShot(0, [&] {
+            inNestedLoop([&] {
+                c.remove(watched);
+                inTree = lab->indexOfChild(watched) >= 0;
+                inNestedLoop([&] { freedInside = freed; });
+            });
+        });
+        EXPECT_TRUE(waitInEventLoop([&] { return freed; }))
+            << "not freed once the main loop ran its own turn";
+        EXPECT_FALSE(inTree);
+        EXPECT_FALSE(freedInside);
+    }
 }
 
 TEST_F(MyTreeTest, FolderImagesFollowTheirPlace) {
