@@ -6,6 +6,7 @@
 #include "server/mysystemsite.h"
 #include "settings/preferences.h"
 #include "tree/mytree.h"
+#include "tree/treenode.h"
 #include "ui/popuptype.h"
 
 #include <QEventLoop>
@@ -18,21 +19,21 @@ namespace {
 constexpr int kHttpPort = 80;
 constexpr int kHttpsPort = 443;
 
-CMySystem* loginAllSystemOf(CMyTree& tree, QTreeWidgetItem* item) {
-    const CMyItem* record = tree.GetMyItem(item);
-    if (record == nullptr || record->ItemType != kKindSystem) {
-        return nullptr;
-    }
-    return dynamic_cast<CMySystem*>(tree.GetSystem(item));
+bool isServerEntry(const QTreeWidgetItem* item) {
+    return CTreeNode::KindOf(item) == kKindSystem;
+}
+
+// Whether the server entry's label or host holds the text; every entry
+// does an empty text. Read where the entry holds them: only the entries
+// logged in have their records made.
+bool loginAllMatches(const QTreeWidgetItem* item, const QString& text) {
+    const CTreeNode* node = CTreeNode::NodeOf(item);
+    return text.isEmpty() || node->label().contains(text) || node->host().contains(text);
 }
 
 bool smartCardMode() {
     const CPreferences* prefs = MySystemSite().Preferences();
     return prefs != nullptr && prefs->GetInt(QStringLiteral("SCAuthentication"), 1) != 0;
-}
-
-bool loginAllMatches(const CMyItem& record, const CMySystem& system, const QString& text) {
-    return text.isEmpty() || record.GetLabel().contains(text) || system.Host.contains(text);
 }
 
 }  // namespace
@@ -49,8 +50,8 @@ int CLoginAll::CountMatchingSystems(CMyTree& tree, const QString& text, QTreeWid
             return 0;
         }
     }
-    if (CMySystem* system = loginAllSystemOf(tree, item)) {
-        return loginAllMatches(*tree.GetMyItem(item), *system, text) ? 1 : 0;
+    if (isServerEntry(item)) {
+        return loginAllMatches(item, text) ? 1 : 0;
     }
     int count = 0;
     for (int i = 0; i < item->childCount(); ++i) {
@@ -102,10 +103,11 @@ void CLoginAll::LoginMatchingSystems(QTreeWidgetItem* item, const QString& text)
         return;
     }
     WireServices().PumpMessages();
-    if (CMySystem* system = loginAllSystemOf(m_tree, item)) {
-        const CMyItem* record = m_tree.GetMyItem(item);
-        if (loginAllMatches(*record, *system, text)) {
-            handleServer(item, *system, record->GetLabel());
+    if (isServerEntry(item)) {
+        auto* system = dynamic_cast<CMySystem*>(loginAllMatches(item, text) ? m_tree.GetSystem(item)
+                                                                            : nullptr);
+        if (system != nullptr) {
+            handleServer(item, *system, CTreeNode::NodeOf(item)->label());
         }
         return;
     }

@@ -391,23 +391,27 @@ void CMyTree::WriteXML(QString& out, int depth, QTreeWidgetItem* item) const {
         out += u"</tree>\n";
         return;
     }
-    const QString element = writtenElement(CTreeNode::KindOf(item));
+    // What is written is read where the item holds it: a save makes no
+    // record.
+    const CTreeNode* node = CTreeNode::NodeOf(item);
+    const QString element = writtenElement(node != nullptr ? node->kind() : 0);
     if (element.isEmpty()) {
         return;
     }
-    const CMyItem* record = CTreeNode::RecordOf(item);
+    const QString& label = node->label();
     const int width = 2 * depth;
-    kDebugLog(u"%*.*s[-] %s\n", width, width, u"", record->GetLabel());
+    kDebugLog(u"%*.*s[-] %s\n", width, width, u"", label);
     const QString indent(width, u' ');
-    out += kFormat(u"%s<%s label='%s'", indent, element, AttributeText(record->GetLabel()));
-    if (const CServerConnection* system = ConnectionOf(record)) {
-        out += kFormat(u" server-type='%s' hostname='%s' web-port='%u' protocol='%s'",
-                       AttributeText(QString(WrittenServerType(system->ServerType))),
-                       AttributeText(system->Host), static_cast<unsigned>(system->WebPort),
-                       AttributeText(system->Protocol));
+    out += kFormat(u"%s<%s label='%s'", indent, element, AttributeText(label));
+    if (const std::optional<ServerSettings> server = node->server()) {
+        out +=
+            kFormat(u" server-type='%s' hostname='%s' web-port='%u' protocol='%s'",
+                    AttributeText(QString(WrittenServerType(server->type))),
+                    AttributeText(server->address.host),
+                    static_cast<unsigned>(server->address.port), AttributeText(server->protocol));
     }
     out += u">\n";
-    if (record->ItemType != kKindSystem) {
+    if (node->kind() != kKindSystem) {
         for (int i = 0; i < item->childCount(); ++i) {
             WriteXML(out, depth + 1, item->child(i));
         }

@@ -5,6 +5,7 @@
 #include "settings/urltext.h"
 #include "tree/mydropinfo.h"
 #include "tree/mytree.h"
+#include "tree/treenode.h"
 #include "ui/busycursor.h"
 #include "ui/dragevents.h"
 
@@ -589,8 +590,9 @@ bool CTreeDragDrop::OnDrop(const QMimeData* data, Qt::DropAction effect, QPoint 
         return false;
     }
     setMarks(nullptr, nullptr);
-    m_tree.SetDropID(m_tree.GetID(itemById(m_savedSelectionId)));
-    rememberGroup();
+    QTreeWidgetItem* savedSelection = itemById(m_savedSelectionId);
+    m_tree.SetDropID(m_tree.GetID(savedSelection));
+    rememberGroup(savedSelection);
     const bool dropped = DoDrop(data, effect, target, insertBefore);
     m_tree.SetDropID(QString());
     if (dropped) {
@@ -599,25 +601,23 @@ bool CTreeDragDrop::OnDrop(const QMimeData* data, Qt::DropAction effect, QPoint 
     return dropped;
 }
 
-void CTreeDragDrop::rememberGroup() {
+void CTreeDragDrop::rememberGroup(QTreeWidgetItem* selection) {
     m_groupId = 0;
     m_groupItemID.clear();
-    const QString groupList = QStringLiteral("Group List");
-    if (m_tree.FindItemByName(groupList, nullptr) == nullptr) {
-        return;
-    }
-    QTreeWidgetItem* item = itemById(m_savedSelectionId);
-    while (item != nullptr) {
-        QTreeWidgetItem* parent = m_tree.GetParentItem(item);
-        const CMyItem* parentRecord = m_tree.GetMyItem(parent);
-        if (parentRecord == nullptr || parentRecord->GetLabel() == groupList) {
+    // "Group List" is a component of a server's tree: the one that matters
+    // lies above the selection, so the walk goes up from it and never
+    // through the World View.
+    QTreeWidgetItem* group = selection;
+    while (group != nullptr) {
+        const CTreeNode* parent = CTreeNode::NodeOf(group->parent());
+        if (parent != nullptr && parent->label() == u"Group List") {
             break;
         }
-        item = parent;
+        group = group->parent();
     }
-    if (const CMyItem* record = m_tree.GetMyItem(item)) {
-        m_groupId = record->GetItemId();
-        m_groupItemID = m_tree.GetID(item);
+    if (group != nullptr) {
+        m_groupId = CTreeNode::ItemIdOf(group);
+        m_groupItemID = m_tree.GetID(group);
     }
 }
 
