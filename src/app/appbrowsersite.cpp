@@ -16,10 +16,10 @@ int defaultPort(const QString& scheme) {
     return scheme.compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80;
 }
 
-bool serverAt(const ServerSettings& server, const QUrl& url) {
+bool serverAt(const ServerSettingsView& server, const QUrl& url) {
     return url.scheme().compare(server.protocol, Qt::CaseInsensitive) == 0 &&
-           url.host().compare(server.address.host, Qt::CaseInsensitive) == 0 &&
-           url.port(defaultPort(url.scheme())) == server.address.port;
+           url.host().compare(server.host, Qt::CaseInsensitive) == 0 &&
+           url.port(defaultPort(url.scheme())) == server.port;
 }
 
 }  // namespace

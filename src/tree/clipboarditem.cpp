@@ -194,11 +194,11 @@ ClipboardServer ServerRecordOf(const QTreeWidgetItem* item) {
         return server;
     }
     server.name = node->label();
-    if (const std::optional<ServerSettings> settings = node->server()) {
-        server.host = settings->address.host;
-        server.webPort = settings->address.port;
-        server.user = settings->user;
-        server.password = settings->password;
+    if (const std::optional<ServerSettingsView> settings = node->server()) {
+        server.host = settings->host.toString();
+        server.webPort = settings->port;
+        server.user = settings->user.toString();
+        server.password = settings->password.toString();
     }
     return server;
 }

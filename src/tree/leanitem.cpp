@@ -60,26 +60,20 @@ QStringView CLeanItem::Host() const {
     return host.isEmpty() ? Attribute(u"label") : host;
 }
 
-ServerAddress CLeanItem::Address() const {
-    ServerAddress address;
-    address.host = Host().toString();
-    const int port = XmlDecimal(Attribute(u"web-port"));
-    if (port >= 1 && port <= 65535) {
-        address.port = port;
-    }
-    return address;
-}
-
-ServerSettings CLeanItem::Server() const {
-    ServerSettings server;
+ServerSettingsView CLeanItem::Server() const {
+    ServerSettingsView server;
     const QStringView type = Attribute(u"server-type");
     server.type = type.isEmpty() ? QChar(0) : type.front();
-    server.address = Address();
-    server.user = Attribute(u"username").toString();
-    server.password = Attribute(u"password").toString();
-    server.protocol = Attribute(u"protocol").toString();
+    server.host = Host();
+    const int port = XmlDecimal(Attribute(u"web-port"));
+    if (port >= 1 && port <= 65535) {
+        server.port = port;
+    }
+    server.user = Attribute(u"username");
+    server.password = Attribute(u"password");
+    server.protocol = Attribute(u"protocol");
     if (server.protocol.isEmpty()) {
-        server.protocol = QStringLiteral("http");
+        server.protocol = u"http";
     }
     return server;
 }
@@ -99,14 +93,14 @@ bool CLeanItem::LocatedBy(QStringView locator) const {
 
 std::unique_ptr<CMyItem> CLeanItem::MakeRecord() const {
     if (m_element == Element::System) {
-        const ServerSettings server = Server();
+        const ServerSettingsView server = Server();
         CServerConnection connection;
         connection.ServerType = server.type;
-        connection.Host = server.address.host;
-        connection.WebPort = server.address.port;
-        connection.User = server.user;
-        connection.Password = server.password;
-        connection.Protocol = server.protocol;
+        connection.Host = server.host.toString();
+        connection.WebPort = server.port;
+        connection.User = server.user.toString();
+        connection.Password = server.password.toString();
+        connection.Protocol = server.protocol.toString();
         std::unique_ptr<CSystemItem> entry = NewServerEntry(m_label, connection);
         entry->SetDragType(QStringLiteral("system"));
         return entry;

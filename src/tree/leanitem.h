@@ -21,13 +21,15 @@ struct ServerAddress {
 };
 
 // A server entry's connection as the World View file and the clipboard keep
-// it.
-struct ServerSettings {
+// it, read where the entry holds it: its texts last as long as the entry
+// stays as it is.
+struct ServerSettingsView {
     QChar type;
-    ServerAddress address;
-    QString user;
-    QString password;
-    QString protocol;
+    QStringView host;
+    int port = CServerConnection::kDefaultWebPort;
+    QStringView user;
+    QStringView password;
+    QStringView protocol;
 };
 
 // A server entry's record: the World View's own entries and those a reply
@@ -57,12 +59,9 @@ public:
     bool HasContent() const { return m_hasContent; }
     // The value of the attribute of exactly that name; empty when none.
     QStringView Attribute(QStringView name) const { return m_attributes.List().Value(name); }
-    // A server entry's host and port, as its connection will have them.
-    ServerAddress Address() const;
-    // A server entry's host alone, where its element holds it.
+    // A server entry's connection, as it will be made, and its host alone.
+    ServerSettingsView Server() const;
     QStringView Host() const;
-    // A server entry's connection, as it will be made.
-    ServerSettings Server() const;
 
     // What a lookup by name compares besides the label, each as the record
     // will hold it: its ID, and whether the locator is its tree URL or the

@@ -593,7 +593,7 @@ QTreeWidgetItem* CMyTree::FindSystemByHost(const QString& host, int port,
     if (CTreeNode::KindOf(level) == kKindSystem) {
         // The port only of an entry at that host: it is read whole.
         const CTreeNode* node = CTreeNode::NodeOf(level);
-        if (node->host() == host && (port == 0 || node->address().port == port)) {
+        if (node->host() == host && (port == 0 || node->server()->port == port)) {
             return level;
         }
     }

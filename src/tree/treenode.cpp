@@ -71,12 +71,8 @@ QString CTreeNode::attribute(const QString& name) const {
 }
 
 ServerAddress CTreeNode::address() const {
-    if (m_record == nullptr) {
-        return m_lean->Kind() == kKindSystem ? m_lean->Address() : ServerAddress{};
-    }
-    const CServerConnection* connection = ConnectionOf(m_record.get());
-    return connection != nullptr ? ServerAddress{connection->Host, connection->WebPort}
-                                 : ServerAddress{};
+    const std::optional<ServerSettingsView> settings = server();
+    return settings ? ServerAddress{settings->host.toString(), settings->port} : ServerAddress{};
 }
 
 QStringView CTreeNode::host() const {
@@ -87,7 +83,7 @@ QStringView CTreeNode::host() const {
     return connection != nullptr ? QStringView(connection->Host) : QStringView();
 }
 
-std::optional<ServerSettings> CTreeNode::server() const {
+std::optional<ServerSettingsView> CTreeNode::server() const {
     if (m_record == nullptr) {
         return m_lean->Kind() == kKindSystem ? std::optional(m_lean->Server()) : std::nullopt;
     }
@@ -95,11 +91,8 @@ std::optional<ServerSettings> CTreeNode::server() const {
     if (connection == nullptr) {
         return std::nullopt;
     }
-    return ServerSettings{connection->ServerType,
-                          {connection->Host, connection->WebPort},
-                          connection->User,
-                          connection->Password,
-                          connection->Protocol};
+    return ServerSettingsView{connection->ServerType, connection->Host,     connection->WebPort,
+                              connection->User,       connection->Password, connection->Protocol};
 }
 
 QStringView CTreeNode::id() const {

@@ -49,7 +49,7 @@ public:
     QStringView host() const;
     // A server entry's connection as the World View file keeps it; none for
     // any other node.
-    std::optional<ServerSettings> server() const;
+    std::optional<ServerSettingsView> server() const;
     // What a lookup by name compares besides the label: the record's ID,
     // and whether the locator is its tree URL or the curl of one of its
     // panel parts.
