@@ -98,9 +98,10 @@ QTreeWidgetItem* CTreeDragDrop::rootItem() const {
     return m_tree.GetRootItem();
 }
 
+// A drag reads what the items it passes hold: only the items it drops onto
+// or brings get their records.
 int CTreeDragDrop::kindOf(QTreeWidgetItem* item) const {
-    const CMyItem* record = m_tree.GetMyItem(item);
-    return record != nullptr ? record->ItemType : 0;
+    return CTreeNode::KindOf(item);
 }
 
 const CMyDropInfoList* CTreeDragDrop::rulesOf(QTreeWidgetItem* item) const {
@@ -231,7 +232,7 @@ Qt::DropAction CTreeDragDrop::CheckDrop(const QMimeData* data, QTreeWidgetItem* 
         kDebugLog(u"LeftView: drag ignored (invalid data on clipboard).\n");
         return Qt::IgnoreAction;
     }
-    if (m_tree.GetMyItem(target) == nullptr) {
+    if (CTreeNode::NodeOf(target) == nullptr) {
         kDebugLog(u"LeftView: drag ignored (invalid target).\n");
         return Qt::IgnoreAction;
     }
@@ -393,7 +394,7 @@ bool CTreeDragDrop::DoDrop(const QMimeData* data, Qt::DropAction effect, QTreeWi
         kDebugLog(u"LeftView: drop ignored (invalid data on clipboard).\n");
         return false;
     }
-    if (m_tree.GetMyItem(target) == nullptr) {
+    if (CTreeNode::NodeOf(target) == nullptr) {
         kDebugLog(u"LeftView: drop ignored (invalid target).\n");
         return false;
     }
@@ -510,12 +511,8 @@ QTreeWidgetItem* CTreeDragDrop::InsertMark() const {
 }
 
 void CTreeDragDrop::setMarks(QTreeWidgetItem* highlight, QTreeWidgetItem* insertMark) {
-    const auto idOf = [this](QTreeWidgetItem* item) -> quint32 {
-        const CMyItem* record = m_tree.GetMyItem(item);
-        return record != nullptr ? record->GetItemId() : 0;
-    };
-    m_dropHighlightId = idOf(highlight);
-    m_insertMarkId = idOf(insertMark);
+    m_dropHighlightId = CTreeNode::ItemIdOf(highlight);
+    m_insertMarkId = CTreeNode::ItemIdOf(insertMark);
     if (m_marker == nullptr) {
         return;
     }
@@ -528,8 +525,7 @@ void CTreeDragDrop::setMarks(QTreeWidgetItem* highlight, QTreeWidgetItem* insert
 }
 
 Qt::DropAction CTreeDragDrop::OnDragEnter(const QMimeData* data, QPoint point) {
-    const CMyItem* selected = m_tree.GetMyItem(m_tree.GetSelectedItem());
-    m_savedSelectionId = selected != nullptr ? selected->GetItemId() : 0;
+    m_savedSelectionId = CTreeNode::ItemIdOf(m_tree.GetSelectedItem());
     m_hoverTimer.stop();
     m_fetchedDuringHover = false;
     return OnDragOver(data, point);
@@ -538,8 +534,7 @@ Qt::DropAction CTreeDragDrop::OnDragEnter(const QMimeData* data, QPoint point) {
 Qt::DropAction CTreeDragDrop::OnDragOver(const QMimeData* data, QPoint point) {
     QTreeWidget* tree = control();
     QTreeWidgetItem* under = tree->itemAt(point);
-    const CMyItem* underRecord = m_tree.GetMyItem(under);
-    const quint32 underId = underRecord != nullptr ? underRecord->GetItemId() : 0;
+    const quint32 underId = CTreeNode::ItemIdOf(under);
     if (underId != m_hoverId) {
         m_fetchedDuringHover = false;
         m_hoverTimer.start(kHoverExpandMs, this);
