@@ -12,9 +12,11 @@
 //   holding a server, right under the root), in a shown tree: from the drop
 //   to the window's next idle turn, and its parts (the drag's events, the
 //   source's removal from the control, Qt's layout of the rows after it),
-//   and the records and memory 20 drops left behind.
+//   and the records and memory 20 drops left behind, against the memory the
+//   records of as many other items take.
 // Every run checks what it found, wrote or dropped. Sections named as
-// arguments ("walks", "save", "drops") run alone.
+// arguments ("walks", "save", "drops", or the drops of one size alone,
+// "drops-201000" and "drops-2800000") run alone.
 
 #include "benchprocess.h"
 #include "benchtools.h"
@@ -299,10 +301,34 @@ double untilIdle() {
     return timer.nsecsElapsed() / 1e9;
 }
 
+// Kilobytes that making the records of `count` items from the middle of the
+// World View, folders and their servers as a drop touches them, leaves
+// behind: what the records of the items a drop touches may cost.
+long memoryOfRecords(CMyTree& tree, long count) {
+    QTreeWidgetItem* root = tree.GetRootItem();
+    const long before = residentKilobytes();
+    long made = 0;
+    for (int folder = root->childCount() / 2; folder < root->childCount() && made < count;
+         ++folder) {
+        QTreeWidgetItem* site = root->child(folder);
+        tree.GetMyItem(site);
+        ++made;
+        for (int server = 0; server < site->childCount() && made < count; ++server, ++made) {
+            tree.GetMyItem(site->child(server));
+        }
+    }
+    return made == count ? residentKilobytes() - before : -1;
+}
+
 // 20 folders dragged onto others, in a shown tree of the shape.
 bool dropsInAWorldView(const Shape& shape, const char* name, double goalSeconds) {
     constexpr int kDrops = 20;
     LoadedWorldView worldView;
+    // Set as the World View pane sets its tree: its rows' height is its
+    // font's, which spares Qt's layout asking each row for it.
+    worldView.control.setUniformRowHeights(true);
+    worldView.control.setHeaderHidden(true);
+    worldView.control.setSelectionMode(QAbstractItemView::SingleSelection);
     worldView.control.resize(400, 600);
     worldView.control.show();
     if (!worldView.load(shape)) {
@@ -322,6 +348,7 @@ bool dropsInAWorldView(const Shape& shape, const char* name, double goalSeconds)
     const long before = residentKilobytes();
     long halfway = 0;
     std::vector<double> drops;
+    std::vector<double> cpu;
     std::vector<double> handlings;
     std::vector<double> removals;
     std::vector<double> layouts;
@@ -341,6 +368,7 @@ bool dropsInAWorldView(const Shape& shape, const char* name, double goalSeconds)
         const QPoint point = worldView.control.visualItemRect(target).center();
         QWidget* viewport = worldView.control.viewport();
 
+        const qint64 cpuAtStart = threadCpuNanoseconds();
         QElapsedTimer timer;
         timer.start();
         QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
@@ -357,6 +385,7 @@ bool dropsInAWorldView(const Shape& shape, const char* name, double goalSeconds)
         const double removed = timer.nsecsElapsed() / 1e9 - handled;
         const double laidOut = untilIdle();
         drops.push_back(handled + removed + laidOut);
+        cpu.push_back((threadCpuNanoseconds() - cpuAtStart) / 1e9);
         handlings.push_back(handled);
         removals.push_back(removed);
         layouts.push_back(laidOut);
@@ -375,6 +404,11 @@ bool dropsInAWorldView(const Shape& shape, const char* name, double goalSeconds)
     }
     const long growth = residentKilobytes() - before;
     const long records = worldView.madeRecords() - recordsBefore;
+    const long recordsCost = memoryOfRecords(tree, touched);
+    if (recordsCost < 0) {
+        std::fprintf(stderr, "the World View has too few items to make %ld records\n", touched);
+        return false;
+    }
     std::sort(drops.begin(), drops.end());
     printMachineLoad();
     std::printf(
@@ -385,6 +419,8 @@ bool dropsInAWorldView(const Shape& shape, const char* name, double goalSeconds)
         "a drop in %s items, to the window's next idle turn: %.3f s (goal: within %.0f s; "
         "median of %d, slowest %.3f s)\n",
         name, median(drops), goalSeconds, kDrops, drops.back());
+    std::printf("  the UI thread's own CPU time in a drop: %.3f s (median of %d)\n", median(cpu),
+                kDrops);
     std::printf(
         "  of which the drag's events, the drop's own work: %.3f s; the source's removal from "
         "the control: %.3f s; the window's turn after it, Qt's layout of the rows: %.3f s "
@@ -393,10 +429,10 @@ bool dropsInAWorldView(const Shape& shape, const char* name, double goalSeconds)
     std::printf("  records the drops made: %ld (goal: no more than the %ld items they touched)\n",
                 records, touched);
     std::printf(
-        "  memory the drops left behind: %ld KB, %.2f KB an item touched; the first half of "
+        "  memory the drops left behind: %ld KB (goal: no more than %ld KB, what the records of "
+        "as many other items, folders and their servers, took in this run); the first half of "
         "the drops %ld KB, the second half %ld KB\n",
-        growth, static_cast<double>(growth) / touched, halfway - before,
-        growth - (halfway - before));
+        growth, recordsCost, halfway - before, growth - (halfway - before));
     return true;
 }
 
@@ -419,8 +455,10 @@ int main(int argc, char** argv) {
         ok = (!runs("walks") || walksOfTheWorldView(worldView)) && ok;
         ok = (!runs("save") || saveOfTheWorldView(worldView)) && ok;
     }
-    if (runs("drops")) {
+    if (runs("drops") || runs("drops-201000")) {
         ok = dropsInAWorldView({1000, 200}, "201,000", 1) && ok;
+    }
+    if (runs("drops") || runs("drops-2800000")) {
         ok = dropsInAWorldView({1400000, 1}, "2,800,000", 2) && ok;
     }
     return ok ? 0 : 1;
