@@ -6,6 +6,7 @@
 #include "frame/mainframe.h"
 #include "framework/klog.h"
 #include "server/mysystem.h"
+#include "tree/treenode.h"
 
 #include <QUrl>
 
@@ -15,10 +16,10 @@ int defaultPort(const QString& scheme) {
     return scheme.compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80;
 }
 
-bool serverAt(const CMySystem& system, const QUrl& url) {
-    return url.scheme().compare(system.Protocol, Qt::CaseInsensitive) == 0 &&
-           url.host().compare(system.Host, Qt::CaseInsensitive) == 0 &&
-           url.port(defaultPort(url.scheme())) == system.WebPort;
+bool serverAt(const ServerSettingsView& server, const QUrl& url) {
+    return url.scheme().compare(server.protocol, Qt::CaseInsensitive) == 0 &&
+           url.host().compare(server.host, Qt::CaseInsensitive) == 0 &&
+           url.port(defaultPort(url.scheme())) == server.port;
 }
 
 }  // namespace
@@ -40,11 +41,13 @@ QTreeWidgetItem* CAppBrowserSite::findServerItem(const QUrl& url, bool loggedInO
     while (!pending.empty()) {
         QTreeWidgetItem* item = pending.back();
         pending.pop_back();
-        const CMyItem* record = tree.GetMyItem(item);
-        if (record != nullptr && record->ItemType == kKindSystem) {
-            const auto* system = dynamic_cast<const CMySystem*>(tree.GetSystem(item));
-            if (system != nullptr && (!loggedInOnly || system->LoggedIn) &&
-                serverAt(*system, url)) {
+        // Read where each entry holds it: a page's question makes no
+        // record, and an entry whose record was never made never logged in.
+        const CTreeNode* node = CTreeNode::NodeOf(item);
+        if (node != nullptr && node->kind() == kKindSystem) {
+            const auto* system = dynamic_cast<const CMySystem*>(ConnectionOf(node->madeRecord()));
+            if ((!loggedInOnly || (system != nullptr && system->LoggedIn)) &&
+                serverAt(*node->server(), url)) {
                 return item;
             }
             continue;

@@ -6,6 +6,7 @@
 #include "server/mysystemsite.h"
 #include "settings/preferences.h"
 #include "tree/mytree.h"
+#include "tree/treenode.h"
 #include "ui/popuptype.h"
 
 #include <QEventLoop>
@@ -19,12 +20,8 @@ namespace {
 constexpr int kHttpPort = 80;
 constexpr int kHttpsPort = 443;
 
-CMySystem* loginAllSystemOf(CMyTree& tree, QTreeWidgetItem* item) {
-    const CMyItem* record = tree.GetMyItem(item);
-    if (record == nullptr || record->ItemType != kKindSystem) {
-        return nullptr;
-    }
-    return dynamic_cast<CMySystem*>(tree.GetSystem(item));
+bool isServerEntry(const QTreeWidgetItem* item) {
+    return CTreeNode::KindOf(item) == kKindSystem;
 }
 
 bool smartCardMode() {
@@ -32,20 +29,24 @@ bool smartCardMode() {
     return prefs != nullptr && prefs->GetInt(QStringLiteral("SCAuthentication"), 1) != 0;
 }
 
-bool loginAllMatches(const CMyItem& record, const CMySystem& system, const QString& text) {
-    return text.isEmpty() || record.GetLabel().contains(text) || system.Host.contains(text);
+// Whether the server entry's label or host holds the text; every entry
+// does an empty text. Read where the entry holds them: only the entries
+// logged in have their records made.
+bool loginAllMatches(const QTreeWidgetItem* item, const QString& text) {
+    const CTreeNode* node = CTreeNode::NodeOf(item);
+    return text.isEmpty() || node->label().contains(text) || node->host().contains(text);
 }
 
-void collectMatching(CMyTree& tree, const QString& text, QTreeWidgetItem* item,
+void collectMatching(const QString& text, QTreeWidgetItem* item,
                      std::vector<QTreeWidgetItem*>& found) {
-    if (CMySystem* system = loginAllSystemOf(tree, item)) {
-        if (loginAllMatches(*tree.GetMyItem(item), *system, text)) {
+    if (isServerEntry(item)) {
+        if (loginAllMatches(item, text)) {
             found.push_back(item);
         }
         return;
     }
     for (int i = 0; i < item->childCount(); ++i) {
-        collectMatching(tree, text, item->child(i), found);
+        collectMatching(text, item->child(i), found);
     }
 }
 
@@ -58,7 +59,7 @@ std::vector<QTreeWidgetItem*> matchingSystems(CMyTree& tree, const QString& text
         item = tree.GetRootItem();
     }
     if (item != nullptr) {
-        collectMatching(tree, text, item, found);
+        collectMatching(text, item, found);
     }
     return found;
 }

@@ -1,6 +1,7 @@
 #include "tree/clipboarditem.h"
 
 #include "tree/mytree.h"
+#include "tree/treenode.h"
 
 #include <QMimeData>
 #include <QtEndian>
@@ -184,66 +185,66 @@ std::optional<ClipboardFolder> CClipboardReader::ReadFolderStream() {
 
 // The tree's side ----------------------------------------------------------
 
-ClipboardServer ServerRecordOf(const CMyTree& tree, QTreeWidgetItem* item) {
+// The records are read where the items hold them: a copy or a drag of a
+// folder makes no record of what it holds.
+ClipboardServer ServerRecordOf(const QTreeWidgetItem* item) {
     ClipboardServer server;
-    const CMyItem* record = tree.GetMyItem(item);
-    if (record != nullptr) {
-        server.name = record->GetLabel();
+    const CTreeNode* node = CTreeNode::NodeOf(item);
+    if (node == nullptr) {
+        return server;
     }
-    if (const CServerConnection* connection = ConnectionOf(record)) {
-        server.host = connection->Host;
-        server.webPort = connection->WebPort;
-        server.user = connection->User;
-        server.password = connection->Password;
+    server.name = node->label();
+    if (const std::optional<ServerSettingsView> settings = node->server()) {
+        server.host = settings->host.toString();
+        server.webPort = settings->port;
+        server.user = settings->user.toString();
+        server.password = settings->password.toString();
     }
     return server;
 }
 
-ClipboardFolder FolderRecordOf(const CMyTree& tree, QTreeWidgetItem* item) {
+ClipboardFolder FolderRecordOf(const QTreeWidgetItem* item) {
     ClipboardFolder folder;
-    if (const CMyItem* record = tree.GetMyItem(item)) {
-        folder.name = record->GetLabel();
+    if (const CTreeNode* node = CTreeNode::NodeOf(item)) {
+        folder.name = node->label();
     }
-    for (QTreeWidgetItem* child = tree.GetChildItem(item); child != nullptr;
-         child = tree.GetNextSiblingItem(child)) {
-        const CMyItem* record = tree.GetMyItem(child);
-        if (record == nullptr) {
-            continue;
-        }
-        if (record->ItemType == kKindSystem) {
-            folder.children.push_back({ServerRecordOf(tree, child)});
-        } else if (record->ItemType == kKindFolder) {
-            folder.children.push_back({FolderRecordOf(tree, child)});
+    for (int i = 0; item != nullptr && i < item->childCount(); ++i) {
+        const QTreeWidgetItem* child = item->child(i);
+        const int kind = CTreeNode::KindOf(child);
+        if (kind == kKindSystem) {
+            folder.children.push_back({ServerRecordOf(child)});
+        } else if (kind == kKindFolder) {
+            folder.children.push_back({FolderRecordOf(child)});
         }
     }
     return folder;
 }
 
 QByteArray TreeItemRecord(const CMyTree& tree, QTreeWidgetItem* item) {
-    const CMyItem* record = tree.GetMyItem(item);
-    if (record == nullptr) {
+    const CTreeNode* node = CTreeNode::NodeOf(item);
+    if (node == nullptr) {
         return {};
     }
     CClipboardWriter writer;
-    switch (record->ItemType) {
+    switch (node->kind()) {
         case kKindFolder:
-            writer.AppendHeader(kClipFolder, record->GetItemId());
-            writer.AppendFolder(FolderRecordOf(tree, item));
+            writer.AppendHeader(kClipFolder, node->itemId());
+            writer.AppendFolder(FolderRecordOf(item));
             break;
         case kKindSystem:
-            writer.AppendHeader(kClipServer, record->GetItemId());
-            writer.AppendServer(ServerRecordOf(tree, item));
+            writer.AppendHeader(kClipServer, node->itemId());
+            writer.AppendServer(ServerRecordOf(item));
             break;
         case kKindRoot: {
             QString xml;
             tree.WriteXML(xml, 0, nullptr);
-            writer.AppendHeader(kClipWorldView, record->GetItemId());
+            writer.AppendHeader(kClipWorldView, node->itemId());
             writer.AppendText(xml);
             break;
         }
         case kKindComponent:
         case kKindDirectory:
-            writer.AppendHeader(record->ItemType, record->GetItemId());
+            writer.AppendHeader(node->kind(), node->itemId());
             break;
         default:
             return {};

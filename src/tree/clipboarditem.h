@@ -125,8 +125,8 @@ private:
 
 // The server record of a server item; folders give their stream of servers
 // and folders (other children are left out).
-ClipboardServer ServerRecordOf(const CMyTree& tree, QTreeWidgetItem* item);
-ClipboardFolder FolderRecordOf(const CMyTree& tree, QTreeWidgetItem* item);
+ClipboardServer ServerRecordOf(const QTreeWidgetItem* item);
+ClipboardFolder FolderRecordOf(const QTreeWidgetItem* item);
 
 // The private record of a tree item, empty for kinds that offer only text:
 // 'F' and 'S' with their bodies, 'R' (the root item) with the World View XML,

@@ -95,6 +95,20 @@ QString TreeUrlWithEncodedDir(QString url) {
     return url.replace(valueStart, valueEnd - valueStart, encoded);
 }
 
+// Tabs are numbered from 1; the first missing number ends them. `curlOf`
+// gives the curl of a tab's name ("tab1"); `each` is told the name and the
+// curl, and whether to go on.
+template <typename CurlOf, typename Each>
+void ForEachTab(CurlOf curlOf, Each each) {
+    for (int n = 1;; ++n) {
+        const QString tab = QStringLiteral("tab") + QString::number(n);
+        const auto curl = curlOf(tab);
+        if (curl.isEmpty() || !each(tab, curl)) {
+            return;
+        }
+    }
+}
+
 void AddPanelParts(CMyItem& item, const KPROPS& attributes, const QString& gridUrl,
                    const QString& browserUrl) {
     item.Parts.AddGridPart(gridUrl);
@@ -105,16 +119,15 @@ void AddPanelParts(CMyItem& item, const KPROPS& attributes, const QString& gridU
     for (int i = 0; i < attributes.Count() && !mayHaveTabs; ++i) {
         mayHaveTabs = attributes.At(i)->name.startsWith(u"tab", Qt::CaseInsensitive);
     }
-    // Tabs are numbered from 1; the first missing number ends them.
-    for (int n = 1; mayHaveTabs; ++n) {
-        const QString tab = QStringLiteral("tab") + QString::number(n);
-        const QString curl = Attribute(attributes, tab + QStringLiteral("-curl"));
-        if (curl.isEmpty()) {
-            break;
-        }
-        const QString label = Attribute(attributes, tab + QStringLiteral("-label"));
-        item.Parts.AddPart(curl, label);
+    if (!mayHaveTabs) {
+        return;
     }
+    ForEachTab(
+        [&](const QString& tab) { return Attribute(attributes, tab + QStringLiteral("-curl")); },
+        [&](const QString& tab, const QString& curl) {
+            item.Parts.AddPart(curl, Attribute(attributes, tab + QStringLiteral("-label")));
+            return true;
+        });
 }
 
 // The attributes a record is read from.
@@ -351,6 +364,36 @@ LeanItemFacts ReadLeanItem(QStringView element, const CTreeAttributeList& attrib
     facts.smart = !values[Read::SmartDelim].isEmpty();
     facts.mode = static_cast<quint32>(XmlDecimal64(values[Read::Mode]));
     return facts;
+}
+
+bool ItemElementLocatedBy(const CTreeAttributeList& attributes, QStringView locator) {
+    const ReadValues<QStringView> values(attributes);
+    const QStringView treeUrl = values[Read::TreeUrl];
+    const bool isTreeUrl = treeUrl.contains(u"&Dir=")
+                               ? locator == TreeUrlWithEncodedDir(treeUrl.toString())
+                               : locator == treeUrl;
+    // A part's curl is its kind and its URL.
+    const auto isPart = [locator](QStringView kind, QStringView url) {
+        return !url.isEmpty() && locator.size() == kind.size() + url.size() &&
+               locator.startsWith(kind) && locator.sliced(kind.size()) == url;
+    };
+    if (isTreeUrl || isPart(u"grid:", values[Read::MainGridUrl]) ||
+        isPart(u"browser:", BrowserUrl(values))) {
+        return true;
+    }
+    // The reader hands over the names in lower case; most items have no tab.
+    bool isTab = false;
+    if (!attributes.Value(u"tab1-curl").isEmpty()) {
+        ForEachTab(
+            [&](const QString& tab) {
+                return attributes.Value(QString(tab + QStringLiteral("-curl")));
+            },
+            [&](const QString&, QStringView curl) {
+                isTab = curl == locator;
+                return !isTab;
+            });
+    }
+    return isTab;
 }
 
 namespace {

@@ -46,5 +46,10 @@ struct LeanItemFacts {
 LeanItemFacts ReadLeanItem(QStringView element, const CTreeAttributeList& attributes,
                            bool underServer);
 
+// Whether the record of an item element would hold the locator as its tree
+// URL or as the curl of one of its panel parts, read from its attributes
+// (names in lower case, as the reader gives them) without making the record.
+bool ItemElementLocatedBy(const CTreeAttributeList& attributes, QStringView locator);
+
 // A copy of the template with the parsed record's values on top.
 std::unique_ptr<CMyItem> MergeBaseAttributes(const CMyItem& base, const CMyItem& parsed);

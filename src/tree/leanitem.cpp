@@ -55,31 +55,52 @@ CLeanItem CLeanItem::System(CSharedTreeAttributes attributes, QString label) {
     return item;
 }
 
-ServerAddress CLeanItem::Address() const {
-    ServerAddress address;
+QStringView CLeanItem::Host() const {
     const QStringView host = Attribute(u"hostname");
-    address.host = (host.isEmpty() ? Attribute(u"label") : host).toString();
+    return host.isEmpty() ? Attribute(u"label") : host;
+}
+
+ServerSettingsView CLeanItem::Server() const {
+    ServerSettingsView server;
+    const QStringView type = Attribute(u"server-type");
+    server.type = type.isEmpty() ? QChar(0) : type.front();
+    server.host = Host();
     const int port = XmlDecimal(Attribute(u"web-port"));
     if (port >= 1 && port <= 65535) {
-        address.port = port;
+        server.port = port;
     }
-    return address;
+    server.user = Attribute(u"username");
+    server.password = Attribute(u"password");
+    server.protocol = Attribute(u"protocol");
+    if (server.protocol.isEmpty()) {
+        server.protocol = u"http";
+    }
+    return server;
+}
+
+// A server entry's record takes no ID from its element.
+QStringView CLeanItem::Id() const {
+    return m_element == Element::System ? QStringView() : Attribute(u"id");
+}
+
+bool CLeanItem::LocatedBy(QStringView locator) const {
+    // Without content an item has neither a tree URL nor a panel part.
+    if (m_element == Element::System || !m_hasContent) {
+        return locator.isEmpty();
+    }
+    return ItemElementLocatedBy(m_attributes.List(), locator);
 }
 
 std::unique_ptr<CMyItem> CLeanItem::MakeRecord() const {
     if (m_element == Element::System) {
+        const ServerSettingsView server = Server();
         CServerConnection connection;
-        const QStringView type = Attribute(u"server-type");
-        connection.ServerType = type.isEmpty() ? QChar(0) : type.front();
-        const ServerAddress address = Address();
-        connection.Host = address.host;
-        connection.WebPort = address.port;
-        connection.User = Attribute(u"username").toString();
-        connection.Password = Attribute(u"password").toString();
-        connection.Protocol = Attribute(u"protocol").toString();
-        if (connection.Protocol.isEmpty()) {
-            connection.Protocol = QStringLiteral("http");
-        }
+        connection.ServerType = server.type;
+        connection.Host = server.host.toString();
+        connection.WebPort = server.port;
+        connection.User = server.user.toString();
+        connection.Password = server.password.toString();
+        connection.Protocol = server.protocol.toString();
         std::unique_ptr<CSystemItem> entry = NewServerEntry(m_label, connection);
         entry->SetDragType(QStringLiteral("system"));
         return entry;

@@ -20,6 +20,18 @@ struct ServerAddress {
     int port = CServerConnection::kDefaultWebPort;
 };
 
+// A server entry's connection as the World View file and the clipboard keep
+// it, read where the entry holds it: its texts last as long as the entry
+// stays as it is.
+struct ServerSettingsView {
+    QChar type;
+    QStringView host;
+    int port = CServerConnection::kDefaultWebPort;
+    QStringView user;
+    QStringView password;
+    QStringView protocol;
+};
+
 // A server entry's record: the World View's own entries and those a reply
 // names are made alike.
 std::unique_ptr<CSystemItem> NewServerEntry(const QString& label,
@@ -47,8 +59,15 @@ public:
     bool HasContent() const { return m_hasContent; }
     // The value of the attribute of exactly that name; empty when none.
     QStringView Attribute(QStringView name) const { return m_attributes.List().Value(name); }
-    // A server entry's host and port, as its connection will have them.
-    ServerAddress Address() const;
+    // A server entry's connection, as it will be made, and its host alone.
+    ServerSettingsView Server() const;
+    QStringView Host() const;
+
+    // What a lookup by name compares besides the label, each as the record
+    // will hold it: its ID, and whether the locator is its tree URL or the
+    // curl of one of its panel parts.
+    QStringView Id() const;
+    bool LocatedBy(QStringView locator) const;
 
     // What the tree decided when it placed the item: a folder's image, and
     // a directory entry's panel, which shows its files in the grid.

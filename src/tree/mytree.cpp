@@ -32,6 +32,75 @@ QString WithoutSuffix(const QString& label) {
     return text;
 }
 
+// An item's ID as GetID tells it, read where the item holds it: its own, a
+// server entry's host, else its label, but for the label "World View",
+// which gives the root's own ID. `worldView` and `rootId` are those two
+// texts as the language pack has them.
+QStringView IdOf(const CTreeNode& node, const QString& worldView, const QString& rootId) {
+    if (const QStringView id = node.id(); !id.isEmpty()) {
+        return id;
+    }
+    if (node.kind() == kKindSystem) {
+        return node.host();
+    }
+    return node.label() == worldView ? QStringView(rootId) : QStringView(node.label());
+}
+
+QString WorldViewLabel() {
+    return LookupText(QStringLiteral("World View"));
+}
+
+QString WorldViewId() {
+    return LookupText(QStringLiteral("||World View"));
+}
+
+// Whether an item answers to a name, as ItemMatchesName tells, with the
+// texts it is compared with made once for a whole search: a search may
+// pass every item of the World View. It reads what lean items hold, so it
+// makes no record.
+class NameMatch {
+public:
+    explicit NameMatch(const QString& name)
+        : m_name(name),
+          m_withSlash(name + u'/'),
+          m_worldView(WorldViewLabel()),
+          m_rootId(WorldViewId()) {}
+
+    bool operator()(const QTreeWidgetItem* item) const {
+        const CTreeNode* node = CTreeNode::NodeOf(item);
+        if (node == nullptr) {
+            return false;
+        }
+        const QString& label = node->label();
+        return m_name == label || label == m_withSlash ||
+               m_name == IdOf(*node, m_worldView, m_rootId) || node->locatedBy(m_name) ||
+               (node->kind() == kKindSystem && m_name == u"server");
+    }
+
+private:
+    const QString m_name;
+    const QString m_withSlash;
+    const QString m_worldView;
+    const QString m_rootId;
+};
+
+// The first item below the item that matches: each child, then the subtree
+// of each child the same way.
+QTreeWidgetItem* FindBelow(const NameMatch& matches, const QTreeWidgetItem* item) {
+    const int children = item->childCount();
+    for (int i = 0; i < children; ++i) {
+        if (matches(item->child(i))) {
+            return item->child(i);
+        }
+    }
+    for (int i = 0; i < children; ++i) {
+        if (QTreeWidgetItem* found = FindBelow(matches, item->child(i))) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 // The tree reads its XML as events (mytreeread.cpp): the reader's own
@@ -422,25 +491,13 @@ void CMyTree::collectLoggedIn(QTreeWidgetItem* level, std::vector<quint32>& logg
 }
 
 QString CMyTree::GetID(QTreeWidgetItem* item) const {
-    const CMyItem* record = GetMyItem(item);
-    if (record == nullptr) {
-        return {};
-    }
-    if (!record->ID.isEmpty()) {
-        return record->ID;
-    }
-    if (const CServerConnection* system = ConnectionOf(record)) {
-        return system->Host;
-    }
-    if (record->GetLabel() == LookupText(QStringLiteral("World View"))) {
-        return LookupText(QStringLiteral("||World View"));
-    }
-    return record->GetLabel();
+    const CTreeNode* node = CTreeNode::NodeOf(resolve(item));
+    return node != nullptr ? IdOf(*node, WorldViewLabel(), WorldViewId()).toString() : QString();
 }
 
 QString CMyTree::GetFullCurl(QTreeWidgetItem* item) const {
     QStringList ids;
-    for (item = resolve(item); CTreeNode::RecordOf(item) != nullptr; item = item->parent()) {
+    for (item = resolve(item); CTreeNode::NodeOf(item) != nullptr; item = item->parent()) {
         const QString id = GetID(item);
         if (!id.isEmpty()) {
             ids.prepend(id);
@@ -488,41 +545,22 @@ bool CMyTree::SameSystem(QTreeWidgetItem* first, QTreeWidgetItem* second) const 
 }
 
 bool CMyTree::ItemMatchesName(const QString& name, QTreeWidgetItem* item) const {
-    const CMyItem* record = GetMyItem(item);
-    if (record == nullptr) {
-        return false;
-    }
-    const QString& label = record->GetLabel();
-    return name == GetID(item) || name == label || label == name + u'/' ||
-           name == record->TreeURL || record->Parts.FindIndex(name) >= 0 ||
-           (record->ItemType == kKindSystem && name == u"server");
-}
-
-QTreeWidgetItem* CMyTree::findByName(const QString& name, QTreeWidgetItem* start) const {
-    if (ItemMatchesName(name, start)) {
-        return start;
-    }
-    for (int i = 0; i < start->childCount(); ++i) {
-        if (ItemMatchesName(name, start->child(i))) {
-            return start->child(i);
-        }
-    }
-    for (int i = 0; i < start->childCount(); ++i) {
-        if (QTreeWidgetItem* found = findByName(name, start->child(i))) {
-            return found;
-        }
-    }
-    return nullptr;
+    return NameMatch(name)(resolve(item));
 }
 
 QTreeWidgetItem* CMyTree::FindItemByName(const QString& name, QTreeWidgetItem* start) const {
     start = start != nullptr ? start : GetRootItem();
-    return start != nullptr ? findByName(name, start) : nullptr;
+    if (start == nullptr) {
+        return nullptr;
+    }
+    const NameMatch matches(name);
+    return matches(start) ? start : FindBelow(matches, start);
 }
 
 bool CMyTree::IsUnderName(const QString& name, QTreeWidgetItem* item) const {
+    const NameMatch matches(name);
     for (item = resolve(item); item != nullptr; item = item->parent()) {
-        if (ItemMatchesName(name, item)) {
+        if (matches(item)) {
             return true;
         }
     }
@@ -531,13 +569,14 @@ bool CMyTree::IsUnderName(const QString& name, QTreeWidgetItem* item) const {
 
 QTreeWidgetItem* CMyTree::FindItemByPath(const QStringList& names) const {
     QTreeWidgetItem* item = GetRootItem();
-    if (names.isEmpty() || item == nullptr || !ItemMatchesName(names.front(), item)) {
+    if (names.isEmpty() || item == nullptr || !NameMatch(names.front())(item)) {
         return nullptr;
     }
     for (qsizetype level = 1; level < names.size(); ++level) {
+        const NameMatch matches(names[level]);
         QTreeWidgetItem* match = nullptr;
         for (int i = 0; i < item->childCount() && match == nullptr; ++i) {
-            if (ItemMatchesName(names[level], item->child(i))) {
+            if (matches(item->child(i))) {
                 match = item->child(i);
             }
         }
@@ -573,8 +612,9 @@ QTreeWidgetItem* CMyTree::FindSystemByHost(const QString& host, int port,
     }
     QTreeWidgetItem* level = start != nullptr ? start : RootLevel();
     if (CTreeNode::KindOf(level) == kKindSystem) {
-        const ServerAddress address = CTreeNode::NodeOf(level)->address();
-        if (address.host == host && (port == 0 || address.port == port)) {
+        // The port only of an entry at that host: it is read whole.
+        const CTreeNode* node = CTreeNode::NodeOf(level);
+        if (node->host() == host && (port == 0 || node->server()->port == port)) {
             return level;
         }
     }

@@ -292,7 +292,6 @@ private:
     bool selectedLoginExpired() const;
     // The host's progress display was cancelled; never without a host.
     bool progressCancelled() const;
-    QTreeWidgetItem* findByName(const QString& name, QTreeWidgetItem* start) const;
     bool onUiThread() const;
 
     // Reading a text or reply (mytreeread.cpp).

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -28,20 +29,69 @@ void ShowMissingLabel(const QString& element) {
         kFormat(u"XML Error: <%s> tag with no %s='' attribute.", element, u"label"), kPopupError);
 }
 
-// An attribute value for a single-quoted attribute. Line breaks and tabs are
-// written as character references so they read back unchanged; other control
-// characters cannot appear in an XML document and are left out.
-QString AttributeText(const QString& text) {
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : XmlEscape(text)) {
-        if (c == u'\t' || c == u'\n' || c == u'\r') {
-            escaped += kFormat(u"&#%d;", static_cast<int>(c.unicode()));
-        } else if (c.unicode() >= 0x20) {
-            escaped += c;
+// What a character an attribute value cannot hold as it is becomes. Line
+// breaks and tabs are written as character references so they read back
+// unchanged; other control characters cannot appear in an XML document and
+// are left out.
+QStringView EscapedCharacter(char16_t c) {
+    static constexpr std::array<std::pair<char16_t, QStringView>, 8> kEscapes{{
+        {u'&', u"&amp;"},
+        {u'"', u"&quot;"},
+        {u'\'', u"&apos;"},
+        {u'<', u"&lt;"},
+        {u'>', u"&gt;"},
+        {u'\t', u"&#9;"},
+        {u'\n', u"&#10;"},
+        {u'\r', u"&#13;"},
+    }};
+    for (const auto& [character, escaped] : kEscapes) {
+        if (character == c) {
+            return escaped;
         }
     }
-    return escaped;
+    return {};
+}
+
+// Appends an attribute value for a single-quoted attribute. The runs
+// between the characters it escapes go in whole: a save writes every label
+// of the World View.
+void AppendAttributeText(QString& out, QStringView text) {
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x20 && c != u'&' && c != u'"' && c != u'\'' && c != u'<' && c != u'>') {
+            continue;
+        }
+        out += text.sliced(run, i - run);
+        out += EscapedCharacter(c);
+        run = i + 1;
+    }
+    out += text.sliced(run);
+}
+
+// A port as the World View file writes it, unsigned; written into a
+// buffer of the text's own, as each server entry of a save has one.
+struct PortText {
+    explicit PortText(int port) {
+        auto value = static_cast<unsigned>(port);
+        do {
+            digits[--start] = static_cast<char16_t>(u'0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+    }
+    operator QStringView() const { return QStringView(digits + start, std::end(digits)); }
+
+    char16_t digits[10];
+    int start = 10;
+};
+
+// Appends ` name='value'`.
+void AppendAttribute(QString& out, QStringView name, QStringView value) {
+    out += u' ';
+    out += name;
+    out += u"='";
+    AppendAttributeText(out, value);
+    out += u'\'';
 }
 
 QChar WrittenServerType(QChar type) {
@@ -391,26 +441,36 @@ void CMyTree::WriteXML(QString& out, int depth, QTreeWidgetItem* item) const {
         out += u"</tree>\n";
         return;
     }
-    const QString element = writtenElement(CTreeNode::KindOf(item));
+    // What is written is read where the item holds it: a save makes no
+    // record.
+    const CTreeNode* node = CTreeNode::NodeOf(item);
+    const QString element = writtenElement(node != nullptr ? node->kind() : 0);
     if (element.isEmpty()) {
         return;
     }
-    const CMyItem* record = CTreeNode::RecordOf(item);
+    const QString& label = node->label();
     const int width = 2 * depth;
-    kDebugLog(u"%*.*s[-] %s\n", width, width, u"", record->GetLabel());
-    const QString indent(width, u' ');
-    out += kFormat(u"%s<%s label='%s'", indent, element, AttributeText(record->GetLabel()));
-    if (const CServerConnection* system = ConnectionOf(record)) {
-        out += kFormat(u" server-type='%s' hostname='%s' web-port='%u' protocol='%s'",
-                       AttributeText(QString(WrittenServerType(system->ServerType))),
-                       AttributeText(system->Host), static_cast<unsigned>(system->WebPort),
-                       AttributeText(system->Protocol));
+    kDebugLog(u"%*.*s[-] %s\n", width, width, u"", label);
+    const auto indent = [&out, width] { out.resize(out.size() + width, u' '); };
+    indent();
+    out += u'<';
+    out += element;
+    AppendAttribute(out, u"label", label);
+    if (const std::optional<ServerSettingsView> server = node->server()) {
+        const QChar type = WrittenServerType(server->type);
+        AppendAttribute(out, u"server-type", QStringView(&type, 1));
+        AppendAttribute(out, u"hostname", server->host);
+        AppendAttribute(out, u"web-port", PortText(server->port));
+        AppendAttribute(out, u"protocol", server->protocol);
     }
     out += u">\n";
-    if (record->ItemType != kKindSystem) {
+    if (node->kind() != kKindSystem) {
         for (int i = 0; i < item->childCount(); ++i) {
             WriteXML(out, depth + 1, item->child(i));
         }
     }
-    out += kFormat(u"%s</%s>\n", indent, element);
+    indent();
+    out += u"</";
+    out += element;
+    out += u">\n";
 }

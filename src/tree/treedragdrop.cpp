@@ -6,6 +6,7 @@
 #include "tree/leftview.h"
 #include "tree/mydropinfo.h"
 #include "tree/mytree.h"
+#include "tree/treenode.h"
 #include "ui/busycursor.h"
 #include "ui/dragevents.h"
 
@@ -99,9 +100,10 @@ QTreeWidgetItem* CTreeDragDrop::rootItem() const {
     return m_tree.GetRootItem();
 }
 
+// A drag reads what the items it passes hold: only the items it drops onto
+// or brings get their records.
 int CTreeDragDrop::kindOf(QTreeWidgetItem* item) const {
-    const CMyItem* record = m_tree.GetMyItem(item);
-    return record != nullptr ? record->ItemType : 0;
+    return CTreeNode::KindOf(item);
 }
 
 const CMyDropInfoList* CTreeDragDrop::rulesOf(QTreeWidgetItem* item) const {
@@ -239,7 +241,7 @@ Qt::DropAction CTreeDragDrop::CheckDrop(const QMimeData* data, QTreeWidgetItem* 
         kDebugLog(u"LeftView: drag ignored (invalid data on clipboard).\n");
         return Qt::IgnoreAction;
     }
-    if (m_tree.GetMyItem(target) == nullptr) {
+    if (CTreeNode::NodeOf(target) == nullptr) {
         kDebugLog(u"LeftView: drag ignored (invalid target).\n");
         return Qt::IgnoreAction;
     }
@@ -401,7 +403,7 @@ bool CTreeDragDrop::DoDrop(const QMimeData* data, Qt::DropAction effect, QTreeWi
         kDebugLog(u"LeftView: drop ignored (invalid data on clipboard).\n");
         return false;
     }
-    if (m_tree.GetMyItem(target) == nullptr) {
+    if (CTreeNode::NodeOf(target) == nullptr) {
         kDebugLog(u"LeftView: drop ignored (invalid target).\n");
         return false;
     }
@@ -518,12 +520,8 @@ QTreeWidgetItem* CTreeDragDrop::InsertMark() const {
 }
 
 void CTreeDragDrop::setMarks(QTreeWidgetItem* highlight, QTreeWidgetItem* insertMark) {
-    const auto idOf = [this](QTreeWidgetItem* item) -> quint32 {
-        const CMyItem* record = m_tree.GetMyItem(item);
-        return record != nullptr ? record->GetItemId() : 0;
-    };
-    m_dropHighlightId = idOf(highlight);
-    m_insertMarkId = idOf(insertMark);
+    m_dropHighlightId = CTreeNode::ItemIdOf(highlight);
+    m_insertMarkId = CTreeNode::ItemIdOf(insertMark);
     if (m_marker == nullptr) {
         return;
     }
@@ -536,8 +534,7 @@ void CTreeDragDrop::setMarks(QTreeWidgetItem* highlight, QTreeWidgetItem* insert
 }
 
 Qt::DropAction CTreeDragDrop::OnDragEnter(const QMimeData* data, QPoint point) {
-    const CMyItem* selected = m_tree.GetMyItem(m_tree.GetSelectedItem());
-    m_savedSelectionId = selected != nullptr ? selected->GetItemId() : 0;
+    m_savedSelectionId = CTreeNode::ItemIdOf(m_tree.GetSelectedItem());
     m_hoverTimer.stop();
     m_fetchedDuringHover = false;
     return OnDragOver(data, point);
@@ -546,8 +543,7 @@ Qt::DropAction CTreeDragDrop::OnDragEnter(const QMimeData* data, QPoint point) {
 Qt::DropAction CTreeDragDrop::OnDragOver(const QMimeData* data, QPoint point) {
     QTreeWidget* tree = control();
     QTreeWidgetItem* under = tree->itemAt(point);
-    const CMyItem* underRecord = m_tree.GetMyItem(under);
-    const quint32 underId = underRecord != nullptr ? underRecord->GetItemId() : 0;
+    const quint32 underId = CTreeNode::ItemIdOf(under);
     if (underId != m_hoverId) {
         m_fetchedDuringHover = false;
         m_hoverTimer.start(kHoverExpandMs, this);
@@ -598,8 +594,9 @@ bool CTreeDragDrop::OnDrop(const QMimeData* data, Qt::DropAction effect, QPoint 
         return false;
     }
     setMarks(nullptr, nullptr);
-    m_tree.SetDropID(m_tree.GetID(itemById(m_savedSelectionId)));
-    rememberGroup();
+    QTreeWidgetItem* savedSelection = itemById(m_savedSelectionId);
+    m_tree.SetDropID(m_tree.GetID(savedSelection));
+    rememberGroup(savedSelection);
     const bool dropped = DoDrop(data, effect, target, insertBefore);
     m_tree.SetDropID(QString());
     if (dropped) {
@@ -608,25 +605,23 @@ bool CTreeDragDrop::OnDrop(const QMimeData* data, Qt::DropAction effect, QPoint 
     return dropped;
 }
 
-void CTreeDragDrop::rememberGroup() {
+void CTreeDragDrop::rememberGroup(QTreeWidgetItem* selection) {
     m_groupId = 0;
     m_groupItemID.clear();
-    const QString groupList = QStringLiteral("Group List");
-    if (m_tree.FindItemByName(groupList, nullptr) == nullptr) {
-        return;
-    }
-    QTreeWidgetItem* item = itemById(m_savedSelectionId);
-    while (item != nullptr) {
-        QTreeWidgetItem* parent = m_tree.GetParentItem(item);
-        const CMyItem* parentRecord = m_tree.GetMyItem(parent);
-        if (parentRecord == nullptr || parentRecord->GetLabel() == groupList) {
+    // "Group List" is a component of a server's tree: the one that matters
+    // lies above the selection, so the walk goes up from it and never
+    // through the World View.
+    QTreeWidgetItem* group = selection;
+    while (group != nullptr) {
+        const CTreeNode* parent = CTreeNode::NodeOf(group->parent());
+        if (parent != nullptr && parent->label() == u"Group List") {
             break;
         }
-        item = parent;
+        group = group->parent();
     }
-    if (const CMyItem* record = m_tree.GetMyItem(item)) {
-        m_groupId = record->GetItemId();
-        m_groupItemID = m_tree.GetID(item);
+    if (group != nullptr) {
+        m_groupId = CTreeNode::ItemIdOf(group);
+        m_groupItemID = m_tree.GetID(group);
     }
 }
 

@@ -124,7 +124,7 @@ private:
     void onHoverTimer();
     // The group below "Group List" that holds the saved selection, kept
     // across a drop and selected again after it.
-    void rememberGroup();
+    void rememberGroup(QTreeWidgetItem* selection);
     void reselectGroup();
 
     CMyTree& m_tree;

@@ -49,7 +49,7 @@ CMyItem* CTreeNode::record() const {
     return m_record.get();
 }
 
-QString CTreeNode::label() const {
+const QString& CTreeNode::label() const {
     return m_record != nullptr ? m_record->GetLabel() : m_lean->Label();
 }
 
@@ -71,12 +71,39 @@ QString CTreeNode::attribute(const QString& name) const {
 }
 
 ServerAddress CTreeNode::address() const {
+    const std::optional<ServerSettingsView> settings = server();
+    return settings ? ServerAddress{settings->host.toString(), settings->port} : ServerAddress{};
+}
+
+QStringView CTreeNode::host() const {
     if (m_record == nullptr) {
-        return m_lean->Kind() == kKindSystem ? m_lean->Address() : ServerAddress{};
+        return m_lean->Kind() == kKindSystem ? m_lean->Host() : QStringView();
     }
     const CServerConnection* connection = ConnectionOf(m_record.get());
-    return connection != nullptr ? ServerAddress{connection->Host, connection->WebPort}
-                                 : ServerAddress{};
+    return connection != nullptr ? QStringView(connection->Host) : QStringView();
+}
+
+std::optional<ServerSettingsView> CTreeNode::server() const {
+    if (m_record == nullptr) {
+        return m_lean->Kind() == kKindSystem ? std::optional(m_lean->Server()) : std::nullopt;
+    }
+    const CServerConnection* connection = ConnectionOf(m_record.get());
+    if (connection == nullptr) {
+        return std::nullopt;
+    }
+    return ServerSettingsView{connection->ServerType, connection->Host,     connection->WebPort,
+                              connection->User,       connection->Password, connection->Protocol};
+}
+
+QStringView CTreeNode::id() const {
+    return m_record != nullptr ? QStringView(m_record->ID) : m_lean->Id();
+}
+
+bool CTreeNode::locatedBy(const QString& locator) const {
+    if (m_record == nullptr) {
+        return m_lean->LocatedBy(locator);
+    }
+    return locator == m_record->TreeURL || m_record->Parts.FindIndex(locator) >= 0;
 }
 
 QTreeWidgetItem* CTreeNode::clone() const {

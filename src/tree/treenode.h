@@ -37,7 +37,7 @@ public:
     CMyItem* madeRecord() const { return m_record.get(); }
     quint32 itemId() const { return m_itemId; }
     // The record's label.
-    QString label() const;
+    const QString& label() const;
     int kind() const;
     int image() const;
     bool hasContent() const;
@@ -45,6 +45,16 @@ public:
     QString attribute(const QString& name) const;
     // A server entry's host and port; empty for any other node.
     ServerAddress address() const;
+    // A server entry's host alone; empty for any other node.
+    QStringView host() const;
+    // A server entry's connection as the World View file keeps it; none for
+    // any other node.
+    std::optional<ServerSettingsView> server() const;
+    // What a lookup by name compares besides the label: the record's ID,
+    // and whether the locator is its tree URL or the curl of one of its
+    // panel parts.
+    QStringView id() const;
+    bool locatedBy(const QString& locator) const;
 
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant& value) override;

@@ -1,11 +1,13 @@
 #include "app/appfixture.h"
 #include "frame/animatectrl.h"
+#include "frame/browsersite.h"
 #include "frame/browserview.h"
 #include "frame/mainframe.h"
 #include "frame/qvxtoolbar.h"
 #include "frame/statusbar.h"
 #include "resources/strings.h"
 #include "support/eventloopwait.h"
+#include "support/maderecords.h"
 #include "support/sanitizedbuild.h"
 #include "ui/busycursor.h"
 
@@ -439,6 +441,39 @@ TEST_F(TheAppTest, MenuCommandIdsBelongToTheSelectedServer) {
     EXPECT_EQ(app->AllocMenuCommandId(), 40001);
     app->FreeMenuCommandIds();
     EXPECT_EQ(app->AllocMenuCommandId(), 40000);
+}
+
+// A page asking whether its server is logged in, or for its credentials,
+// made the record and server connection of every item of the World View on
+// the way. The entries are read where they are held, and an entry whose
+// record was never made never logged in.
+TEST_F(TheAppTest, PagesFindTheirServerWithoutMakingRecords) {
+    QTreeWidget control;
+    CMyTree& tree = app->Tree();
+    tree.AttachTreeCtrl(&control);
+    ASSERT_EQ(tree.ReplaceFromXML(u"<tree><root label='World View'><folder label='Lab'>"
+                                  u"<system label='Alpha' hostname='alpha' web-port='8080'/>"
+                                  u"<system label='Beta' hostname='beta' web-port='443' "
+                                  u"protocol='https'/></folder></root></tree>"_qs),
+              1);
+    auto& alpha =
+        dynamic_cast<CMySystem&>(*tree.GetSystem(tree.FindSystemByHost(u"alpha"_qs, 0, nullptr)));
+    alpha.User = u"ops"_qs;
+    alpha.Password = u"pw"_qs;
+    alpha.LoggedIn = true;
+    const QStringList before = LabelsWithRecords(control);
+
+    CBrowserSite& site = BrowserSite();
+    EXPECT_TRUE(site.IsLoggedInServer(QUrl(u"http://alpha:8080/page"_qs)));
+    EXPECT_FALSE(site.IsLoggedInServer(QUrl(u"http://alpha/page"_qs))) << "another port";
+    EXPECT_FALSE(site.IsLoggedInServer(QUrl(u"https://beta/page"_qs))) << "not logged in";
+    QString user;
+    QString password;
+    EXPECT_TRUE(site.CredentialsFor(QUrl(u"http://ALPHA:8080/x"_qs), user, password));
+    EXPECT_EQ(user, u"ops"_qs);
+    EXPECT_EQ(password, u"pw"_qs);
+    EXPECT_FALSE(site.CredentialsFor(QUrl(u"https://beta/x"_qs), user, password));
+    EXPECT_EQ(LabelsWithRecords(control), before);
 }
 
 TEST_F(TheAppTest, CascadeStepsTenPixelsAndWrapsAfterTwelve) {

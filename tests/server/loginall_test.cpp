@@ -3,6 +3,7 @@
 #include "platform/http.h"
 #include "settings/preferences.h"
 #include "support/fakeloginreplies.h"
+#include "support/maderecords.h"
 #include "support/recordingmysystemsite.h"
 #include "support/recordingwireservices.h"
 #include "support/sanitizedbuild.h"
@@ -142,6 +143,39 @@ TEST_F(LoginAllTest, EntriesAreLoggedInSkippedOrLeftAsTheyAre) {
     EXPECT_TRUE(run.Failures().isEmpty());
     EXPECT_TRUE(progress.ended);
     EXPECT_TRUE(services.popups().empty());
+}
+
+// Counting the entries a login to all reaches made the record, and the
+// server connection, of every item of the World View, and the login to all
+// those of every entry it passed: only the entries it logs in get theirs.
+TEST_F(LoginAllTest, OnlyTheEntriesLoggedInGetTheirRecords) {
+    ASSERT_EQ(tree.ReplaceFromXML(u"<tree><root label='W'><folder label='Lab'>"
+                                  u"<system label='Alpha' hostname='alpha'/>"
+                                  u"<system label='Beta' hostname='beta.example'/></folder>"
+                                  u"<system label='Gamma' hostname='gamma.example' "
+                                  u"web-port='8080'/></root></tree>"_qs),
+              1);
+    const QStringList before = LabelsWithRecords(control);
+    const struct {
+        const char16_t* text;
+        int expected;
+    } cases[] = {{u"", 3}, {u"example", 2}, {u"Alph", 1}, {u"Lab", 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CLoginAll::CountMatchingSystems(tree, QString::fromUtf16(c.text), nullptr),
+                  c.expected)
+            << QString::fromUtf16(c.text).toStdString();
+    }
+    EXPECT_EQ(LabelsWithRecords(control), before);
+
+    FakeVelnixServer& alpha = serverFor(QStringLiteral("alpha"));
+    alpha.RequireBasicAuth("admin", "plovern");
+    fakelogin::ScriptLogin(alpha, FakeLoginReply());
+    CLoginAll run(tree, progress);
+    run.LoginAllMatching(QStringLiteral("Alpha"));
+    QTreeWidgetItem* alphaItem = tree.GetRootItem()->child(0)->child(0);
+    EXPECT_TRUE(systemOf(alphaItem).LoggedIn);
+    // The login selects the entry's folder on its way to the entry.
+    EXPECT_EQ(LabelsWithRecords(control), before + QStringList({u"Lab"_qs, u"Alpha"_qs}));
 }
 
 // With smart-card authentication on, an HTTPS entry logs in only when the

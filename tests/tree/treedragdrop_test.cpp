@@ -68,6 +68,18 @@ protected:
         return item;
     }
     quint32 idOf(QTreeWidgetItem* item) const { return record(item)->GetItemId(); }
+    // A drag entering the control at the point and dropped there, as a
+    // move; whether the drop was taken.
+    bool dropAt(const QMimeData* data, QPoint point) {
+        QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(control.viewport(), &enter);
+        QDropEvent drop(point, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                        Qt::NoModifier);
+        drop.setDropAction(Qt::MoveAction);
+        QApplication::sendEvent(control.viewport(), &drop);
+        return drop.isAccepted();
+    }
 
     // A record whose header names the kind, the writer and the item.
     static QByteArray header(qint32 kind, quint32 processId, quint32 itemId) {
@@ -296,15 +308,7 @@ TEST_F(TreeDragDropTest, NoDropLandsInAWorldViewGoingIn) {
         if (folder == nullptr) {
             return false;
         }
-        const QPoint point = control.visualItemRect(folder).center();
-        QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
-                              Qt::NoModifier);
-        QApplication::sendEvent(control.viewport(), &enter);
-        QDropEvent drop(point, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
-                        Qt::NoModifier);
-        drop.setDropAction(Qt::MoveAction);
-        QApplication::sendEvent(control.viewport(), &drop);
-        return drop.isAccepted();
+        return dropAt(data.get(), control.visualItemRect(folder).center());
     };
     QString worldView = u"<tree><root label='New'>"_qs;
     for (int folder = 0; folder < 40; ++folder) {
@@ -329,6 +333,70 @@ TEST_F(TreeDragDropTest, NoDropLandsInAWorldViewGoingIn) {
     EXPECT_EQ(childTexts(at({0})), QStringList({u"s0"_qs}));
     EXPECT_TRUE(dropOnFirstFolder()) << "once the World View is in";
     EXPECT_EQ(childTexts(at({0})), QStringList({u"s0"_qs, u"B"_qs}));
+}
+
+// A drop looked through the whole World View for an item named "Group List",
+// making every item's record on the way: seconds in a World View of 200,000
+// items, and their memory kept. It lands where it is dropped, selects again
+// the group below "Group List" that held the selection, and makes the
+// records only of the items it touches.
+TEST_F(TreeDragDropTest, ADropInALargeWorldViewTouchesOnlyItsItems) {
+    constexpr int kFolders = 2000;
+    constexpr int kServersPerFolder = 5;
+    QString worldView = u"<tree><root label='World View'>"_qs;
+    for (int folder = 0; folder < kFolders; ++folder) {
+        worldView += u"<folder label='f%1'>"_qs.arg(folder);
+        for (int server = 0; server < kServersPerFolder; ++server) {
+            worldView += u"<system label='s%1-%2' hostname='h%1-%2'/>"_qs.arg(folder).arg(server);
+        }
+        worldView += u"</folder>"_qs;
+    }
+    ASSERT_EQ(
+        tree.ReplaceFromXML(worldView + u"<folder label='Ops'><system label='Ops' hostname='ops'/>"
+                                        u"</folder></root></tree>"_qs),
+        1);
+    ASSERT_EQ(tree.AddItemsFromXML(u"<tree><item label='Group List' id='GL'>"
+                                   u"<item label='Admins' id='admins@m1' tree-url='/a'>"
+                                   u"<item label='Ann' id='ann' tree-url='/ann'/>"
+                                   u"</item></item></tree>"_qs,
+                                   at({kFolders, 0})),
+              1);
+    QTreeWidgetItem* admins = at({kFolders, 0, 0, 0});
+    QTreeWidgetItem* ann = at({kFolders, 0, 0, 0, 0});
+    ASSERT_EQ(tree.SelectItem(ann, true), 1);
+    const std::set<const QTreeWidgetItem*> madeBefore = itemsWithRecords();
+
+    QTreeWidgetItem* source = at({3});
+    QTreeWidgetItem* target = at({kFolders - 10});
+    const auto data = mime(TreeItemRecord(tree, source));
+    // Away from the edges, where a drag scrolls the view.
+    control.scrollToItem(target, QAbstractItemView::PositionAtCenter);
+    // The view lays the World View's rows out in its own turn.
+    ASSERT_TRUE(waitInEventLoop(
+        [&] { return control.itemAt(control.visualItemRect(target).center()) == target; }));
+    ASSERT_TRUE(dropAt(data.get(), control.visualItemRect(target).center()));
+    ASSERT_EQ(target->childCount(), kServersPerFolder + 1);
+    QTreeWidgetItem* dropped = target->child(kServersPerFolder);
+    EXPECT_EQ(dropped->text(0), u"f3");
+    EXPECT_EQ(childTexts(dropped), childTexts(source));
+    EXPECT_EQ(tree.GetSelectedItem(), admins) << "the group below Group List";
+
+    std::set<const QTreeWidgetItem*> touched = madeBefore;
+    touched.insert(target);
+    touched.insert(dropped);
+    for (int i = 0; i < dropped->childCount(); ++i) {
+        touched.insert(dropped->child(i));
+    }
+    for (const QTreeWidgetItem* item = ann; item != nullptr; item = item->parent()) {
+        touched.insert(item);
+    }
+    QStringList untouched;
+    for (const QTreeWidgetItem* item : itemsWithRecords()) {
+        if (touched.count(item) == 0) {
+            untouched << item->text(0);
+        }
+    }
+    EXPECT_EQ(untouched.size(), 0) << untouched.mid(0, 5).join(u", ").toStdString();
 }
 
 TEST_F(TreeDragDropTest, HoveringExpandsTheItemUnder) {

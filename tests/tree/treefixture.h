@@ -4,6 +4,7 @@
 // application's services recorded, and small helpers to read the tree.
 
 #include "qtprinting.h"
+#include "support/maderecords.h"
 #include "support/recordingwireservices.h"
 #include "tree/mytree.h"
 #include "tree/treenode.h"
@@ -11,6 +12,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 class TreeTest : public ::testing::Test {
 protected:
@@ -35,6 +38,11 @@ protected:
             texts << item->child(i)->text(0);
         }
         return texts;
+    }
+    // The items of the control whose records were made.
+    std::set<const QTreeWidgetItem*> itemsWithRecords() {
+        const std::vector<const QTreeWidgetItem*> made = ItemsWithRecords(control);
+        return {made.begin(), made.end()};
     }
     // Reads the XML under the root level.
     int load(const QString& xml) { return tree.AddItemsFromXML(xml, tree.RootLevel()); }
