@@ -63,7 +63,15 @@ ServerAddress CLeanItem::Address() const {
     if (port >= 1 && port <= 65535) {
         address.port = port;
     }
+    const QStringView protocol = Attribute(u"protocol");
+    if (!protocol.isEmpty()) {
+        address.protocol = protocol.toString();
+    }
     return address;
+}
+
+ListedItemFacts CLeanItem::Listed() const {
+    return ReadListedFacts(m_attributes.List());
 }
 
 std::unique_ptr<CMyItem> CLeanItem::MakeRecord() const {
@@ -74,12 +82,9 @@ std::unique_ptr<CMyItem> CLeanItem::MakeRecord() const {
         const ServerAddress address = Address();
         connection.Host = address.host;
         connection.WebPort = address.port;
+        connection.Protocol = address.protocol;
         connection.User = Attribute(u"username").toString();
         connection.Password = Attribute(u"password").toString();
-        connection.Protocol = Attribute(u"protocol").toString();
-        if (connection.Protocol.isEmpty()) {
-            connection.Protocol = QStringLiteral("http");
-        }
         std::unique_ptr<CSystemItem> entry = NewServerEntry(m_label, connection);
         entry->SetDragType(QStringLiteral("system"));
         return entry;

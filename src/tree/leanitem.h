@@ -18,6 +18,7 @@
 struct ServerAddress {
     QString host;
     int port = CServerConnection::kDefaultWebPort;
+    QString protocol = QStringLiteral("http");
 };
 
 // A server entry's record: the World View's own entries and those a reply
@@ -47,8 +48,12 @@ public:
     bool HasContent() const { return m_hasContent; }
     // The value of the attribute of exactly that name; empty when none.
     QStringView Attribute(QStringView name) const { return m_attributes.List().Value(name); }
-    // A server entry's host and port, as its connection will have them.
+    // A server entry's host, port and protocol, as its connection will have
+    // them.
     ServerAddress Address() const;
+    // What a list of the item's siblings shows of it, as its record will
+    // have it.
+    ListedItemFacts Listed() const;
 
     // What the tree decided when it placed the item: a folder's image, and
     // a directory entry's panel, which shows its files in the grid.

@@ -75,8 +75,16 @@ ServerAddress CTreeNode::address() const {
         return m_lean->Kind() == kKindSystem ? m_lean->Address() : ServerAddress{};
     }
     const CServerConnection* connection = ConnectionOf(m_record.get());
-    return connection != nullptr ? ServerAddress{connection->Host, connection->WebPort}
-                                 : ServerAddress{};
+    return connection != nullptr
+               ? ServerAddress{connection->Host, connection->WebPort, connection->Protocol}
+               : ServerAddress{};
+}
+
+ListedItemFacts CTreeNode::listed() const {
+    if (m_record == nullptr) {
+        return m_lean->Listed();
+    }
+    return {m_record->GetHoverText(), m_record->FullPath, m_record->File};
 }
 
 QTreeWidgetItem* CTreeNode::clone() const {

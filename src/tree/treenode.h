@@ -43,8 +43,10 @@ public:
     bool hasContent() const;
     // The value of the record's attribute of exactly that name.
     QString attribute(const QString& name) const;
-    // A server entry's host and port; empty for any other node.
+    // A server entry's host, port and protocol; empty for any other node.
     ServerAddress address() const;
+    // What a list of the item's siblings shows of it beside its label.
+    ListedItemFacts listed() const;
 
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant& value) override;
