@@ -230,12 +230,22 @@ void CFolderListModel::treeDataChanged(const QModelIndex& topLeft, const QModelI
     }
 }
 
+QTreeWidgetItem* CFolderListModel::folderItem() const {
+    // The persistent index reads invalid once the folder left the tree, the
+    // control's model is gone with the control: the item is read only while
+    // both say it is there.
+    const bool inTree = m_tree != nullptr && (m_topLevel || m_folder.isValid());
+    return inTree ? m_folderItem : nullptr;
+}
+
 QTreeWidgetItem* CFolderListModel::ItemOfRow(int row) const {
-    return m_folderItem != nullptr ? m_folderItem->child(row) : nullptr;
+    const QTreeWidgetItem* folder = folderItem();
+    return folder != nullptr ? folder->child(row) : nullptr;
 }
 
 int CFolderListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || m_folderItem == nullptr ? 0 : m_folderItem->childCount();
+    const QTreeWidgetItem* folder = folderItem();
+    return parent.isValid() || folder == nullptr ? 0 : folder->childCount();
 }
 
 int CFolderListModel::columnCount(const QModelIndex& parent) const {

@@ -50,6 +50,8 @@ private:
     enum class Change { None, Insert, Remove, Forget, Layout };
 
     void follow(QAbstractItemModel* tree);
+    // The folder shown, null once it left the tree.
+    QTreeWidgetItem* folderItem() const;
     void forget();
     // The folder's index in the tree's model: invalid for the top level.
     QModelIndex folderIndex() const { return m_folder; }
@@ -70,7 +72,8 @@ private:
 
     QPointer<QAbstractItemModel> m_tree;
     // Null while nothing is shown. The persistent index tells whether the
-    // folder is still in the tree, the item is where its children are read.
+    // folder is still in the tree, the item is where its children are read;
+    // folderItem() reads it only while the index says so.
     QTreeWidgetItem* m_folderItem = nullptr;
     QPersistentModelIndex m_folder;
     bool m_topLevel = false;

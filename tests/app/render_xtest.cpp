@@ -233,6 +233,56 @@ TEST_F(RenderProgramTest, AFolderOfAHundredThousandChildrenAnswersThePointerAndK
         waitInEventLoop([&] { return tree.GetSelectedItem() == large->child(kChildren - 1); }));
 }
 
+// The list shows its folder's children as the World View has them now: a
+// child deleted there and one added while the list is up show at once, the
+// row the user selected stays selected with its item, and a real
+// double-click opens the item its row shows now, which the World View
+// selects and whose own children the list then shows.
+TEST_F(RenderProgramTest, ADoubleClickOpensWhatItsRowShowsAfterTheWorldViewChanged) {
+    QUILLEX_SKIP_WITHOUT_DESKTOP(true);
+    CMyTree& tree = app->Tree();
+    // The login's tree reply is read first.
+    ASSERT_TRUE(waitInEventLoop([&] { return !tree.IsReading(); }));
+    QTreeWidgetItem* net = tree.AddFolderItem(tree.GetRootItem(), QStringLiteral("Net"));
+    QTreeWidgetItem* gone = tree.AddFolderItem(net, QStringLiteral("Gone"));
+    QTreeWidgetItem* lab = tree.AddFolderItem(net, QStringLiteral("Lab"), gone);
+    tree.AddFolderItem(lab, QStringLiteral("Bench"));
+    ASSERT_NE(tree.SelectItem(net, true), 0);
+    CFolderList* list = frame->GetFolderList();
+    ASSERT_TRUE(waitInEventLoop([&] { return list->isVisible() && list->RowCount() == 2; }));
+    list->SetMode(CFolderList::kDetails);
+    // The World View pane keeps its width: widened to its labels meanwhile,
+    // it would move the list from under the pointer.
+    app->Prefs().SetString(QStringLiteral("Splitter1"),
+                           QString::number(frame->GetLeftView()->width()));
+    frame->activateWindow();
+    ASSERT_TRUE(waitForWindowActive(frame));
+    CFolderRowsView* view = list->View();
+    const auto names = [list] {
+        QStringList shown;
+        for (int row = 0; row < list->RowCount(); ++row) {
+            shown << list->Model().index(row, 0).data().toString();
+        }
+        return shown;
+    };
+    const auto rowAt = [&](int row) {
+        return view->viewport()->mapToGlobal(
+            view->visualRect(list->Model().index(row, 0)).center());
+    };
+    ASSERT_TRUE(clickAt(rowAt(1)));
+    ASSERT_TRUE(waitInEventLoop([&] { return list->SelectedRows() == QList<int>{1}; }));
+
+    tree.RemoveItem(gone);
+    tree.AddFolderItem(net, QStringLiteral("Added"));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Lab"), QStringLiteral("Added")}));
+    EXPECT_EQ(list->SelectedRows(), QList<int>{0}) << "the selection stays with its item";
+
+    ASSERT_TRUE(clickAt(rowAt(0), 2));
+    ASSERT_TRUE(waitInEventLoop([&] { return tree.GetSelectedItem() == lab; }));
+    EXPECT_TRUE(waitInEventLoop([&] { return names() == QStringList{QStringLiteral("Bench")}; }))
+        << names().join(u',').toStdString();
+}
+
 // At its first-start size, after login and with a grid open, the window
 // shows every tree label and the filter's cue whole (the grid's own tests
 // judge its texts; the screenshot shows all three).

@@ -235,6 +235,16 @@ TEST_F(LargeFolderTest, TheRowsFollowTheTreeAndNeverOutliveTheirItems) {
              EXPECT_EQ(name(10), u"F11"_qs);
              EXPECT_EQ(list.ItemOfRow(10), big()->child(10));
          }},
+        {"the selected child deleted",
+         [&] {
+             list.SelectRow(20);
+             delete big()->child(20);
+         },
+         [&] {
+             EXPECT_FALSE(list.HasSelection()) << "the selection went with its item";
+             EXPECT_EQ(name(20), u"F22"_qs);
+             EXPECT_EQ(list.ItemOfRow(20), big()->child(20));
+         }},
         {"the last child deleted", [&] { delete big()->child(big()->childCount() - 1); },
          [&] {
              EXPECT_EQ(list.ItemOfRow(list.RowCount()), nullptr);
