@@ -6,8 +6,9 @@
 // the columns of a header. Every row has the size of every other, so where
 // a row is follows from its number: the view keeps nothing per row, and
 // lays out, paints and hit-tests only the rows on screen, whatever their
-// number. (Qt's list and tree views lay every row out first: for a folder of
-// a million children, a second and tens of megabytes.)
+// number. (Qt's list and tree views lay every row out first, uniform sizes
+// or not: for a folder of 1,400,000 children, 0.15 to 0.7 seconds of the
+// window's time and 11 to 43 bytes a row, by style.)
 //
 // Large icons may be dragged about; they keep their places until Line Up
 // puts them back, or the rows change.
