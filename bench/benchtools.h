@@ -1,7 +1,8 @@
 #pragma once
 
 // What the benchmarks share: the process's memory figures, median timing,
-// the machine's load and the longest stall of the UI thread.
+// the machine's load, the longest stall of the UI thread, and a program
+// started with an environment of its own.
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -11,12 +12,15 @@
 #include <QThread>
 #include <QTimer>
 
+#include <spawn.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+extern char** environ;
 
 // Kilobytes of a "VmRSS"-style line of /proc/self/status; -1 when unknown.
 inline long statusKilobytes(const char* field) {
@@ -68,6 +72,28 @@ inline void printMachineLoad() {
         loadFile.open(QIODevice::ReadOnly) ? loadFile.readAll().split(' ').first() : "?";
     std::printf("machine load (1-minute average, %d cores): %s\n", QThread::idealThreadCount(),
                 load.constData());
+}
+
+// Starts the command with the environment given, and nothing else of this
+// process's; the new process's id, or 0 when it could not start.
+inline pid_t spawnProgram(const std::vector<QByteArray>& command,
+                          const std::vector<QByteArray>& environment) {
+    std::vector<char*> argv;
+    for (const QByteArray& part : command) {
+        argv.push_back(const_cast<char*>(part.constData()));
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const QByteArray& entry : environment) {
+        envp.push_back(const_cast<char*>(entry.constData()));
+    }
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) {
+        std::fprintf(stderr, "could not start %s\n", argv[0]);
+        return 0;
+    }
+    return pid;
 }
 
 // Nanoseconds of CPU time the calling thread has used.

@@ -19,7 +19,6 @@
 #include <QTreeWidget>
 #include <QWebEngineView>
 
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -27,8 +26,6 @@
 #include <cstdio>
 #include <ctime>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -56,22 +53,10 @@ Start timeStart(const std::vector<QByteArray>& command, const std::vector<QByteA
     for (char** entry = environ; *entry != nullptr; ++entry) {
         environment.emplace_back(*entry);
     }
-    std::vector<char*> argv;
-    for (const QByteArray& part : command) {
-        argv.push_back(const_cast<char*>(part.constData()));
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const QByteArray& entry : environment) {
-        envp.push_back(const_cast<char*>(entry.constData()));
-    }
-    envp.push_back(nullptr);
-
     Start start;
     const qint64 spawned = monotonicNanoseconds();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) {
-        std::fprintf(stderr, "could not start %s\n", argv[0]);
+    const pid_t pid = spawnProgram(command, environment);
+    if (pid == 0) {
         return start;
     }
     int status = 0;

@@ -5,17 +5,12 @@
 #include "app/actionwindows.h"
 #include "app/theapp.h"
 #include "frame/dialogview.h"
-#include "frame/folderlist.h"
 #include "frame/folderproperties.h"
 #include "frame/logindialog.h"
 #include "frame/mainframe.h"
 #include "frame/myview.h"
 #include "grid/mygrid.h"
 #include "server/mysystem.h"
-#include "tree/treeimages.h"
-#include "tree/treenode.h"
-
-#include <QStandardItem>
 
 namespace {
 
@@ -124,19 +119,6 @@ bool CAppLeftViewHost::IsContextDebugging() const {
 void CAppLeftViewHost::TranslateMenu(QWidget* menu) {
     if (m_app.IsLanguagePackActive()) {
         m_app.LangPack().TranslateMenu(menu);
-    }
-}
-
-void CAppLeftViewHost::UpdateListImage(const CMyItem* record, int image) {
-    const CMainFrame* frame = m_app.MainFrame();
-    CFolderList* list = frame != nullptr ? frame->GetFolderList() : nullptr;
-    if (list == nullptr) {
-        return;
-    }
-    for (int row = 0; row < list->RowCount(); ++row) {
-        if (CTreeNode::RecordOf(list->ItemOfRow(row)) == record) {
-            list->Model().item(row, 0)->setIcon(TreeImageIcon(image));
-        }
     }
 }
 

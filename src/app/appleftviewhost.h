@@ -34,7 +34,6 @@ public:
     QString ModulePath() const override;
     bool IsContextDebugging() const override;
     void TranslateMenu(QWidget* menu) override;
-    void UpdateListImage(const CMyItem* record, int image) override;
     void RunActions(const KPROPS& actions, int context) override;
     QString GridDragType() const override;
     bool AskToSaveChanges() override;

@@ -4,6 +4,7 @@
 
 #include "frame/browserview.h"
 #include "frame/folderlist.h"
+#include "frame/folderrowsview.h"
 #include "frame/framecommands.h"
 #include "frame/framesite.h"
 #include "frame/mainframe.h"
@@ -660,7 +661,7 @@ void CMainFrame::printSelected() {
                 reportPrintFailure(*printer);
                 return;
             }
-            list->CurrentView()->render(&painter);
+            list->View()->render(&painter);
             if (!painter.end()) {
                 reportPrintFailure(*printer);
             }
@@ -723,10 +724,10 @@ bool CMainFrame::FocusPane(int pane) {
             if (!list->isVisible()) {
                 return false;
             }
-            if (list->SelectedRows().isEmpty() && list->RowCount() > 0) {
+            if (!list->HasSelection() && list->RowCount() > 0) {
                 list->SelectRow(0);
             }
-            list->CurrentView()->setFocus(Qt::TabFocusReason);
+            list->View()->setFocus(Qt::TabFocusReason);
             return true;
         }
         case kGridPane: {

@@ -13,6 +13,7 @@
 #include "settings/preferences.h"
 #include "tree/myitem.h"
 #include "tree/mytree.h"
+#include "tree/treenode.h"
 #include "ui/uibridge.h"
 #include "ui/uiservices.h"
 
@@ -254,8 +255,7 @@ int CMyView::fillFolderList(const QString& url, QTreeWidgetItem* item) {
     // The columns come before the rows: added after them, each row took
     // its columns one at a time.
     m_folderList->SetColumns(m_kind, m_folderList->width() > 0 ? m_folderList->width() : width());
-    m_folderList->FillFromChildren(m_tree, item);
-    m_folderList->FillDetails(m_tree, m_prefs);
+    m_folderList->FillFromChildren(m_tree, item, m_prefs);
     return 1;
 }
 
@@ -271,14 +271,10 @@ int CMyView::ModifyListStyle(int mode) {
 
 QMenu* CMyView::BuildListMenu(QWidget* parent) const {
     const int mark = m_folderList->SelectionMark();
-    if (m_folderList->SelectedRows().isEmpty() || mark < 0) {
+    if (!m_folderList->HasSelection() || mark < 0) {
         return nullptr;
     }
-    const CMyItem* record = m_tree.GetMyItem(m_folderList->ItemOfRow(mark));
-    if (record == nullptr) {
-        return nullptr;
-    }
-    switch (record->ItemType) {
+    switch (CTreeNode::KindOf(m_folderList->ItemOfRow(mark))) {
         case kKindComponent:
             return LoadMenuResource(IDR_POPUP_COMPONENT, parent);
         case kKindDirectory:

@@ -263,6 +263,27 @@ Text BrowserUrl(const ReadValues<Text>& values) {
                                                                                       : browserUrl;
 }
 
+// A value as a record keeps it: a text of the attribute list is shared,
+// a view into the element's block copied.
+const QString& OwnText(const QString& text) {
+    return text;
+}
+QString OwnText(QStringView text) {
+    return text.toString();
+}
+
+// The file of a directory entry, as ListedItemFacts hold it.
+template <typename Text>
+ListedItemFacts FileFacts(const ReadValues<Text>& values) {
+    ListedItemFacts facts;
+    facts.fullPath = OwnText(values[Read::FullPath]);
+    facts.file.Mode = static_cast<quint32>(XmlDecimal64(values[Read::Mode]));
+    facts.file.Bytes = static_cast<quint32>(XmlDecimal64(values[Read::Bytes]));
+    facts.file.LastModified = XmlDecimal64(values[Read::LastModified]);
+    facts.file.Owner = OwnText(values[Read::Owner].left(FileEntry::kMaxOwner));
+    return facts;
+}
+
 // The label as the record keeps it: translated when "tx" asks for it.
 QString ItemLabel(QStringView label, QStringView tx) {
     if (XmlDecimal(tx) != 0) {
@@ -323,11 +344,9 @@ std::unique_ptr<CMyItem> ParseItemAttributes(const QString& element, const KPROP
     item->SetLabel(ItemLabel(values[Read::Label], values[Read::Tx]));
 
     item->TreeURL = TreeUrlWithEncodedDir(treeUrl);
-    item->FullPath = values[Read::FullPath];
-    item->File.Mode = static_cast<quint32>(XmlDecimal64(values[Read::Mode]));
-    item->File.Bytes = static_cast<quint32>(XmlDecimal64(values[Read::Bytes]));
-    item->File.LastModified = XmlDecimal64(values[Read::LastModified]);
-    item->File.Owner = values[Read::Owner].left(FileEntry::kMaxOwner);
+    ListedItemFacts file = FileFacts(values);
+    item->FullPath = std::move(file.fullPath);
+    item->File = std::move(file.file);
 
     AddPanelParts(*item, attributes, gridUrl, browserUrl);
     if (item->Parts.Count() == 0 || item->GetLabel() == u"System Information") {
@@ -342,6 +361,13 @@ std::unique_ptr<CMyItem> ParseItemAttributes(const QString& element, const KPROP
         item->SetDragType(dragType);
     }
     return item;
+}
+
+ListedItemFacts ReadListedFacts(const CTreeAttributeList& attributes) {
+    const ReadValues<QStringView> values(attributes);
+    ListedItemFacts facts = FileFacts(values);
+    facts.hoverText = CMyItem::DecodedHoverText(OwnText(values[Read::HoverText]));
+    return facts;
 }
 
 LeanItemFacts ReadLeanItem(QStringView element, const CTreeAttributeList& attributes,

@@ -51,5 +51,16 @@ LeanItemFacts ReadLeanItem(QStringView element, const CTreeAttributeList& attrib
 // (names in lower case, as the reader gives them) without making the record.
 bool ItemElementLocatedBy(const CTreeAttributeList& attributes, QStringView locator);
 
+// What a list of an item's siblings shows of it beside its label (a
+// component's hover text, a directory entry's file), read from its
+// attributes without making its record: each value is the one the record
+// would hold.
+struct ListedItemFacts {
+    QString hoverText;
+    QString fullPath;
+    FileEntry file;
+};
+ListedItemFacts ReadListedFacts(const CTreeAttributeList& attributes);
+
 // A copy of the template with the parsed record's values on top.
 std::unique_ptr<CMyItem> MergeBaseAttributes(const CMyItem& base, const CMyItem& parsed);

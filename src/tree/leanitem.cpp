@@ -91,6 +91,10 @@ bool CLeanItem::LocatedBy(QStringView locator) const {
     return ItemElementLocatedBy(m_attributes.List(), locator);
 }
 
+ListedItemFacts CLeanItem::Listed() const {
+    return ReadListedFacts(m_attributes.List());
+}
+
 std::unique_ptr<CMyItem> CLeanItem::MakeRecord() const {
     if (m_element == Element::System) {
         const ServerSettingsView server = Server();

@@ -18,6 +18,7 @@
 struct ServerAddress {
     QString host;
     int port = CServerConnection::kDefaultWebPort;
+    QString protocol = QStringLiteral("http");
 };
 
 // A server entry's connection as the World View file and the clipboard keep
@@ -68,6 +69,9 @@ public:
     // curl of one of its panel parts.
     QStringView Id() const;
     bool LocatedBy(QStringView locator) const;
+    // What a list of the item's siblings shows of it, as its record will
+    // have it.
+    ListedItemFacts Listed() const;
 
     // What the tree decided when it placed the item: a folder's image, and
     // a directory entry's panel, which shows its files in the grid.

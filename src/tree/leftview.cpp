@@ -318,8 +318,8 @@ void CLeftView::onItemExpansion(QTreeWidgetItem* item, bool expanded) {
     if (image < 0) {
         return;
     }
+    // The right-hand folder list reads the image from the item.
     m_tree.SetItemImage(item, image);
-    m_host.UpdateListImage(recordOf(item), image);
 }
 
 void CLeftView::ExpandItem(QTreeWidgetItem* item) {

@@ -63,8 +63,6 @@ public:
     virtual bool IsContextDebugging() const = 0;
     // Translates a menu's texts when a language pack is active.
     virtual void TranslateMenu(QWidget* menu) = 0;
-    // The right-hand folder list shows the record with a new image.
-    virtual void UpdateListImage(const CMyItem* record, int image) = 0;
     // Runs the actions of a drop, context 'G' for grid rows and 0 otherwise.
     virtual void RunActions(const KPROPS& actions, int context) = 0;
     // The drag type of the main data grid's rows, empty without a grid.

@@ -74,14 +74,18 @@ bool CMyItem::HasContent() const {
     return !TreeURL.isEmpty() || Parts.Count() > 0;
 }
 
+void CMyItem::SetHoverText(const QString& text) {
+    m_hoverText = DecodedHoverText(text);
+}
+
 // Most items have neither: the texts are searched only when they may hold
 // something to change.
-void CMyItem::SetHoverText(const QString& text) {
-    m_hoverText = text;
-    if (m_hoverText.contains(u'%')) {
-        m_hoverText.replace(QStringLiteral("%0a"), QStringLiteral("\n"));
-        m_hoverText.replace(QStringLiteral("%0d"), QStringLiteral("\r"));
+QString CMyItem::DecodedHoverText(QString text) {
+    if (text.contains(u'%')) {
+        text.replace(QStringLiteral("%0a"), QStringLiteral("\n"));
+        text.replace(QStringLiteral("%0d"), QStringLiteral("\r"));
     }
+    return text;
 }
 
 void CMyItem::SetMenuName(const QString& name) {

@@ -83,8 +83,10 @@ public:
     const QString& GetHelpURL() const { return m_helpURL; }
     void SetHelpURL(const QString& url) { m_helpURL = url; }
     const QString& GetHoverText() const { return m_hoverText; }
-    // "%0a" and "%0d" become a line feed and a carriage return.
+    // Keeps the text decoded as DecodedHoverText decodes it.
     void SetHoverText(const QString& text);
+    // "%0a" and "%0d" become a line feed and a carriage return.
+    static QString DecodedHoverText(QString text);
     // Stored without ".menu"; an empty name keeps the previous one.
     const QString& GetMenuName() const { return m_menuName; }
     void SetMenuName(const QString& name);

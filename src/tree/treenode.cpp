@@ -72,7 +72,9 @@ QString CTreeNode::attribute(const QString& name) const {
 
 ServerAddress CTreeNode::address() const {
     const std::optional<ServerSettingsView> settings = server();
-    return settings ? ServerAddress{settings->host.toString(), settings->port} : ServerAddress{};
+    return settings ? ServerAddress{settings->host.toString(), settings->port,
+                                   settings->protocol.toString()}
+                    : ServerAddress{};
 }
 
 QStringView CTreeNode::host() const {
@@ -104,6 +106,13 @@ bool CTreeNode::locatedBy(const QString& locator) const {
         return m_lean->LocatedBy(locator);
     }
     return locator == m_record->TreeURL || m_record->Parts.FindIndex(locator) >= 0;
+}
+
+ListedItemFacts CTreeNode::listed() const {
+    if (m_record == nullptr) {
+        return m_lean->Listed();
+    }
+    return {m_record->GetHoverText(), m_record->FullPath, m_record->File};
 }
 
 QTreeWidgetItem* CTreeNode::clone() const {

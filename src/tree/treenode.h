@@ -43,7 +43,7 @@ public:
     bool hasContent() const;
     // The value of the record's attribute of exactly that name.
     QString attribute(const QString& name) const;
-    // A server entry's host and port; empty for any other node.
+    // A server entry's host, port and protocol; empty for any other node.
     ServerAddress address() const;
     // A server entry's host alone; empty for any other node.
     QStringView host() const;
@@ -55,6 +55,8 @@ public:
     // panel parts.
     QStringView id() const;
     bool locatedBy(const QString& locator) const;
+    // What a list of the item's siblings shows of it beside its label.
+    ListedItemFacts listed() const;
 
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant& value) override;

@@ -8,6 +8,7 @@
 #include "frame/dialogview.h"
 #include "frame/editor.h"
 #include "frame/folderlist.h"
+#include "frame/folderrowsview.h"
 #include "frame/mainframe.h"
 #include "frame/myview.h"
 #include "frame/statusbar.h"
@@ -22,6 +23,7 @@
 #include "support/fakevelnixserver.h"
 #include "support/gridreplies.h"
 #include "support/sanitizedbuild.h"
+#include "tree/leftview.h"
 #include "tree/myitem.h"
 #include "tree/mytree.h"
 #include "tree/worldviewfile.h"
@@ -29,6 +31,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QMenu>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -883,22 +886,23 @@ TEST_F(RenderTest, FolderListDetailsAndCopy) {
     CFolderList* list = frame->GetFolderList();
     ASSERT_TRUE(frame->GetMyView()->IsListShown());
     ASSERT_EQ(list->RowCount(), 2);
-    EXPECT_EQ(list->Model().item(0, 1)->text(), QStringLiteral("127.0.0.1:8443 (https)"));
+    EXPECT_EQ(list->Model().index(0, 1).data().toString(),
+              QStringLiteral("127.0.0.1:8443 (https)"));
     EXPECT_EQ(list->Model().headerData(2, Qt::Horizontal).toString(),
               QStringLiteral("Server Type"));
 
     list->SetColumns(kKindFolder, 1000);
-    EXPECT_EQ(list->DetailsView()->columnWidth(0), 200);
-    EXPECT_EQ(list->DetailsView()->columnWidth(4), 100);
+    EXPECT_EQ(list->View()->ColumnWidth(0), 200);
+    EXPECT_EQ(list->View()->ColumnWidth(4), 100);
     list->SetColumns(kKindDirectory, 400);
-    EXPECT_EQ(list->DetailsView()->columnWidth(0), 80);
-    EXPECT_EQ(list->DetailsView()->columnWidth(5), 60);
+    EXPECT_EQ(list->View()->ColumnWidth(0), 80);
+    EXPECT_EQ(list->View()->ColumnWidth(5), 60);
 
     QApplication::clipboard()->setText(QStringLiteral("before"));
     frame->GetMyView()->CopyListSelection();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"))
         << "nothing selected copies nothing";
-    list->ListView()->selectAll();
+    list->View()->selectAll();
     frame->GetMyView()->CopyListSelection();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("A\r\nB\r\n"));
 }
@@ -909,7 +913,35 @@ TEST_F(RenderTest, ActivatingARowSelectsItsItem) {
     tree.SelectItem(item, true);
     CFolderList* list = frame->GetFolderList();
     ASSERT_EQ(list->RowCount(), 1);
-    Q_EMIT list->ListView()->activated(list->Model().index(0, 0));
+    Q_EMIT list->View()->activated(list->Model().index(0, 0));
+    EXPECT_EQ(tree.GetSelectedItem(), child);
+}
+
+// The list shows its folder's children as the World View has them: a
+// child opened or closed there changes its image here, one deleted there
+// leaves the list, and a row activated then selects the item it shows now.
+TEST_F(RenderTest, TheFolderListFollowsTheWorldView) {
+    CMyTree& tree = app->Tree();
+    QTreeWidgetItem* folder = tree.AddFolderItem(tree.GetRootItem(), QStringLiteral("Net"));
+    QTreeWidgetItem* gone = tree.AddFolderItem(folder, QStringLiteral("Gone"));
+    QTreeWidgetItem* child = tree.AddFolderItem(folder, QStringLiteral("Child"), gone);
+    tree.AddFolderItem(child, QStringLiteral("Grandchild"));
+    tree.SelectItem(folder, true);
+    CFolderList* list = frame->GetFolderList();
+    ASSERT_EQ(list->RowCount(), 2);
+    const auto iconOfRow = [list](int row) {
+        return list->Model().index(row, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey();
+    };
+    const qint64 closed = iconOfRow(1);
+    frame->GetLeftView()->expandItem(child);
+    EXPECT_NE(iconOfRow(1), closed);
+    EXPECT_EQ(iconOfRow(1), child->icon(0).cacheKey());
+    frame->GetLeftView()->collapseItem(child);
+    EXPECT_EQ(iconOfRow(1), closed);
+
+    tree.RemoveItem(gone);
+    ASSERT_EQ(list->RowCount(), 1);
+    Q_EMIT list->View()->activated(list->Model().index(0, 0));
     EXPECT_EQ(tree.GetSelectedItem(), child);
 }
 

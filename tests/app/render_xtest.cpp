@@ -2,11 +2,13 @@
 #include "frame/browserview.h"
 #include "frame/dialogview.h"
 #include "frame/folderlist.h"
+#include "frame/folderrowsview.h"
 #include "frame/mainframe.h"
 #include "frame/myview.h"
 #include "frame/searchtoolbar.h"
 #include "frame/tabs.h"
 #include "grid/mygrid.h"
+#include "settings/preferences.h"
 #include "support/eventloopwait.h"
 #include "support/fakeloginreplies.h"
 #include "support/gridreplies.h"
@@ -17,11 +19,9 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QListView>
 #include <QStyle>
 #include <QTabBar>
 #include <QTest>
-#include <QTreeView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -144,7 +144,7 @@ TEST_F(RenderProgramTest, ItemsTabsAndRowsShowTheirPanes) {
     ASSERT_TRUE(select("Folder"));
     CFolderList* list = frame->GetFolderList();
     ASSERT_TRUE(waitInEventLoop([&] { return list->isVisible() && list->RowCount() == 1; }));
-    QListView* rows = list->ListView();
+    QAbstractItemView* rows = list->View();
     const QRect firstRow = rows->visualRect(list->Model().index(0, 0));
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, firstRow.center());
     QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, firstRow.center());
@@ -155,6 +155,132 @@ TEST_F(RenderProgramTest, ItemsTabsAndRowsShowTheirPanes) {
     select("Bad");
     EXPECT_TRUE(boxes.contains(QStringLiteral("Error: CMO has malformed curl: foo:bar")))
         << boxes.join(u'|').toStdString();
+}
+
+// A folder of a hundred thousand children shows them at once, and its list
+// answers the pointer and the keys as any list: a click selects a row, a
+// Shift click the rows up to it, End the last row, which comes into view,
+// and Return opens it in the World View; large icons dragged stay where
+// they were let go until Line Up.
+TEST_F(RenderProgramTest, AFolderOfAHundredThousandChildrenAnswersThePointerAndKeys) {
+    QUILLEX_SKIP_WITHOUT_DESKTOP(true);
+    constexpr int kChildren = 100000;
+    CMyTree& tree = app->Tree();
+    QTreeWidgetItem* large = tree.AddFolderItem(tree.GetRootItem(), QStringLiteral("Large"));
+    QString children = QStringLiteral("<tree>");
+    for (int child = 0; child < kChildren; ++child) {
+        children += QStringLiteral("<system label='S%1' hostname='h%1'/>").arg(child);
+    }
+    // The login's tree reply is read first.
+    ASSERT_TRUE(waitInEventLoop([&] { return !tree.IsReading(); }));
+    ASSERT_EQ(tree.AddItemsFromXML(children + QStringLiteral("</tree>"), large), 1);
+    ASSERT_EQ(large->childCount(), kChildren);
+    ASSERT_NE(tree.SelectItem(large, true), 0);
+    CFolderList* list = frame->GetFolderList();
+    ASSERT_TRUE(
+        waitInEventLoop([&] { return list->isVisible() && list->RowCount() == kChildren; }));
+    list->SetMode(CFolderList::kIcon);
+    CFolderRowsView* view = list->View();
+    // The World View pane keeps its width: widened to its labels meanwhile,
+    // it would move the list from under the pointer.
+    app->Prefs().SetString(QStringLiteral("Splitter1"),
+                           QString::number(frame->GetLeftView()->width()));
+    frame->activateWindow();
+    ASSERT_TRUE(waitForWindowActive(frame));
+    const auto global = [&](int row) {
+        return view->viewport()->mapToGlobal(
+            view->visualRect(list->Model().index(row, 0)).center());
+    };
+
+    ASSERT_TRUE(clickAt(global(0)));
+    ASSERT_TRUE(waitInEventLoop([&] { return list->SelectedRows() == QList<int>{0}; }));
+    ASSERT_TRUE(pointerDrag({global(3)}, QStringLiteral("shift")));
+    ASSERT_TRUE(waitInEventLoop([&] {
+        return list->SelectedRows() == QList<int>{0, 1, 2, 3};
+    })) << list->SelectedRows().size();
+
+    // The four selected icons dragged by the second, below the third: they
+    // go together, over the icons of the next line, and leave their places
+    // empty.
+    QList<QRect> lined;
+    for (int row = 0; row < 4; ++row) {
+        lined << view->visualRect(list->Model().index(row, 0));
+    }
+    const QPoint from = global(1);
+    const QPoint to = global(2) + QPoint(0, lined[1].height() / 2);
+    ASSERT_TRUE(pointerDrag({from, from + QPoint(0, 10), (from + to) / 2, to}));
+    ASSERT_TRUE(
+        waitInEventLoop([&] { return view->visualRect(list->Model().index(1, 0)) != lined[1]; }));
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(view->visualRect(list->Model().index(row, 0)), lined[row].translated(to - from))
+            << row;
+        EXPECT_NE(view->indexAt(lined[row].center()).row(), row) << row;
+    }
+    EXPECT_EQ(view->indexAt(view->viewport()->mapFromGlobal(to)).row(), 1);
+    EXPECT_EQ(list->SelectedRows(), (QList<int>{0, 1, 2, 3}));
+    frame->OnCommand(59412);  // Line Up Icons
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(view->visualRect(list->Model().index(row, 0)), lined[row]) << row;
+    }
+
+    ASSERT_TRUE(typeKeys({QStringLiteral("End")}));
+    ASSERT_TRUE(waitInEventLoop([&] { return list->SelectionMark() == kChildren - 1; }));
+    EXPECT_TRUE(
+        view->viewport()->rect().contains(view->visualRect(list->Model().index(kChildren - 1, 0))));
+    EXPECT_EQ(list->SelectedRows(), QList<int>{kChildren - 1});
+    ASSERT_TRUE(typeKeys({QStringLiteral("Return")}));
+    EXPECT_TRUE(
+        waitInEventLoop([&] { return tree.GetSelectedItem() == large->child(kChildren - 1); }));
+}
+
+// The list shows its folder's children as the World View has them now: a
+// child deleted there and one added while the list is up show at once, the
+// row the user selected stays selected with its item, and a real
+// double-click opens the item its row shows now, which the World View
+// selects and whose own children the list then shows.
+TEST_F(RenderProgramTest, ADoubleClickOpensWhatItsRowShowsAfterTheWorldViewChanged) {
+    QUILLEX_SKIP_WITHOUT_DESKTOP(true);
+    CMyTree& tree = app->Tree();
+    // The login's tree reply is read first.
+    ASSERT_TRUE(waitInEventLoop([&] { return !tree.IsReading(); }));
+    QTreeWidgetItem* net = tree.AddFolderItem(tree.GetRootItem(), QStringLiteral("Net"));
+    QTreeWidgetItem* gone = tree.AddFolderItem(net, QStringLiteral("Gone"));
+    QTreeWidgetItem* lab = tree.AddFolderItem(net, QStringLiteral("Lab"), gone);
+    tree.AddFolderItem(lab, QStringLiteral("Bench"));
+    ASSERT_NE(tree.SelectItem(net, true), 0);
+    CFolderList* list = frame->GetFolderList();
+    ASSERT_TRUE(waitInEventLoop([&] { return list->isVisible() && list->RowCount() == 2; }));
+    list->SetMode(CFolderList::kDetails);
+    // The World View pane keeps its width: widened to its labels meanwhile,
+    // it would move the list from under the pointer.
+    app->Prefs().SetString(QStringLiteral("Splitter1"),
+                           QString::number(frame->GetLeftView()->width()));
+    frame->activateWindow();
+    ASSERT_TRUE(waitForWindowActive(frame));
+    CFolderRowsView* view = list->View();
+    const auto names = [list] {
+        QStringList shown;
+        for (int row = 0; row < list->RowCount(); ++row) {
+            shown << list->Model().index(row, 0).data().toString();
+        }
+        return shown;
+    };
+    const auto rowAt = [&](int row) {
+        return view->viewport()->mapToGlobal(
+            view->visualRect(list->Model().index(row, 0)).center());
+    };
+    ASSERT_TRUE(clickAt(rowAt(1)));
+    ASSERT_TRUE(waitInEventLoop([&] { return list->SelectedRows() == QList<int>{1}; }));
+
+    tree.RemoveItem(gone);
+    tree.AddFolderItem(net, QStringLiteral("Added"));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Lab"), QStringLiteral("Added")}));
+    EXPECT_EQ(list->SelectedRows(), QList<int>{0}) << "the selection stays with its item";
+
+    ASSERT_TRUE(clickAt(rowAt(0), 2));
+    ASSERT_TRUE(waitInEventLoop([&] { return tree.GetSelectedItem() == lab; }));
+    EXPECT_TRUE(waitInEventLoop([&] { return names() == QStringList{QStringLiteral("Bench")}; }))
+        << names().join(u',').toStdString();
 }
 
 // At its first-start size, after login and with a grid open, the window
@@ -203,7 +329,7 @@ TEST_F(RenderProgramTest, TheFolderListsColumnsShareItsWidthWithTheirTitlesWhole
     CFolderList* list = frame->GetFolderList();
     ASSERT_TRUE(waitInEventLoop([&] { return list->isVisible() && list->RowCount() == 1; }));
     list->SetMode(CFolderList::kDetails);
-    const QHeaderView* header = list->DetailsView()->header();
+    const QHeaderView* header = list->View()->Header();
     const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin);
     for (const int grow : {0, 320}) {
         SCOPED_TRACE(grow);

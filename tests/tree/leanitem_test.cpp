@@ -166,6 +166,15 @@ TEST(LeanItemTest, ARecordMadeLaterIsTheOneReadAtOnce) {
         EXPECT_EQ(node.attribute(u"sort"_qs), eager->Attributes.GetValue(u"sort"_qs));
         EXPECT_EQ(facts.count, eager->Count);
         EXPECT_EQ(facts.treeUrl, !eager->TreeURL.isEmpty());
+        // What a folder list shows of the item.
+        const ListedItemFacts listed = node.listed();
+        EXPECT_EQ(node.madeRecord(), nullptr);
+        EXPECT_EQ(listed.hoverText, eager->GetHoverText());
+        EXPECT_EQ(listed.fullPath, eager->FullPath);
+        EXPECT_EQ(listed.file.Mode, eager->File.Mode);
+        EXPECT_EQ(listed.file.Bytes, eager->File.Bytes);
+        EXPECT_EQ(listed.file.LastModified, eager->File.LastModified);
+        EXPECT_EQ(listed.file.Owner, eager->File.Owner);
 
         const quint32 itemId = node.itemId();
         const CMyItem* made = node.record();
@@ -230,6 +239,7 @@ TEST(LeanItemTest, AServerEntryIsMadeWithItsConnection) {
         EXPECT_EQ(node.kind(), kKindSystem);
         EXPECT_EQ(node.address().host, c.host);
         EXPECT_EQ(node.address().port, c.port);
+        EXPECT_EQ(node.address().protocol, c.protocol);
         EXPECT_EQ(node.madeRecord(), nullptr);
 
         CServerConnection expected;
@@ -247,6 +257,7 @@ TEST(LeanItemTest, AServerEntryIsMadeWithItsConnection) {
         EXPECT_EQ(connection->ServerType, c.type);
         EXPECT_EQ(connection->User, c.attributes.size() > 2 ? u"ops"_qs : QString());
         EXPECT_EQ(node.address().host, connection->Host) << "the same once made";
+        EXPECT_EQ(node.address().protocol, connection->Protocol) << "the same once made";
     }
 }
 
