@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <optional>
+
 namespace {
 
 CMySystem* systemOf(CMyTree& tree, QTreeWidgetItem* item) {
@@ -700,14 +702,22 @@ int CActionInterpreter::launchDiscover(Call& call) {
 
 int CActionInterpreter::xml(Call& call) {
     const QString url = withParameters(call.trimmed(), call.context);
-    CMySystem* system = nullptr;
-    onUi([&] { system = systemOf(m_app.Tree(), itemOf(call.context.itemId)); });
-    if (system == nullptr) {
+    // The server belongs to the UI thread, which may delete it while the
+    // request waits: the request goes out on a wire of this worker's own.
+    std::optional<CLoginRequest> request;
+    onUi([&] {
+        if (CMySystem* system = systemOf(m_app.Tree(), itemOf(call.context.itemId))) {
+            request = system->DataRequest(url);
+        }
+    });
+    if (!request) {
         scriptError(kFormat(u"FAILED: %s (%s)", call.text, QStringLiteral("No server is active")));
         return kActionDone;
     }
     // The fetch blocks this worker, not the windows.
-    if (!system->FetchData(url, QString(), false)) {
+    CMyWire wire;
+    if (!wire.GetData(CMyWire::kSynchronous, request->url, request->user, request->password,
+                      QString(), false)) {
         scriptError(kFormat(u"FAILED: %s", url));
     }
     return kActionDone;

@@ -46,7 +46,7 @@ void CAppMySystemSite::StartSmartCardThread(const CStringTriple&) {
 
 bool CAppMySystemSite::PrepareSmartCardLogin(CMySystem& system) {
     CSmartCardLogin smartCard(m_app.Prefs(), m_app.MainFrame());
-    return smartCard.PrepareLogin(system);
+    return smartCard.PrepareLogin(&system);
 }
 
 void CAppMySystemSite::KeepMainGridHidden() {

@@ -31,14 +31,12 @@ bool CAppOptionsSite::SaveWorldView() {
 }
 
 bool CAppOptionsSite::LoadWorldView(const QString& address) {
-    CMyTree& tree = m_app.Tree();
-    if (m_app.WorldViewFile().LoadWorldView(address) == 0) {
-        return false;
-    }
-    if (QTreeWidgetItem* root = tree.GetRootItem()) {
-        tree.SelectItem(root, true);
-    }
-    return true;
+    return m_app.WorldViewFile().LoadWorldView(address, [this] {
+        CMyTree& tree = m_app.Tree();
+        if (QTreeWidgetItem* root = tree.GetRootItem()) {
+            tree.SelectItem(root, true);
+        }
+    }) != 0;
 }
 
 bool CAppOptionsSite::IsSmartTreeFolderSelected() {

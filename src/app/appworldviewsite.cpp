@@ -8,6 +8,7 @@
 #include "framework/klog.h"
 #include "server/mysystem.h"
 #include "server/mysystemsite.h"
+#include "server/serverhandle.h"
 #include "settings/preferences.h"
 #include "settings/promptforfile.h"
 #include "tree/mytree.h"
@@ -51,8 +52,10 @@ void CAppWorldViewSite::PumpMessages() {
 }
 
 void CAppWorldViewSite::AutoLogin(CMyTree& tree, QTreeWidgetItem* server) {
-    auto* system = dynamic_cast<CMySystem*>(tree.GetSystem(server));
-    if (system == nullptr) {
+    // The pump and the smart card's dialogs run the window's events, which
+    // may delete the server entry.
+    const CServerHandle entry(tree, server);
+    if (entry.System() == nullptr) {
         return;
     }
     // The login may replace the panel (it selects the server again): a
@@ -67,18 +70,24 @@ void CAppWorldViewSite::AutoLogin(CMyTree& tree, QTreeWidgetItem* server) {
             panel = nullptr;
         }
     }
+    CMySystem* system = entry.System();
+    if (system == nullptr) {
+        return;
+    }
     CPreferences& prefs = m_app.Prefs();
     prefs.GetCredentials(kFormat(u"%s:%d", system->Host, system->WebPort), system->User,
                          system->Password);
-    if (prefs.GetInt(QStringLiteral("SCAuthentication"), 1) != 0 &&
-        !MySystemSite().PrepareSmartCardLogin(*system)) {
+    const bool prepared = prefs.GetInt(QStringLiteral("SCAuthentication"), 1) == 0 ||
+                          MySystemSite().PrepareSmartCardLogin(*system);
+    QTreeWidgetItem* item = entry.Item(tree);
+    if (!prepared || item == nullptr) {
         if (panel != nullptr) {
             panel->UpdateControls(CLoginDialog::kLoggedOut);
         }
         return;
     }
     QString error;
-    const int loggedIn = system->Login(error, &tree, server, false);
+    const int loggedIn = entry.System()->Login(error, &tree, item, false);
     if (loggedIn == 0) {
         kWarningLog(u"Automatic login failed: %s", error);
     }

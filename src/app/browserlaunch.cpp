@@ -196,8 +196,12 @@ int CTheApp::ShowProperties(CMySystem* system, const KPROPS& properties, bool in
         return 0;
     }
     const qint64 now = nowSecs();
-    if (system != m_propsTemplateServer || now - m_propsTemplateTime > kTemplateKeepSecs) {
+    // The template's fetch runs the window's events, which may take the
+    // server away: what the page needs of it is read before.
+    const QString baseUrl = system->GetBaseURL(false);
+    if (system != m_propsTemplateServer.get() || now - m_propsTemplateTime > kTemplateKeepSecs) {
         SetCancelFlag(0);
+        const CGuardedPtr<const CMySystem> fetchedFrom(system);
         QString form;
         QString errorText;
         if (!system->FetchDocument(templateUrl, form, errorText)) {
@@ -208,7 +212,7 @@ int CTheApp::ShowProperties(CMySystem* system, const KPROPS& properties, bool in
             ErrorBox(failed + LangLookup(QStringLiteral("Could not write: ")) + templatePath);
             return 0;
         }
-        m_propsTemplateServer = system;
+        m_propsTemplateServer = fetchedFrom;
         m_propsTemplateTime = now;
     }
     QString form;
@@ -216,11 +220,11 @@ int CTheApp::ShowProperties(CMySystem* system, const KPROPS& properties, bool in
         ErrorBox(failed + LangLookup(QStringLiteral("Could not fetch: ")) + templatePath);
         return 0;
     }
-    const QString page = PropertiesPage(
-        form, properties, title.isEmpty() ? LangLookup(QStringLiteral("Properties")) : title,
-        system->GetBaseURL(false),
-        inPopup ? QStringLiteral("javascript:self.close();")
-                : QStringLiteral("curl:CloseProperties"));
+    const QString page =
+        PropertiesPage(form, properties,
+                       title.isEmpty() ? LangLookup(QStringLiteral("Properties")) : title, baseUrl,
+                       inPopup ? QStringLiteral("javascript:self.close();")
+                               : QStringLiteral("curl:CloseProperties"));
     if (WriteStringToFile(pagePath, page) == 0) {
         ErrorBox(failed + LangLookup(QStringLiteral("Could not write: ")) + pagePath);
         return 0;

@@ -477,6 +477,14 @@ QString CTheApp::GetServerURL(QTreeWidgetItem* item) {
 }
 
 bool CTheApp::eventFilter(QObject* watched, QEvent* event) {
+    // After a termination signal nobody is there to answer: a dialog that
+    // shows only now (its setup let the window's events run, and the signal
+    // came then) closes as soon as its loop runs, as one open then did.
+    if (event->type() == QEvent::Show && m_popups.IsDismissed()) {
+        if (auto* dialog = qobject_cast<QDialog*>(watched)) {
+            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        }
+    }
     // In context-help mode the World View pane shows no tool tips.
     if (event->type() == QEvent::ToolTip && m_contextHelpMode && m_mainFrame != nullptr) {
         const QTreeWidget* tree = m_mainFrame->GetLeftView();

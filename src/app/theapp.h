@@ -15,6 +15,7 @@
 #include "app/singleinstance.h"
 #include "frame/navigateargs.h"
 #include "frame/panelfactory.h"
+#include "framework/guardedptr.h"
 #include "framework/kprops.h"
 #include "net/netdispatcher.h"
 #include "platform/terminationsignals.h"
@@ -296,7 +297,9 @@ private:
     int m_popupStep = 0;    // server pop-up windows, 1..15
     QPointer<CWebWnd> m_helpWindow;
     // The server and time (seconds) of the last properties template fetch.
-    const CMySystem* m_propsTemplateServer = nullptr;
+    // The server the kept template came from; a handle, so that a server
+    // made where a deleted one was is not taken for it.
+    CGuardedPtr<const CMySystem> m_propsTemplateServer;
     qint64 m_propsTemplateTime = 0;
     CUiBridge m_bridge;
     CPopupMessages m_popups;

@@ -19,6 +19,8 @@
 #include "server/mysystem.h"
 #include "tree/leftview.h"
 
+#include <QPointer>
+
 #include <memory>
 
 void CTheAppServices::AddRootItem(const QString& label) {
@@ -124,7 +126,8 @@ int CTheAppServices::RefreshItemKeepSelection(const void* which, bool collapse) 
         tree.DeleteChildren(item);
     }
     const CMainFrame* frame = m_app.MainFrame();
-    CMyGrid* grid = frame != nullptr ? frame->GetGrid() : nullptr;
+    // The selection runs the window's events.
+    const QPointer<CMyGrid> grid = frame != nullptr ? frame->GetGrid() : nullptr;
     const QString keys =
         grid != nullptr ? grid->GetSelectedRowsByColProp(QStringLiteral("[PKEY]"), -1,
                                                          QStringLiteral(","), QStringLiteral("@"))

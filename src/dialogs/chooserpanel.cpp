@@ -95,12 +95,14 @@ void CChooserPanel::OnGo() {
         m_go->setEnabled(true);
         return;
     }
-    QTreeWidgetItem* item = m_site.Tree().GetSelectedItem();
     const QString query = BuildQuery();
     SaveState(ChooserPrefix());
     const QString url = RequestURL(query);
     m_site.CloseProperties();
     grid->SaveColumnPrefs();
+    // Closing the properties lets events run: the server of the selected
+    // item is looked for once they have.
+    QTreeWidgetItem* item = m_site.Tree().GetSelectedItem();
     // QPointer: the load lets events run, and a render may replace the panel.
     const QPointer<CChooserPanel> alive(this);
     const int loaded = m_view.LoadGrid(url, item);

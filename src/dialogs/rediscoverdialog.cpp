@@ -2,6 +2,7 @@
 
 #include "dialogs/rediscoversite.h"
 #include "frame/webwnd.h"
+#include "framework/guardedptr.h"
 #include "framework/kformat.h"
 #include "net/wireservices.h"
 #include "net/xmltext.h"
@@ -116,8 +117,11 @@ bool CReDiscoverDialog::OnInitDialog() {
         m_site.MessageBox(QStringLiteral("Operation failed: Menu action not defined properly."));
         return false;
     }
-    CMySystem* system = m_site.CurrentSystem();
-    if (system == nullptr || !system->FetchData(m_requestUrl, QString(), false)) {
+    // The request's wait runs the window's events, which may take the
+    // server away before its results are fetched.
+    const CGuardedPtr<CMySystem> system = m_site.CurrentSystem();
+    if (system.get() == nullptr || !system->FetchData(m_requestUrl, QString(), false) ||
+        system.get() == nullptr) {
         return false;
     }
     QString reply;

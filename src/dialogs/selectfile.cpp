@@ -99,6 +99,10 @@ QString CSelectFile::key(const char16_t* suffix) const {
     return m_keyPrefix + QString::fromUtf16(suffix);
 }
 
+void CSelectFile::SetSystem(CMySystem* system) {
+    m_system = system;
+}
+
 int CSelectFile::exec() {
     if (!OnInitDialog()) {
         return Rejected;
@@ -107,10 +111,10 @@ int CSelectFile::exec() {
 }
 
 bool CSelectFile::OnInitDialog() {
-    if (m_system == nullptr) {
+    if (m_system.get() == nullptr) {
         m_system = dynamic_cast<CMySystem*>(m_tree.GetSystem(m_tree.GetSelectedItem()));
     }
-    if (m_system == nullptr) {
+    if (m_system.get() == nullptr) {
         selectFileBox(QStringLiteral("SelectFile dialog cannot determine parent system."),
                       kPopupInformation);
         return false;
@@ -177,11 +181,12 @@ QString CSelectFile::currentExtension() const {
 }
 
 void CSelectFile::Refresh() {
-    if (m_currentURL.isEmpty()) {
+    // The server the dialog browses may have gone while it ran.
+    if (m_currentURL.isEmpty() || m_system.get() == nullptr) {
         return;
     }
     m_up->setEnabled(!m_backStack.empty());
-    m_grid->GetData(m_currentURL, m_system, true);
+    m_grid->GetData(m_currentURL, m_system.get(), true);
     if (LogoutIfUnauthorized(m_tree) != 0) {
         return;
     }

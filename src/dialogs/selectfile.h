@@ -7,6 +7,7 @@
 // directory, the type and the file name are remembered under a caller's key
 // prefix, so the next opening starts where this one ended.
 
+#include "framework/guardedptr.h"
 #include "framework/kprops.h"
 #include "gridctrl/gridowner.h"
 
@@ -34,7 +35,7 @@ public:
     ~CSelectFile() override;
 
     // The server browsed; without one, that of the tree's selected item.
-    void SetSystem(CMySystem* system) { m_system = system; }
+    void SetSystem(CMySystem* system);
 
     // Fills the dialog and lists the first directory; false (after telling
     // the user) when no server can be found.
@@ -87,7 +88,8 @@ private:
     std::deque<QString> m_backStack;
     KPROPS m_typeList{10, 10};  // extension = description
     QString m_chosenFile;
-    CMySystem* m_system = nullptr;
+    // Kept while the dialog runs, which may delete the server.
+    CGuardedPtr<CMySystem> m_system;
     bool m_scrolledOnShow = false;
 
     CMyGrid* m_grid;

@@ -53,10 +53,9 @@ QString withoutMarkup(QString text) {
 CLoginDialog::CLoginDialog(QWidget* parent, QTreeWidgetItem* item, CMyTree& tree,
                            CPreferences& prefs)
     : CMyViewDlg(kTemplateId, parent, item),
-      m_item(item),
       m_tree(tree),
       m_prefs(prefs),
-      m_system(dynamic_cast<CMySystem*>(item != nullptr ? tree.GetSystem(item) : nullptr)),
+      m_server(item != nullptr ? CServerHandle(tree, tree.FindSystemItem(item)) : CServerHandle()),
       m_smartCard(std::make_unique<CSmartCardLogin>(prefs, this)) {
     m_icon = withId(new QLabel(this), kIconId);
     m_status = withId(new QLabel(this), kStatusId);
@@ -142,22 +141,21 @@ bool CLoginDialog::smartCardMode() const {
 }
 
 void CLoginDialog::OnInitDialog() {
-    if (m_system != nullptr) {
+    if (CMySystem* system = m_server.System()) {
         const bool storeUsers = m_prefs.GetInt(QStringLiteral("StoreUsernames"), 0) != 0;
         const bool storePasswords = m_prefs.GetInt(QStringLiteral("StorePasswords"), 0) != 0;
         QString user;
         QString password;
-        m_prefs.GetCredentials(kFormat(u"%s:%d", m_system->Host, m_system->WebPort), user,
-                               password);
+        m_prefs.GetCredentials(kFormat(u"%s:%d", system->Host, system->WebPort), user, password);
         if (!storeUsers) {
-            m_system->User.clear();
-        } else if (m_system->User.isEmpty()) {
-            m_system->User = user;
+            system->User.clear();
+        } else if (system->User.isEmpty()) {
+            system->User = user;
         }
         if (!storePasswords) {
-            m_system->Password.clear();
-        } else if (m_system->Password.isEmpty()) {
-            m_system->Password = password;
+            system->Password.clear();
+        } else if (system->Password.isEmpty()) {
+            system->Password = password;
         }
     }
     m_wrongPins = 0;
@@ -179,19 +177,20 @@ void CLoginDialog::setEnabled(std::initializer_list<QWidget*> widgets, bool enab
 }
 
 void CLoginDialog::UpdateControls(int mode) {
-    if (m_system == nullptr) {
+    const CMySystem* system = m_server.System();
+    if (system == nullptr) {
         return;
     }
     showIcon("appointment-soon", QStyle::SP_BrowserReload);
-    const bool https = m_system->Protocol == u"https";
+    const bool https = system->Protocol == u"https";
     m_https->setChecked(https);
     m_http->setChecked(!https);
-    m_host->setText(m_system->Host);
-    SetPort(m_system->WebPort);
-    m_user->setText(m_system->User);
-    m_password->setText(m_system->Password);
+    m_host->setText(system->Host);
+    SetPort(system->WebPort);
+    m_user->setText(system->User);
+    m_password->setText(system->Password);
     if (mode == kBySystem) {
-        mode = m_system->LoggedIn ? kLoggedIn : kLoggedOut;
+        mode = system->LoggedIn ? kLoggedIn : kLoggedOut;
     }
     const std::initializer_list<QWidget*> inputs = {m_host, m_port,     m_http, m_https,
                                                     m_user, m_password, m_pin};
@@ -219,8 +218,8 @@ void CLoginDialog::UpdateControls(int mode) {
         m_pinLabel->setVisible(card);
     } else {
         kDebugLog(u"UpdateControls: WE ARE LOGGED IN.\n");
-        m_status->setText(LookupText(m_system->GetServerMessage()));
-        const int status = m_system->GetServerStatus();
+        m_status->setText(LookupText(system->GetServerMessage()));
+        const int status = system->GetServerStatus();
         if (status == CMySystem::kStatusGreen) {
             showIcon("network-transmit-receive", QStyle::SP_DialogApplyButton);
         } else if (status == CMySystem::kStatusRed) {
@@ -235,9 +234,10 @@ void CLoginDialog::UpdateControls(int mode) {
 }
 
 void CLoginDialog::SetPort(int port) {
-    if (port > 0 && m_system != nullptr) {
+    CMySystem* system = m_server.System();
+    if (port > 0 && system != nullptr) {
         m_port->setText(kFormat(u"%d", port));
-        m_system->WebPort = port;
+        system->WebPort = port;
     }
 }
 
@@ -251,39 +251,46 @@ void CLoginDialog::onProtocolClicked(bool https) {
     }
 }
 
-void CLoginDialog::storeCredentials() {
+void CLoginDialog::storeCredentials(const CMySystem& system) {
     // A smart-card login sends "noneed", which must not replace what the
     // user stored for password logins.
     if (!smartCardMode()) {
-        m_prefs.SetCredentials(kFormat(u"%s:%d", m_system->Host, m_system->WebPort), m_system->User,
-                               m_system->Password);
+        m_prefs.SetCredentials(kFormat(u"%s:%d", system.Host, system.WebPort), system.User,
+                               system.Password);
     }
 }
 
 void CLoginDialog::ApplyControls() {
-    if (m_system == nullptr) {
+    CMySystem* system = m_server.System();
+    if (system == nullptr) {
         return;
     }
     const QString host = m_host->text();
     const QString protocol =
         m_https->isChecked() ? QStringLiteral("https") : QStringLiteral("http");
     const int port = m_port->text().toInt();
-    if (host != m_system->Host || protocol != m_system->Protocol || port != m_system->WebPort) {
+    if (host != system->Host || protocol != system->Protocol || port != system->WebPort) {
         m_tree.SetModified();
     }
-    m_system->Host = host;
-    m_system->Protocol = protocol;
-    m_system->WebPort = port;
-    m_system->User = m_user->text();
-    m_system->Password = m_password->text();
-    storeCredentials();
+    system->Host = host;
+    system->Protocol = protocol;
+    system->WebPort = port;
+    system->User = m_user->text();
+    system->Password = m_password->text();
+    storeCredentials(*system);
 }
 
 void CLoginDialog::OnOK() {
-    if (m_system == nullptr) {
+    if (m_server.System() == nullptr) {
         return;
     }
     ApplyControls();
+    // Each box and dialog below, and the pump, runs the window's events,
+    // which may replace this panel or take its server entry away.
+    const QPointer<CLoginDialog> alive(this);
+    const auto gone = [&alive] {
+        return alive.isNull() || alive->m_server.Item(alive->m_tree) == nullptr;
+    };
     const bool card = smartCardMode();
     if (card) {
         if (!m_smartCard->CheckMiddleware()) {
@@ -294,7 +301,11 @@ void CLoginDialog::OnOK() {
             WireServices().PopupMessage(QStringLiteral("PIN code is required."), kPopupError);
             return;
         }
-        const int result = m_smartCard->GetCertificatesFromSmartCard(pin, *m_system, m_wrongPins);
+        const int result =
+            m_smartCard->GetCertificatesFromSmartCard(pin, m_server.System(), m_wrongPins);
+        if (gone()) {
+            return;
+        }
         if (result == CSmartCardLogin::kNoneChosen) {
             WireServices().PopupMessage(QStringLiteral("A certificate must be selected."),
                                         kPopupError);
@@ -303,9 +314,9 @@ void CLoginDialog::OnOK() {
         if (result >= CSmartCardLogin::kWrongPin && result <= CSmartCardLogin::kNoCard) {
             return;
         }
-        m_system->User = kNoNeed;
-        m_system->Password = kNoNeed;
-    } else if (m_system->Password.isEmpty()) {
+        m_server.System()->User = kNoNeed;
+        m_server.System()->Password = kNoNeed;
+    } else if (m_server.System()->Password.isEmpty()) {
         UpdateControls(kLoggedOut);
         WireServices().PopupMessage(TranslatedResourceString(kPasswordRequiredString), kPopupError);
         return;
@@ -315,17 +326,21 @@ void CLoginDialog::OnOK() {
         WireServices().PopupMessage(TranslatedResourceString(kPortZeroString), kPopupError);
         return;
     }
-    m_system->AddressFlag = m_system->Host.contains(u':') ? 1 : 0;
+    m_server.System()->AddressFlag = m_server.System()->Host.contains(u':') ? 1 : 0;
     UpdateControls(kWaiting);
     const CWireBusy busy;
     WireServices().PumpMessages();
-    storeCredentials();
+    if (gone()) {
+        return;
+    }
+    CMySystem& system = *m_server.System();
+    storeCredentials(system);
     QString missing;
     const int empty = card ? kCheckRequiredFields(missing, kRequiredFieldsSize,
-                                                  {{m_system->Host, QStringLiteral("Hostname")}})
+                                                  {{system.Host, QStringLiteral("Hostname")}})
                            : kCheckRequiredFields(missing, kRequiredFieldsSize,
-                                                  {{m_system->Host, QStringLiteral("Hostname")},
-                                                   {m_system->User, QStringLiteral("Username")}});
+                                                  {{system.Host, QStringLiteral("Hostname")},
+                                                   {system.User, QStringLiteral("Username")}});
     if (empty != 0) {
         UpdateControls(kLoggedOut);
         WireServices().PopupMessage(withoutMarkup(missing), kPopupError);
@@ -335,12 +350,11 @@ void CLoginDialog::OnOK() {
     WireServices().ClearCancelFlag();
     // A successful login shows the server again, which replaces this panel:
     // what comes after it must not need the panel.
-    const QPointer<CLoginDialog> alive(this);
     CMyTree& tree = m_tree;
     CPreferences& prefs = m_prefs;
     const std::function<void()> askToRemember = AskToRememberLogin;
     QString error;
-    if (m_system->Login(error, &tree, m_item, showXml) != 0) {
+    if (system.Login(error, &tree, m_server.Item(tree), showXml) != 0) {
         QTreeWidgetItem* selected = tree.GetSelectedItem();
         const CMyItem* record = selected != nullptr ? tree.GetMyItem(selected) : nullptr;
         const QString firstPart =

@@ -6,6 +6,7 @@
 // the login settings.
 
 #include "frame/myviewdlg.h"
+#include "server/serverhandle.h"
 
 #include <QStyle>
 
@@ -63,15 +64,16 @@ protected:
 private:
     void OnInitDialog();
     bool smartCardMode() const;
-    void storeCredentials();
+    void storeCredentials(const CMySystem& system);
     void showIcon(const char* themeName, QStyle::StandardPixmap fallback);
     void setEnabled(std::initializer_list<QWidget*> widgets, bool enabled);
     void onProtocolClicked(bool https);
 
-    QTreeWidgetItem* m_item;
     CMyTree& m_tree;
     CPreferences& m_prefs;
-    CMySystem* m_system;
+    // The boxes, dialogs and the login's wait run the window's events, in
+    // which the server entry may go.
+    CServerHandle m_server;
     std::unique_ptr<CSmartCardLogin> m_smartCard;
     bool m_initialized = false;
     int m_wrongPins = 0;

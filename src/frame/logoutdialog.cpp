@@ -10,9 +10,8 @@
 
 CLogoutDialog::CLogoutDialog(QWidget* parent, QTreeWidgetItem* item, CMyTree& tree)
     : CMyViewDlg(kTemplateId, parent, item),
-      m_item(item),
       m_tree(tree),
-      m_system(dynamic_cast<CMySystem*>(item != nullptr ? tree.GetSystem(item) : nullptr)) {
+      m_server(item != nullptr ? CServerHandle(tree, tree.FindSystemItem(item)) : CServerHandle()) {
     m_status = new QLabel(this);
     m_status->setProperty("controlId", kStatusId);
     m_status->setTextFormat(Qt::PlainText);
@@ -26,8 +25,8 @@ CLogoutDialog::CLogoutDialog(QWidget* parent, QTreeWidgetItem* item, CMyTree& tr
     // Queued: the logout replaces this panel, which must not happen inside
     // the button's own event handling.
     connect(logout, &QPushButton::clicked, this, &CLogoutDialog::OnOK, Qt::QueuedConnection);
-    if (m_system != nullptr) {
-        m_status->setText(StatusLine(*m_system));
+    if (const CMySystem* system = m_server.System()) {
+        m_status->setText(StatusLine(*system));
     }
 }
 
@@ -37,7 +36,7 @@ QString CLogoutDialog::StatusLine(const CMySystem& system) {
 }
 
 void CLogoutDialog::OnOK() {
-    if (m_system != nullptr) {
-        m_system->Logout(&m_tree, m_item);
+    if (QTreeWidgetItem* item = m_server.Item(m_tree)) {
+        m_server.System()->Logout(&m_tree, item);
     }
 }

@@ -4,6 +4,7 @@
 // server's facts in one line and a Logout button.
 
 #include "frame/myviewdlg.h"
+#include "server/serverhandle.h"
 
 class CMySystem;
 class CMyTree;
@@ -23,8 +24,8 @@ public:
     void OnOK();
 
 private:
-    QTreeWidgetItem* m_item;
     CMyTree& m_tree;
-    CMySystem* m_system;
+    // The panel stays while the window's events may delete its server entry.
+    CServerHandle m_server;
     QLabel* m_status;
 };

@@ -12,6 +12,7 @@
 #include "frame/iebar.h"
 #include "frame/panelmanager.h"
 #include "net/treeeventreader.h"
+#include "net/wireservices.h"
 #include "tree/treehost.h"
 
 #include <QMainWindow>
@@ -19,6 +20,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class CAnimateCtrl;
 class CBandBar;
@@ -209,6 +211,7 @@ public:
     int OnItemSelected(CMyTree& tree, QTreeWidgetItem* item) override;
     int RefreshItemKeepSelection(QTreeWidgetItem* item, bool collapse) override;
     void OnItemLabelChanged(QTreeWidgetItem* item) override;
+    void OnFillEnded(CMyTree& tree) override;
     // A tree reply waits behind the client end.
     void ReadTreeReply(CNamedPipe clientEnd);
     // A tree request is out whose reply is still unread.
@@ -296,6 +299,9 @@ private:
     bool m_inRefreshTick = false;
     int m_viewStyleCalls = 0;
     bool m_newWorldViewUnsaved = false;
+    // File > Open World View is busy work (Stop is offered) from its read
+    // to its fill's end, which may come inside a dialog opened meanwhile.
+    std::optional<CWireBusy> m_openBusy;
     CTreeEventReader* m_treeReader = nullptr;
     // The printer a page prints into, kept until the page has printed.
     std::unique_ptr<QPrinter> m_pagePrinter;
@@ -307,8 +313,9 @@ private:
     quint32 m_treeRequestItemId = 0;
     quint32 m_treeRequestTargetId = 0;
     bool m_treeRequestOpen = false;
-    // An item selected while a reply's items still went into the tree: it is
-    // shown once they are in.
+    // An item selected while a reply's or a World View's items still went
+    // into the tree: it is shown once they are in, or once the World View
+    // shown before is back.
     bool m_renderWhenBuilt = false;
     // The reply's events go into the tree.
     bool m_treeReplyBegun = false;

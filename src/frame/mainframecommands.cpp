@@ -600,24 +600,23 @@ bool CMainFrame::OpenWorldViewFile(const QString& path) {
     // A new request of the user's: an earlier error box must not stop it.
     m_site.ClearCancelFlag();
     // A large World View reads for a while: the program is busy meanwhile,
-    // so Stop is offered and ends the read.
-    const bool loaded = [&file, &path] {
-        const CWireBusy busy;
-        return file.LoadWorldView(path) != 0;
-    }();
-    if (!loaded) {
-        // A read the user stopped, or the exit ended, needs no box: the
-        // World View shown stays.
-        if (!file.WasStopped()) {
-            UiServices().Popups().ErrorBox(file.GetErrorText());
-        }
-        return false;
+    // so Stop is offered and ends the read. The open ends with the fill,
+    // which may end inside a box or a dialog opened meanwhile: what follows
+    // is done there and then, not once that one closes.
+    m_openBusy.emplace();
+    const bool loaded = file.LoadWorldView(path, [this, &file, &path] {
+        m_newWorldViewUnsaved = false;
+        file.MakeCurrent(path);
+        CMyTree& tree = m_site.Tree();
+        tree.SelectItem(tree.GetRootItem(), true);
+    }) != 0;
+    m_openBusy.reset();
+    // A read the user stopped, or the exit ended, needs no box: the World
+    // View shown stays.
+    if (!loaded && !file.WasStopped()) {
+        UiServices().Popups().ErrorBox(file.GetErrorText());
     }
-    m_newWorldViewUnsaved = false;
-    file.MakeCurrent(path);
-    CMyTree& tree = m_site.Tree();
-    tree.SelectItem(tree.GetRootItem(), true);
-    return true;
+    return loaded;
 }
 
 void CMainFrame::printSelected() {

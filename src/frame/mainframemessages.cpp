@@ -26,6 +26,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QTreeWidgetItem>
 
 #include <utility>
@@ -81,6 +82,12 @@ void CMainFrame::OnTimer(int timerId) {
         kDebugLog(u"CMainFrame::OnTimer() -- EVENT IGNORED (still processing last timer).\n");
         return;
     }
+    // A World View going in is half moved in: the refresh waits for a tick
+    // that finds it whole.
+    if (m_site.Tree().IsFilling()) {
+        kDebugLog(u"CMainFrame::OnTimer() -- EVENT IGNORED (the World View is going in).\n");
+        return;
+    }
     m_inRefreshTick = true;
     onRefreshTimer();
     m_inRefreshTick = false;
@@ -103,9 +110,19 @@ void CMainFrame::onRefreshTimer() {
     }
     if (!record->TreeURL.isEmpty()) {
         if (CServerConnection* system = tree.GetSystem(selected)) {
+            const quint32 itemId = record->GetItemId();
             QString text;
             QString errorText;
-            if (system->FetchDocument(record->TreeURL, text, errorText) && !text.isEmpty()) {
+            const bool fetched =
+                system->FetchDocument(record->TreeURL, text, errorText) && !text.isEmpty();
+            // The fetch may have let events run: the item is found again,
+            // and its children replaced only in a whole World View.
+            selected = tree.FindItemById(itemId);
+            if (selected == nullptr) {
+                kDebugLog(u"CMainFrame::OnTimer() -- EVENT IGNORED (the item is gone).\n");
+                return;
+            }
+            if (fetched && !tree.IsFilling()) {
                 tree.DeleteChildren(selected);
                 tree.AddItemsFromXML(text, selected);
             }
@@ -280,6 +297,21 @@ void CMainFrame::OnItemLabelChanged(QTreeWidgetItem* item) {
     const CServerConnection* system = tree.GetSystem(item);
     UpdateTitle({record->GetLabel(), system != nullptr ? system->User : QString(),
                  tree.GetSystemItemText(item)});
+}
+
+void CMainFrame::OnFillEnded(CMyTree&) {
+    m_openBusy.reset();
+    if (!m_renderWhenBuilt) {
+        return;
+    }
+    // The fill may end inside a save or the exit, which go on with the tree
+    // as it is: the selection is shown from the event loop, once they are
+    // done, and only on a tree that is whole then.
+    QTimer::singleShot(0, this, [this] {
+        if (m_renderWhenBuilt && !m_exited && !m_site.Tree().IsBuilding()) {
+            RebuildRHS();
+        }
+    });
 }
 
 void CMainFrame::ReadTreeReply(CNamedPipe clientEnd) {

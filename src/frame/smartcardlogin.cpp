@@ -93,7 +93,8 @@ bool CSmartCardLogin::CheckMiddleware() {
     return false;
 }
 
-int CSmartCardLogin::GetCertificatesFromSmartCard(const QString& pin, CMySystem& system,
+int CSmartCardLogin::GetCertificatesFromSmartCard(const QString& pin,
+                                                  const CGuardedPtr<CMySystem>& system,
                                                   int& wrongPins) {
     CPkcs11Module& module = CPkcs11Module::ForPath(ModulePath(m_prefs));
     if (!module.IsLoaded()) {
@@ -165,14 +166,19 @@ int CSmartCardLogin::GetCertificatesFromSmartCard(const QString& pin, CMySystem&
         return kFailed;
     }
     g_SmartCardCertificate = Pkcs11ClientCertificate(token, listed[chosen]->id, pin);
-    system.SetClientCertificate(g_SmartCardCertificate);
+    if (CMySystem* server = system.get()) {
+        server->SetClientCertificate(g_SmartCardCertificate);
+    }
     g_SmartCardLogin = {pin, names[chosen].first, names[chosen].second};
     return static_cast<int>(listed[chosen]->value.size());
 }
 
-bool CSmartCardLogin::PrepareLogin(CMySystem& system) {
+bool CSmartCardLogin::PrepareLogin(const CGuardedPtr<CMySystem>& system) {
+    if (system.get() == nullptr) {
+        return false;
+    }
     if (!g_SmartCardCertificate.isEmpty()) {
-        system.SetClientCertificate(g_SmartCardCertificate);
+        system->SetClientCertificate(g_SmartCardCertificate);
     } else {
         if (!CheckMiddleware()) {
             return false;
@@ -202,8 +208,12 @@ bool CSmartCardLogin::PrepareLogin(CMySystem& system) {
             break;
         }
     }
-    system.User = QStringLiteral("noneed");
-    system.Password = QStringLiteral("noneed");
+    CMySystem* server = system.get();
+    if (server == nullptr) {
+        return false;
+    }
+    server->User = QStringLiteral("noneed");
+    server->Password = QStringLiteral("noneed");
     return true;
 }
 

@@ -4,6 +4,8 @@
 // one, and makes it the server's client certificate. The module is the one
 // the preference "SCModule" names (p11-kit's proxy by default).
 
+#include "framework/guardedptr.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -34,14 +36,17 @@ public:
     static QString ModulePath(const CPreferences& prefs);
     // Whether the module loads; otherwise shows the box that says it does not.
     bool CheckMiddleware();
-    // `wrongPins` counts the wrong PINs since the panel was made.
-    int GetCertificatesFromSmartCard(const QString& pin, CMySystem& system, int& wrongPins);
+    // `wrongPins` counts the wrong PINs since the panel was made. The boxes
+    // and the certificate dialog run the window's events, in which the
+    // server may go: a certificate chosen then is kept for the run only.
+    int GetCertificatesFromSmartCard(const QString& pin, const CGuardedPtr<CMySystem>& system,
+                                     int& wrongPins);
 
     // For a login the user did not start from the panel: the certificate
     // chosen earlier in this run, or else the PIN (CSmartCardPinDialog) and
     // the certificate dialog. Sets the "noneed" credentials; false when no
-    // certificate was had.
-    bool PrepareLogin(CMySystem& system);
+    // certificate was had, or when the server went meanwhile.
+    bool PrepareLogin(const CGuardedPtr<CMySystem>& system);
 
     // Asks for the PIN of the token; false when cancelled.
     using PinAsker = std::function<bool(const QString& tokenLabel, bool finalTry, QString& pin)>;

@@ -152,7 +152,7 @@ void CFieldChooserDialog::fillAvailable() {
                                 QString::fromLatin1(QUrl::toPercentEncoding(m_fieldList)));
     CMyGrid fields;
     fields.SetSavePrefsOnReset(false);
-    fields.GetData(url, m_system, true);
+    fields.GetData(url, m_system.get(), true);
     if (fields.GetHttpStatus() == 401) {
         if (CMyTree* tree = MySystemSite().WorldViewTree()) {
             LogoutIfUnauthorized(*tree, 401);

@@ -5,7 +5,10 @@
 // fields:", the columns the main grid shows now are already chosen, and OK
 // stores the choice in the preferences and reloads the main grid.
 
+#include "framework/guardedptr.h"
+
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -68,8 +71,9 @@ private:
     bool chosenBlock(int& first, int& last) const;
     static QListWidgetItem* makeItem(const QStringList& record);
 
-    CMyGrid* m_primaryGrid;
-    CMySystem* m_system;
+    // Kept while the dialog runs, which may delete either.
+    QPointer<CMyGrid> m_primaryGrid;
+    CGuardedPtr<CMySystem> m_system;
     QString m_fieldList;
     QString m_profileKey;
     QListWidget* m_available;

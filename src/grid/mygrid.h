@@ -12,6 +12,7 @@
 // pages' grids and the panels that drive it. The windows around it are
 // reached through its site (CMyGridSite).
 
+#include "framework/guardedptr.h"
 #include "framework/kprops.h"
 #include "grid/cellformatter.h"
 #include "grid/exportrows.h"
@@ -486,7 +487,9 @@ private:
     bool m_fReselectAfterLoad = false;
     QString m_strReselectKeys;
     bool m_fSavePrefsOnReset = true;
-    CMySystem* m_system = nullptr;
+    // The server of the load shown; the World View may delete it at any
+    // time the window's events run.
+    CGuardedPtr<CMySystem> m_system;
     CellFormatStyle m_style;
     CGridEventReader m_reader{*this};
     // The text of the cell being received, kept from cell to cell with its

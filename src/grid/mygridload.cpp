@@ -160,19 +160,22 @@ int CMyGrid::EndLoad() {
         setStatus(kTimingPane, timing);
     }
     if (m_fSynchRowCountWithTreeItem) {
-        if (CMyTree* tree = MySystemSite().WorldViewTree()) {
+        // A World View half moved in takes no count: what is selected there
+        // is no item of this grid's.
+        CMyTree* tree = MySystemSite().WorldViewTree();
+        if (tree != nullptr && !tree->IsFilling()) {
             tree->SetItemCount(nullptr, GetRowCount());
         }
     }
     m_site->Progress().Done();
     if (!WireServices().IsAbortedThread()) {
-        if (m_system != nullptr) {
-            m_system->GetServerProcesses().CancelAll();
+        if (CMySystem* system = m_system.get()) {
+            system->GetServerProcesses().CancelAll();
             // A load that ends before its reply did (stopped, or left for
             // another item) leaves the server's request running unless
             // told: no bar, and no list of the server's, was there to tell it.
             if (std::exchange(m_fRequestCancelOwed, false)) {
-                m_system->GetServerProcesses().CancelPid(m_iServerPid);
+                system->GetServerProcesses().CancelPid(m_iServerPid);
             }
         }
         SetRedraw(true, true);
@@ -253,17 +256,26 @@ int CMyGrid::GetData(const QString& url, CMySystem* system, bool synchronous) {
         const QString user = system != nullptr ? system->User : QString();
         const QString password = system != nullptr ? system->Password : QString();
         UiServices().Bridge().Call([&] {
+            const CGuardedPtr<CMySystem> server(system);
             BeginLoad();
             m_strGridURL = url;
-            m_system = system;
+            m_system = server;
             return qintptr(1);
         });
         result = loadSynchronously(fullUrl, user, password);
         return static_cast<int>(result);
     }
+    // Beginning runs the window's events, which may end the load shown
+    // before or delete this load's server: a load whose server went ends
+    // at once.
+    const CGuardedPtr<CMySystem> server(system);
     BeginLoad();
     m_strGridURL = url;
-    m_system = system;
+    m_system = server;
+    if (system != nullptr && (system = server.get()) == nullptr) {
+        EndLoad();
+        return 0;
+    }
     const QString user = system != nullptr ? system->User : QString();
     const QString password = system != nullptr ? system->Password : QString();
     QString fullUrl = url;
@@ -334,8 +346,8 @@ int CMyGrid::GetData(const QString& url, CMySystem* system, bool synchronous) {
 }
 
 void CMyGrid::addServerPid(quint32 pid) {
-    if (m_system != nullptr) {
-        m_system->GetServerProcesses().AddPid(static_cast<CGridCtrl*>(this), pid);
+    if (CMySystem* system = m_system.get()) {
+        system->GetServerProcesses().AddPid(static_cast<CGridCtrl*>(this), pid);
     } else {
         CMyWire::addServerPid(pid);
     }
@@ -344,8 +356,8 @@ void CMyGrid::addServerPid(quint32 pid) {
 void CMyGrid::removeServerPid(quint32 pid) {
     // The reply ended: the server's request ended with it.
     m_fRequestCancelOwed = false;
-    if (m_system != nullptr) {
-        m_system->GetServerProcesses().RemovePid(static_cast<CGridCtrl*>(this), pid);
+    if (CMySystem* system = m_system.get()) {
+        system->GetServerProcesses().RemovePid(static_cast<CGridCtrl*>(this), pid);
     } else {
         CMyWire::removeServerPid(pid);
     }

@@ -171,8 +171,9 @@ void CMyGrid::startGrid(const Event& event) {
 bool CMyGrid::offerRequestCancel() {
     // A job that the server's process list holds is cancelled through it;
     // the progress display would send the same cancel request a second time.
+    CMySystem* system = m_system.get();
     const bool heldByServer =
-        m_system != nullptr && m_system->GetServerProcesses().Registrant(m_iServerPid) != nullptr;
+        system != nullptr && system->GetServerProcesses().Registrant(m_iServerPid) != nullptr;
     if (m_iServerPid == 0 || heldByServer) {
         return false;
     }
@@ -256,7 +257,10 @@ void CMyGrid::addDirListItem(const Event& event) {
     const bool directory = (event.attribute(u"mode").toLongLong() & FileEntry::kDirectoryMode) != 0;
     if (directory) {
         CMyTree* tree = MySystemSite().WorldViewTree();
-        QTreeWidgetItem* selected = tree != nullptr ? tree->GetSelectedItem() : nullptr;
+        // A World View going in is half moved in: what is selected there is
+        // no item of the listing's.
+        QTreeWidgetItem* selected =
+            tree != nullptr && !tree->IsFilling() ? tree->GetSelectedItem() : nullptr;
         if (selected != nullptr && label != u".." &&
             tree->FindChildByLabel(label, selected) == nullptr) {
             CMyItem record;

@@ -12,6 +12,7 @@
 #include <QTreeWidgetItem>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -35,6 +36,33 @@ bool loginAllMatches(const CMyItem& record, const CMySystem& system, const QStri
     return text.isEmpty() || record.GetLabel().contains(text) || system.Host.contains(text);
 }
 
+void collectMatching(CMyTree& tree, const QString& text, QTreeWidgetItem* item,
+                     std::vector<QTreeWidgetItem*>& found) {
+    if (CMySystem* system = loginAllSystemOf(tree, item)) {
+        if (loginAllMatches(*tree.GetMyItem(item), *system, text)) {
+            found.push_back(item);
+        }
+        return;
+    }
+    for (int i = 0; i < item->childCount(); ++i) {
+        collectMatching(tree, text, item->child(i), found);
+    }
+}
+
+// The matching servers in the item's subtree (null: the first root item's),
+// depth first.
+std::vector<QTreeWidgetItem*> matchingSystems(CMyTree& tree, const QString& text,
+                                              QTreeWidgetItem* item) {
+    std::vector<QTreeWidgetItem*> found;
+    if (item == nullptr) {
+        item = tree.GetRootItem();
+    }
+    if (item != nullptr) {
+        collectMatching(tree, text, item, found);
+    }
+    return found;
+}
+
 }  // namespace
 
 CLoginAll::CLoginAll(CMyTree& tree, CLoginProgress& progress)
@@ -43,20 +71,7 @@ CLoginAll::CLoginAll(CMyTree& tree, CLoginProgress& progress)
 CLoginAll::~CLoginAll() = default;
 
 int CLoginAll::CountMatchingSystems(CMyTree& tree, const QString& text, QTreeWidgetItem* item) {
-    if (item == nullptr) {
-        item = tree.GetRootItem();
-        if (item == nullptr) {
-            return 0;
-        }
-    }
-    if (CMySystem* system = loginAllSystemOf(tree, item)) {
-        return loginAllMatches(*tree.GetMyItem(item), *system, text) ? 1 : 0;
-    }
-    int count = 0;
-    for (int i = 0; i < item->childCount(); ++i) {
-        count += CountMatchingSystems(tree, text, item->child(i));
-    }
-    return count;
+    return static_cast<int>(matchingSystems(tree, text, item).size());
 }
 
 void CLoginAll::LoginAllMatching(const QString& text, const QString& defaultUser,
@@ -66,15 +81,24 @@ void CLoginAll::LoginAllMatching(const QString& text, const QString& defaultUser
     m_defaultPassword = defaultPassword;
     m_failures.clear();
     m_attempted = 0;
-    const int count = CountMatchingSystems(m_tree, text, nullptr);
+    std::vector<CServerHandle> entries;
+    for (QTreeWidgetItem* item : matchingSystems(m_tree, text, nullptr)) {
+        entries.emplace_back(m_tree, item);
+    }
     QString title = QStringLiteral("Logging into all systems ");
     if (!text.isEmpty()) {
         title += QStringLiteral("matching '") + text + QStringLiteral("' ...");
     }
-    m_progress.Start(title, count);
+    m_progress.Start(title, static_cast<int>(entries.size()));
     MySystemSite().SetStatusText(title);
     WireServices().ClearCancelFlag();
-    LoginMatchingSystems(m_tree.GetRootItem(), text);
+    for (const CServerHandle& entry : entries) {
+        if (m_progress.IsCancelled()) {
+            break;
+        }
+        WireServices().PumpMessages();
+        handleServer(entry);
+    }
     if (m_progress.IsCancelled()) {
         m_waiting.clear();  // Cancel starts no more
     }
@@ -97,48 +121,48 @@ void CLoginAll::LoginAllMatching(const QString& text, const QString& defaultUser
     m_progress.End();
 }
 
-void CLoginAll::LoginMatchingSystems(QTreeWidgetItem* item, const QString& text) {
-    if (item == nullptr || m_progress.IsCancelled()) {
-        return;
+void CLoginAll::handleServer(const CServerHandle& entry) {
+    QTreeWidgetItem* item = entry.Item(m_tree);
+    if (item == nullptr) {
+        return;  // it left the World View meanwhile
     }
-    WireServices().PumpMessages();
-    if (CMySystem* system = loginAllSystemOf(m_tree, item)) {
-        const CMyItem* record = m_tree.GetMyItem(item);
-        if (loginAllMatches(*record, *system, text)) {
-            handleServer(item, *system, record->GetLabel());
-        }
-        return;
-    }
-    for (int i = 0; i < item->childCount(); ++i) {
-        LoginMatchingSystems(item->child(i), text);
-    }
-}
-
-void CLoginAll::handleServer(QTreeWidgetItem* item, CMySystem& system, const QString& label) {
-    m_progress.Step();
+    const QString label = m_tree.GetMyItem(item)->GetLabel();
     m_tree.EnsureVisible(item);
-    if (system.LoggedIn) {
+    m_tree.Expand(item, false);
+    m_progress.Step();
+    if (entry.Item(m_tree) == nullptr) {
+        return;
+    }
+    const CMySystem* system = entry.System();
+    if (system->LoggedIn) {
         say(QStringLiteral("Already logged in: ") + label);
-    } else if (system.WebPort == kHttpPort || system.WebPort == kHttpsPort) {
-        if (smartCardMode() && system.Protocol == u"https" &&
-            !MySystemSite().PrepareSmartCardLogin(system)) {
-            m_failures << label + QStringLiteral(": no smart-card certificate");
-            say(QStringLiteral("Logging in: ") + label + QStringLiteral("  (failed)"));
-            m_tree.Expand(item, false);
+        return;
+    }
+    if (system->WebPort != kHttpPort && system->WebPort != kHttpsPort) {
+        say(QStringLiteral("Skipped: ") + label);
+        return;
+    }
+    if (smartCardMode() && system->Protocol == u"https") {
+        // The PIN and the certificate are asked for in dialogs of their own.
+        const bool prepared = MySystemSite().PrepareSmartCardLogin(*entry.System());
+        if (entry.Item(m_tree) == nullptr) {
             return;
         }
-        if (system.User.isEmpty()) {
-            system.User = m_defaultUser;
+        if (!prepared) {
+            m_failures << label + QStringLiteral(": no smart-card certificate");
+            say(QStringLiteral("Logging in: ") + label + QStringLiteral("  (failed)"));
+            return;
         }
-        if (system.Password.isEmpty()) {
-            system.Password = m_defaultPassword;
-        }
-        m_waiting.push_back({item, &system, label});
-        startMore();
-    } else {
-        say(QStringLiteral("Skipped: ") + label);
     }
-    m_tree.Expand(item, false);
+    CMySystem& server = *entry.System();
+    if (server.User.isEmpty()) {
+        server.User = m_defaultUser;
+    }
+    if (server.Password.isEmpty()) {
+        server.Password = m_defaultPassword;
+    }
+    m_waiting.push_back({entry, label});
+    startMore();
 }
 
 void CLoginAll::say(const QString& text) {
@@ -154,7 +178,14 @@ void CLoginAll::startMore() {
         ++m_inFlight;
         m_peakInFlight = std::max(m_peakInFlight, m_inFlight);
         say(QStringLiteral("Logging in: ") + pending.label);
-        const CLoginRequest request = pending.system->BeginLogin(&m_tree, pending.item);
+        QTreeWidgetItem* item = pending.entry.Item(m_tree);
+        if (item == nullptr) {
+            // It left the World View while it waited for its turn.
+            --m_attempted;
+            --m_inFlight;
+            continue;
+        }
+        const CLoginRequest request = pending.entry.System()->BeginLogin(&m_tree, item);
         m_sender.Send(request, [this, pending, request](const CLoginResult& result) {
             finish(pending, request, result);
         });
@@ -164,14 +195,22 @@ void CLoginAll::startMore() {
 void CLoginAll::finish(const Pending& pending, const CLoginRequest& request,
                        const CLoginResult& result) {
     --m_inFlight;
-    QString error;
-    if (pending.system->FinishLogin(request, result, error, &m_tree, pending.item, false) == 0) {
-        if (error.isEmpty()) {
-            error = QStringLiteral("A connection with the server could not be established");
+    // A server that left the World View while its login waited, or while
+    // its tree was shown, is told nothing and failed nothing.
+    if (QTreeWidgetItem* item = pending.entry.Item(m_tree)) {
+        QString error;
+        const int loggedIn =
+            pending.entry.System()->FinishLogin(request, result, error, &m_tree, item, false);
+        if ((item = pending.entry.Item(m_tree)) != nullptr) {
+            m_tree.Expand(item, false);
+            if (loggedIn == 0) {
+                if (error.isEmpty()) {
+                    error = QStringLiteral("A connection with the server could not be established");
+                }
+                m_failures << pending.label + QStringLiteral(": ") + error;
+                say(QStringLiteral("Logging in: ") + pending.label + QStringLiteral("  (failed)"));
+            }
         }
-        m_failures << pending.label + QStringLiteral(": ") + error;
-        say(QStringLiteral("Logging in: ") + pending.label + QStringLiteral("  (failed)"));
     }
-    m_tree.Expand(pending.item, false);
     startMore();
 }

@@ -7,6 +7,7 @@
 
 #include "server/loginsender.h"
 #include "server/mysystem.h"
+#include "server/serverhandle.h"
 
 #include <QObject>
 #include <QString>
@@ -52,14 +53,15 @@ public:
     int PeakInFlight() const { return m_peakInFlight; }
 
 private:
+    // Every progress step and text, box and login may run the window's
+    // events, which may delete servers or replace the World View: the run
+    // keeps handles, and an entry gone meanwhile is left out.
     struct Pending {
-        QTreeWidgetItem* item;
-        CMySystem* system;
+        CServerHandle entry;
         QString label;
     };
 
-    void LoginMatchingSystems(QTreeWidgetItem* item, const QString& text);
-    void handleServer(QTreeWidgetItem* item, CMySystem& system, const QString& label);
+    void handleServer(const CServerHandle& entry);
     void say(const QString& text);
     void startMore();
     void finish(const Pending& pending, const CLoginRequest& request, const CLoginResult& result);

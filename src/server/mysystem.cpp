@@ -5,6 +5,7 @@
 #include "net/netdispatcher.h"
 #include "net/xmltext.h"
 #include "server/mysystemsite.h"
+#include "server/serverhandle.h"
 #include "settings/buildstamp.h"
 #include "settings/preferences.h"
 #include "settings/urlcoding.h"
@@ -228,8 +229,12 @@ int CMySystem::FinishLogin(const CLoginRequest& request, const CLoginResult& res
     if (!result.fetched) {
         takeLoginFailure(result, errorText);
     } else if (readLoginReply(result.reply, errorText)) {
+        const CGuardedPtr<CMySystem> self(this);
         if (tree != nullptr && item != nullptr && WireServices().CancelFlag() == 0) {
             showLoggedInItem(*tree, item);
+            if (self.get() == nullptr) {
+                return 0;  // the entry went while its tree was shown
+            }
         }
         m_loginTime = now();
         m_lastRequestTime = m_loginTime;
@@ -373,7 +378,15 @@ void CMySystem::showLoggedInItem(CMyTree& tree, QTreeWidgetItem* item) {
     Panel.TreeURL.clear();
     Panel.Parts.Clear();
     Panel.RefreshSecs = 0;
+    // Reading the server's tree and the selections run the window's events,
+    // which may take this server entry away, or its item out of the tree.
+    const CGuardedPtr<CMySystem> self(this);
+    const CServerHandle entry(tree, item);
+    const auto itemAgain = [&] { return self.get() != nullptr ? entry.Item(tree) : nullptr; };
     tree.AddItemsFromXML(m_treeXml, item);
+    if ((item = itemAgain()) == nullptr) {
+        return;
+    }
     if (Panel.PanelParts == 0) {
         Panel.ImageIdx = defaultServerImage(m_serverStatus);
         Panel.PanelParts = kPanelDialog;
@@ -390,14 +403,23 @@ void CMySystem::showLoggedInItem(CMyTree& tree, QTreeWidgetItem* item) {
     }
     tree.SetItemImage(item, Panel.ImageIdx);
     tree.SelectItem(tree.GetParentItem(item), false);
+    if ((item = itemAgain()) == nullptr) {
+        return;
+    }
     CMySystemSite& site = MySystemSite();
     CPreferences* prefs = site.Preferences();
     if (prefs != nullptr && prefs->GetInt(QStringLiteral("SCAuthentication"), 1) != 0) {
         site.StartSmartCardThread(g_SmartCardLogin);
     }
     tree.SelectItem(item, false);
+    if ((item = itemAgain()) == nullptr) {
+        return;
+    }
     kDebugLog(u"LoginDialog: attempting to open the system item...\n");
     tree.Expand(item, true);
+    if ((item = itemAgain()) == nullptr) {
+        return;
+    }
     tree.EnsureVisible(item);
     site.AddCURL(tree.GetFullCurl(item));
 }
@@ -408,8 +430,17 @@ int CMySystem::Logout(CMyTree* tree, QTreeWidgetItem* item) {
     }
     const CWireBusy busy;
     CMySystemSite& site = MySystemSite();
+    // The box, the selections and the pump below run the window's events,
+    // which may take this server entry away, or its item out of the tree.
+    const CGuardedPtr<CMySystem> self(this);
+    const CServerHandle entry =
+        tree != nullptr && item != nullptr ? CServerHandle(*tree, item) : CServerHandle();
     if (LastHttpStatus() == 401 && LoginExpired) {
         WireServices().PopupMessage(TranslatedResourceString(kBadCredentialsString), kPopupWarning);
+        if (self.get() == nullptr) {
+            return 1;
+        }
+        item = tree != nullptr ? entry.Item(*tree) : nullptr;
     }
     const bool withItem = tree != nullptr && item != nullptr;
     if (withItem) {
@@ -417,12 +448,15 @@ int CMySystem::Logout(CMyTree* tree, QTreeWidgetItem* item) {
     }
     forgetServerFacts();
     if (withItem) {
-        resetLoggedOutItem(*tree, item);
+        resetLoggedOutItem(*tree, entry);
     }
     m_dropRules.Clear();
     m_menuSet.Clear();
     m_filterOptions.Clear();
     WireServices().PumpMessages();
+    if (self.get() == nullptr) {
+        return 1;
+    }
     releaseServerId();
     m_loginAttemptTime = 0;
     CloseSession();
@@ -462,8 +496,15 @@ void CMySystem::forgetServerFacts() {
     Panel.Parts.Clear();
 }
 
-void CMySystem::resetLoggedOutItem(CMyTree& tree, QTreeWidgetItem* item) {
+void CMySystem::resetLoggedOutItem(CMyTree& tree, const CServerHandle& entry) {
+    QTreeWidgetItem* item = entry.Item(tree);
+    if (item == nullptr) {
+        return;
+    }
     tree.SelectItem(tree.GetParentItem(item), false);
+    if ((item = entry.Item(tree)) == nullptr) {
+        return;
+    }
     if (CMyItem* record = tree.GetMyItem(item)) {
         record->ImageIdx = kImageSystem0;
         record->PanelParts = kPanelDialog;
@@ -474,6 +515,9 @@ void CMySystem::resetLoggedOutItem(CMyTree& tree, QTreeWidgetItem* item) {
     tree.SetItemImage(item, kImageSystem0);
     tree.DeleteChildren(item);
     tree.SelectItem(item, false);
+    if ((item = entry.Item(tree)) == nullptr) {
+        return;
+    }
     MySystemSite().KeepMainGridHidden();
     MySystemSite().AddCURL(tree.GetFullCurl(item));
 }
@@ -493,9 +537,13 @@ bool CMySystem::FetchDocument(const QString& url, QString& reply, QString& error
 }
 
 bool CMySystem::FetchData(const QString& url, const QString& postData, bool force) {
+    const CLoginRequest request = DataRequest(url);
+    return GetData(kSynchronous, request.url, request.user, request.password, postData, force);
+}
+
+CLoginRequest CMySystem::DataRequest(const QString& url) {
     NoteRequestTime();
-    return GetData(kSynchronous, AbsoluteURL(kSkipWhitespace(url).toString()), User, Password,
-                   postData, force);
+    return {AbsoluteURL(kSkipWhitespace(url).toString()), User, Password};
 }
 
 void CMySystem::CmiLog(const QString& text) {

@@ -22,6 +22,7 @@
 #include <functional>
 
 class CMyTree;
+class CServerHandle;
 class QTreeWidgetItem;
 
 // The smart-card login of this run: the PIN and the common names of the
@@ -33,7 +34,8 @@ extern HttpClientCertificate g_SmartCardCertificate;
 // Wipes the kept PIN and forgets the run's card certificate.
 void ForgetSmartCardLogin();
 
-// A login request, copied so that any thread can send it.
+// A request to a server with its account (a login, a script's request),
+// copied so that any thread can send it.
 struct CLoginRequest {
     QString url;
     QString user;
@@ -94,6 +96,10 @@ public:
     // Sends a request synchronously on this connection and parses its reply;
     // nothing is sent while the cancel flag is set unless forced.
     bool FetchData(const QString& url, const QString& postData, bool force);
+    // The request FetchData sends, for a wire of the caller's own: a thread
+    // that waits for the reply while the windows go on must not use this
+    // connection, which the World View may delete meanwhile.
+    CLoginRequest DataRequest(const QString& url);
     // Writes a line into the server's log.
     void CmiLog(const QString& text);
 
@@ -162,7 +168,7 @@ private:
     void applyRememberLoginOption(const QString& serverOptions);
     void loadSections(const QString& reply);
     void showLoggedInItem(CMyTree& tree, QTreeWidgetItem* item);
-    void resetLoggedOutItem(CMyTree& tree, QTreeWidgetItem* item);
+    void resetLoggedOutItem(CMyTree& tree, const CServerHandle& entry);
     void forgetServerFacts();
     // A command-id owner that no other live connection uses.
     void takeServerId();

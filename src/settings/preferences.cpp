@@ -457,6 +457,35 @@ int CPreferences::SetCurrentWorldView(const QString& address, const std::optiona
     return result;
 }
 
+void CPreferences::ForgetReadOnceWorldViews() {
+    if (IsReadOnceAddress(GetString(u"ZWV"_qs))) {
+        kDebugLog(u"Prefs: the current World View is read once: no longer kept\n");
+        SetString(u"ZWV"_qs, GetDefaultWorldViewPath());
+    }
+    QSet<QString> forgotten;
+    for (int i = 0; i < m_settings.Count(); ++i) {
+        const KPROP& entry = *m_settings.At(i);
+        if (entry.name.startsWith(u"ZWV:", Qt::CaseInsensitive) && IsReadOnceAddress(entry.value)) {
+            kDebugLog(u"Prefs: the recent World View '%s' is read once: no longer kept\n",
+                      entry.value);
+            forgotten.insert(entry.name);
+        }
+    }
+    if (forgotten.isEmpty()) {
+        return;
+    }
+    KPROPS kept = settingsList();
+    for (int i = 0; i < m_settings.Count(); ++i) {
+        const KPROP& entry = *m_settings.At(i);
+        if (!forgotten.contains(entry.name)) {
+            kept.Add(entry.name, entry.value, entry.extra1, entry.extra2);
+        }
+    }
+    m_settings = std::move(kept);
+    m_changedKeys += forgotten;
+    m_dirty = 1;
+}
+
 void CPreferences::SaveWindowPlacement(const QString& name, const QWidget& window) {
     const Qt::WindowStates state = window.windowState();
     quint32 showCommand = kShowNormal;

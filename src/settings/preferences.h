@@ -99,6 +99,11 @@ public:
     // only once (a pipe): nothing is stored and the current one stays.
     int SetCurrentWorldView(const QString& address, const std::optional<QString>& user,
                             const std::optional<QString>& password);
+    // An older version kept World Views read once (pipes) as the current
+    // one and among the recent ones: they leave the settings, the default
+    // World View becoming current in place of such a current one, so that
+    // no later start waits on a pipe that nobody writes any more.
+    void ForgetReadOnceWorldViews();
 
     // Window placement under "<name>.flags", ".showCmd", ".left", ".top",
     // ".right" and ".bottom": the window's state and its normal geometry.

@@ -232,16 +232,24 @@ public:
     // Fills the parent's children from a local file, or from the server: at
     // once when called off the UI thread, else through a tree request.
     int AddItemsFromURL(const QString& url, QTreeWidgetItem* parent, bool quiet);
+    // What the caller of a World View fill does once the World View is in
+    // (makes it current, selects in it): told at the fill's end, before
+    // anything else runs on the new World View, whichever event loop the
+    // fill ended in; never for a fill that did not go in whole.
+    using WhenIn = std::function<void()>;
     // Reads a whole World View into a tree of its own and, only when that
-    // succeeds, puts it in place of every item of this tree. 1 on success;
-    // else 0 with the reason in GetParseError(), which for a read the
-    // cancel flag stopped says so.
-    int ReplaceFromXML(QString xml);
+    // succeeds, puts it in place of every item of this tree and tells
+    // `whenIn`. 1 on success; else 0 with the reason in GetParseError(),
+    // which for a read the cancel flag stopped says so.
+    int ReplaceFromXML(QString xml, const WhenIn& whenIn = {});
     // The same for a World View's UTF-8 bytes as its file holds them, and
     // for a document that the source hands on as it is parsed; one that its
     // source does not accept once read changes nothing either.
-    int ReplaceFromUtf8(QByteArray utf8);
-    int ReplaceFromSource(CAsideSource source);
+    int ReplaceFromUtf8(QByteArray utf8, const WhenIn& whenIn = {});
+    int ReplaceFromSource(CAsideSource source, const WhenIn& whenIn = {});
+    // Whether the last of those was stopped before its end (Stop, a save,
+    // the exit) rather than refused: it is not to be read again.
+    bool FillWasStopped() const { return m_fillStopped; }
     // The World View as XML (item null) or one item's element at a depth.
     void WriteXML(QString& out, int depth, QTreeWidgetItem* item) const;
 
@@ -318,7 +326,7 @@ private:
     static void logTextToRead(const QString& text, quint32 address);
     static void logTextToRead(const QByteArray& utf8, quint32 address);
     // What ReplaceFromXML, ReplaceFromUtf8 and ReplaceFromSource do.
-    int replaceFrom(WholeDocument document);
+    int replaceFrom(WholeDocument document, const WhenIn& whenIn);
     // The element an item of the kind is written as; empty for what
     // servers supplied, which is never written.
     static QString writtenElement(int kind);
@@ -368,6 +376,7 @@ private:
     mutable std::mutex m_fillMarkLock;
     mutable std::condition_variable m_fillEnded;
     bool m_fillMarked = false;
+    bool m_fillStopped = false;
 
     QPointer<QTreeWidget> m_tree;
     CTreeHost* m_host = nullptr;

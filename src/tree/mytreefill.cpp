@@ -16,6 +16,7 @@
 #include "tree/asidework.h"
 #include "tree/itemdisposer.h"
 #include "tree/mytree.h"
+#include "tree/treehost.h"
 #include "tree/treenode.h"
 
 #include <QScopedValueRollback>
@@ -27,7 +28,7 @@
 
 class CMyTree::Fill {
 public:
-    Fill(CMyTree& tree, WholeDocument document);
+    Fill(CMyTree& tree, WholeDocument document, WhenIn whenIn);
     ~Fill();
     Fill(const Fill&) = delete;
     Fill& operator=(const Fill&) = delete;
@@ -110,6 +111,7 @@ private:
     void finish(int result, const QString& error = {});
 
     CMyTree& m_tree;
+    WhenIn m_whenIn;
     QTreeWidget m_scratchControl;
     CMyTree m_scratch;
     std::unique_ptr<CAsideTreeParse> m_parse;
@@ -144,7 +146,8 @@ private:
     int m_child = 0;
 };
 
-CMyTree::Fill::Fill(CMyTree& tree, WholeDocument document) : m_tree(tree) {
+CMyTree::Fill::Fill(CMyTree& tree, WholeDocument document, WhenIn whenIn)
+    : m_tree(tree), m_whenIn(std::move(whenIn)) {
     m_tree.m_fill = this;
     m_tree.m_building = true;
     m_tree.markFill(true);
@@ -211,6 +214,7 @@ void CMyTree::Fill::Stop(const QString& reason) {
         return;
     }
     kDebugLog(u"Tree: the World View fill ends before its end.\n");
+    m_tree.m_fillStopped = true;
     putBack();
     finish(0, reason);
 }
@@ -578,15 +582,26 @@ void CMyTree::Fill::finish(int result, const QString& error) {
     }
     m_tree.m_building = false;
     m_tree.m_fill = nullptr;
+    // What the caller does once the World View is in, and what the windows
+    // put off while the fill ran, belong to this end: a script told of the
+    // end, or a command run before the nested loop the fill ended in
+    // returns, finds them done.
+    if (result != 0 && m_whenIn) {
+        m_whenIn();
+    }
+    if (m_tree.m_host != nullptr) {
+        m_tree.m_host->OnFillEnded(m_tree);
+    }
     m_tree.markFill(false);
 }
 
-int CMyTree::replaceFrom(WholeDocument document) {
+int CMyTree::replaceFrom(WholeDocument document, const WhenIn& whenIn) {
+    m_fillStopped = false;
     if (m_tree == nullptr || m_building) {
         return 0;
     }
     m_parseError.clear();
-    Fill fill(*this, std::move(document));
+    Fill fill(*this, std::move(document), whenIn);
     return fill.AwaitEnd();
 }
 

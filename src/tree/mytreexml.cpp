@@ -352,17 +352,17 @@ int CMyTree::AddItemsFromURL(const QString& url, QTreeWidgetItem* parent, bool q
     return result != 0 ? result : fail(failure);
 }
 
-int CMyTree::ReplaceFromXML(QString xml) {
-    return replaceFrom(std::move(xml));
+int CMyTree::ReplaceFromXML(QString xml, const WhenIn& whenIn) {
+    return replaceFrom(std::move(xml), whenIn);
 }
 
-int CMyTree::ReplaceFromUtf8(QByteArray utf8) {
+int CMyTree::ReplaceFromUtf8(QByteArray utf8, const WhenIn& whenIn) {
     logTextToRead(utf8, 0);
-    return replaceFrom(Utf8Source(std::move(utf8)));
+    return replaceFrom(Utf8Source(std::move(utf8)), whenIn);
 }
 
-int CMyTree::ReplaceFromSource(CAsideSource source) {
-    return replaceFrom(std::move(source));
+int CMyTree::ReplaceFromSource(CAsideSource source, const WhenIn& whenIn) {
+    return replaceFrom(std::move(source), whenIn);
 }
 
 QString CMyTree::writtenElement(int kind) {

@@ -6,6 +6,7 @@
 // itself. A server item owns one. The full session object (login, menus, drop
 // rules, requests) extends this record and replaces Clone and FetchDocument.
 
+#include "framework/guardedptr.h"
 #include "framework/kprops.h"
 
 #include <QChar>
@@ -33,7 +34,9 @@ struct ServerEntryPanel {
     void CopyFrom(const ServerEntryPanel& other);
 };
 
-class CServerConnection {
+// Guarded: what keeps a connection across an event loop holds a
+// CGuardedPtr, which reads null once the server entry went.
+class CServerConnection : public CGuardedObject {
 public:
     static constexpr int kDefaultWebPort = 80;
     // The type of a server entry that has never logged in.

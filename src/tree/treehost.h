@@ -35,4 +35,8 @@ public:
     virtual int RefreshItemKeepSelection(QTreeWidgetItem* item, bool collapse) = 0;
     // An item's label changed (its count): the window title follows.
     virtual void OnItemLabelChanged(QTreeWidgetItem* item) = 0;
+    // A World View fill ended, whether its World View went in or not: what
+    // the windows put off while the tree was half moved in (the showing of
+    // a selection) is due.
+    virtual void OnFillEnded(CMyTree& tree) = 0;
 };

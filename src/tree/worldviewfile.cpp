@@ -95,13 +95,14 @@ bool CWorldViewFile::readAddress(const QString& address, QByteArray& content) {
     return true;
 }
 
-int CWorldViewFile::LoadWorldView(const QString& stored) {
+int CWorldViewFile::LoadWorldView(const QString& stored, const WhenIn& whenIn) {
     m_errorText.clear();
     m_stopped = false;
-    return loaded(readWorldView(WorldViewAddressOf(stored)));
+    return loaded(readWorldView(WorldViewAddressOf(stored), whenIn));
 }
 
-int CWorldViewFile::LoadWorldViewBytes(const QString& stored, QByteArray bytes) {
+int CWorldViewFile::LoadWorldViewBytes(const QString& stored, QByteArray bytes,
+                                       const WhenIn& whenIn) {
     m_errorText.clear();
     m_stopped = false;
     const QString address = WorldViewAddressOf(stored);
@@ -112,7 +113,7 @@ int CWorldViewFile::LoadWorldViewBytes(const QString& stored, QByteArray bytes) 
         m_errorText = notReadText(address, ReadStopReason());
         return loaded(false);
     }
-    return loaded(takeContent(address, std::move(content)));
+    return loaded(takeContent(address, std::move(content), whenIn));
 }
 
 int CWorldViewFile::loaded(bool read) {
@@ -126,35 +127,45 @@ int CWorldViewFile::loaded(bool read) {
     return 1;
 }
 
-bool CWorldViewFile::readWorldView(const QString& address) {
+bool CWorldViewFile::readWorldView(const QString& address, const WhenIn& whenIn) {
     // A file that cannot be read as it is parsed is read whole again: that
     // read takes Latin-1, and says what is wrong with a file it cannot take.
     // So does a path that opens as no file (none there, a folder), without
     // a parse first, which would see only its input break off.
     if (IsLocalAddress(address) && FileOpenError(LocalPathOf(address)) == 0) {
-        if (m_tree.ReplaceFromSource(WorldViewFileSource(LocalPathOf(address))) != 0) {
+        if (tookWorldView(
+                m_tree.ReplaceFromSource(WorldViewFileSource(LocalPathOf(address)), whenIn),
+                address)) {
             return true;
         }
-        // A read that was stopped is not made again. Nor is one of a pipe:
-        // a second read would start where the first ended, and wait for
-        // ever on a writer that holds the pipe open. Why the pipe's was
-        // refused (the parser's reason and where, or what its bytes lack)
-        // is the read's own.
-        if (ReadStopAsked() || IsReadOnce(LocalPathOf(address))) {
-            return notRead(address);
+        // A read that was stopped, or whose fill a save ended, is not made
+        // again. Nor is one of a pipe: a second read would start where the
+        // first ended, and wait for ever on a writer that holds the pipe
+        // open. Why the pipe's was refused (the parser's reason and where,
+        // or what its bytes lack) is the read's own.
+        if (m_stopped || ReadStopAsked() || IsReadOnce(LocalPathOf(address))) {
+            return false;
         }
     }
     QByteArray content;
-    return readAddress(address, content) && takeContent(address, std::move(content));
+    return readAddress(address, content) && takeContent(address, std::move(content), whenIn);
 }
 
-bool CWorldViewFile::takeContent(const QString& address, QByteArray content) {
+bool CWorldViewFile::takeContent(const QString& address, QByteArray content, const WhenIn& whenIn) {
     if (!IsWorldViewText(content)) {
         m_errorText = kFormat(u"Not a World View: %s", address) +
                       notWorldViewReason(QString::fromUtf8(content));
         return false;
     }
-    return m_tree.ReplaceFromUtf8(std::move(content)) != 0 || notRead(address);
+    return tookWorldView(m_tree.ReplaceFromUtf8(std::move(content), whenIn), address);
+}
+
+bool CWorldViewFile::tookWorldView(int replaced, const QString& address) {
+    if (replaced != 0) {
+        return true;
+    }
+    m_stopped = m_tree.FillWasStopped();
+    return notRead(address);
 }
 
 bool CWorldViewFile::notRead(const QString& address) {
@@ -216,7 +227,10 @@ bool CWorldViewFile::writeTree(const QString& path) {
 }
 
 QString CWorldViewFile::RecoveryPath() const {
-    const QFileInfo worldView(savePath());
+    // A World View without a file of its own is nothing to the one current
+    // before: its changes are not named after that one.
+    const QFileInfo worldView(
+        site().IsNewWorldViewUnsaved() ? CPreferences::GetDefaultWorldViewPath() : savePath());
     return worldView.dir().filePath(worldView.completeBaseName() +
                                     QStringLiteral("-recovered.zwv"));
 }
@@ -236,42 +250,52 @@ int CWorldViewFile::KeepChangesForRecovery() {
 
 int CWorldViewFile::RestoreWorldView() {
     site().SetRestoring(true);
-    int loaded = LoadWorldView(m_preferences.GetString(kCurrentKey.toString()));
-    const KPROPS& settings = m_preferences.Settings();
+    // Copies, taken before any load: a load lets the window's events run,
+    // and the settings may grow, and move their entries, meanwhile.
+    const QString current = m_preferences.GetString(kCurrentKey.toString());
+    const QStringList recent = recentAddresses();
+    m_preferences.ForgetReadOnceWorldViews();
+    int loaded = restoreFrom(current, false);
     // A stopped download is no reason to try the others.
-    for (int i = 0; loaded == 0 && !m_stopped && i < settings.Count(); ++i) {
-        const KPROP* entry = settings.At(i);
-        if (entry->name.startsWith(kRecentPrefix) && LoadWorldView(entry->value) != 0) {
-            loaded = 1;
-            // A copy: the settings may grow, and move their entries, meanwhile.
-            MakeCurrent(QString(entry->value));
-        }
-    }
-    if (loaded != 0) {
-        settleLoadedWorldView();
+    for (qsizetype i = 0; loaded == 0 && !m_stopped && i < recent.size(); ++i) {
+        loaded = restoreFrom(recent[i], true);
     }
     site().PumpMessages();
     site().SetRestoring(false);
     return loaded;
 }
 
+int CWorldViewFile::restoreFrom(const QString& address, bool makeCurrent) {
+    return LoadWorldView(
+        address, [this, &address, makeCurrent] { settleLoadedWorldView(address, makeCurrent); });
+}
+
+QStringList CWorldViewFile::recentAddresses() const {
+    QStringList addresses;
+    const KPROPS& settings = m_preferences.Settings();
+    for (int i = 0; i < settings.Count(); ++i) {
+        const KPROP* entry = settings.At(i);
+        if (entry->name.startsWith(kRecentPrefix)) {
+            addresses << entry->value;
+        }
+    }
+    return addresses;
+}
+
 int CWorldViewFile::OpenWorldView(const QString& address) {
-    return openWorldView(address, [this, &address] { return LoadWorldView(address); });
+    return openWorldView(
+        address, [this, &address](const WhenIn& whenIn) { return LoadWorldView(address, whenIn); });
 }
 
 int CWorldViewFile::OpenWorldViewBytes(const QString& address, QByteArray bytes) {
-    return openWorldView(address, [this, &address, &bytes] {
-        return LoadWorldViewBytes(address, std::move(bytes));
+    return openWorldView(address, [this, &address, &bytes](const WhenIn& whenIn) {
+        return LoadWorldViewBytes(address, std::move(bytes), whenIn);
     });
 }
 
-int CWorldViewFile::openWorldView(const QString& address, const std::function<int()>& load) {
+int CWorldViewFile::openWorldView(const QString& address, const Load& load) {
     site().SetRestoring(true);
-    const int loaded = load();
-    if (loaded != 0) {
-        MakeCurrent(address);
-        settleLoadedWorldView();
-    }
+    const int loaded = load([this, &address] { settleLoadedWorldView(address, true); });
     site().PumpMessages();
     site().SetRestoring(false);
     // A download the user stopped, or the exit ended, needs no box: the
@@ -290,7 +314,10 @@ void CWorldViewFile::MakeCurrent(const QString& address) {
     m_preferences.SetCurrentWorldView(address, std::nullopt, std::nullopt);
 }
 
-void CWorldViewFile::settleLoadedWorldView() {
+void CWorldViewFile::settleLoadedWorldView(const QString& address, bool makeCurrent) {
+    if (makeCurrent || IsReadOnceAddress(address)) {
+        MakeCurrent(address);
+    }
     // Selecting the server or the root below records that item's locator as
     // the current one: the last session's must be read before.
     const QString curl = m_preferences.GetString(QStringLiteral("CurrentCurl"));

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -60,6 +61,10 @@ public:
     // a large network, and far short of what would strain the program.
     static constexpr qint64 kMaxFetchedBytes = 64 * 1024 * 1024;
 
+    // What the caller of a load does once the World View is in: told at
+    // the end of the tree's fill (CMyTree::WhenIn).
+    using WhenIn = std::function<void()>;
+
     CWorldViewFile(CPreferences& preferences, CMyTree& tree);
 
     // Installs the site that saves, restores, opens and the exit question go
@@ -67,15 +72,15 @@ public:
     void SetSite(CWorldViewSite* site);
 
     // Reads the World View at the address into a tree of its own and puts it
-    // in place of the current one only when it was read whole. 1 on success;
-    // 0 otherwise, with the tree and its changed mark untouched and the
-    // reason in GetErrorText(). A World View is read, and a server's
+    // in place of the current one only when it was read whole, then tells
+    // `whenIn`. 1 on success; 0 otherwise, with the tree and its changed
+    // mark untouched and the reason in GetErrorText(). A World View is read, and a server's
     // downloads, while the window goes on, until the global cancel flag
-    // (Stop, the exit) rises.
-    int LoadWorldView(const QString& address);
+    // (Stop, the exit) rises or a save or the exit ends its fill.
+    int LoadWorldView(const QString& address, const WhenIn& whenIn = {});
     // The same for a World View read from the address already (a pipe is
     // read once): its bytes, UTF-8 or else Latin-1.
-    int LoadWorldViewBytes(const QString& address, QByteArray bytes);
+    int LoadWorldViewBytes(const QString& address, QByteArray bytes, const WhenIn& whenIn = {});
     // Writes the World View to the current address when that is a local file,
     // else to the default path; asks for the path when `ask` is set or the
     // World View has no file. 1 when written; 0 when cancelled or failed
@@ -83,7 +88,8 @@ public:
     int SaveWorldView(bool ask);
     // Start-up: loads the current World View, else (unless its download was
     // stopped) the first recent one that loads, and selects the remembered
-    // server or the root. 1 when loaded.
+    // server or the root. A pipe an older version kept among them is read
+    // this once and leaves the settings. 1 when loaded.
     int RestoreWorldView();
     // Loads the World View at the address, makes it the current one and
     // selects as a restore does. 1 when loaded; else 0 after a warning box
@@ -108,7 +114,8 @@ public:
     // they are. 1 when written, 0 without changes or on failure (logged).
     int KeepChangesForRecovery();
     // "<World View's name>-recovered.zwv" in the World View's folder; the
-    // default World View's folder when the World View is no local file.
+    // default World View's beside it when the World View is no local file
+    // or has none (a new one, one read from a pipe).
     QString RecoveryPath() const;
     // Fills the combo with the recent World Views (local files only when they
     // exist), selects the current one and ends with the browse entry. The
@@ -123,17 +130,27 @@ public:
 private:
     // Reads the World View at the address into the tree; false, with the
     // error text set, when it could not.
-    bool readWorldView(const QString& address);
+    bool readWorldView(const QString& address, const WhenIn& whenIn);
     // The World View the address holds, as UTF-8 bytes.
     bool readAddress(const QString& address, QByteArray& content);
     // Puts the World View the UTF-8 bytes hold in place of the current one;
     // false, with the error text set, when they hold none.
-    bool takeContent(const QString& address, QByteArray content);
+    bool takeContent(const QString& address, QByteArray content, const WhenIn& whenIn);
+    // Whether the tree took the World View (its Replace result); a fill
+    // ended before its end counts as stopped.
+    bool tookWorldView(int replaced, const QString& address);
     // The end of a load: logs why it failed, and whether it was stopped.
     int loaded(bool read);
     // Loads with `load`, makes the address the current World View and
-    // selects as a restore does; a failure not stopped is shown in a box.
-    int openWorldView(const QString& address, const std::function<int()>& load);
+    // selects as a restore does once the World View is in; a failure not
+    // stopped is shown in a box.
+    using Load = std::function<int(const WhenIn& whenIn)>;
+    int openWorldView(const QString& address, const Load& load);
+    // At start-up: loads the address and, once in, settles it, made the
+    // current one when `makeCurrent`.
+    int restoreFrom(const QString& address, bool makeCurrent);
+    // The addresses of the recent World Views, in the settings' order.
+    QStringList recentAddresses() const;
     // False, with the error text of a World View the tree did not take.
     bool notRead(const QString& address);
     // What a World View that could not be read says, with the reason.
@@ -141,9 +158,11 @@ private:
     // Why a text that is no World View is not one: the parser's reason and
     // line for a damaged file, with what to check.
     static QString notWorldViewReason(const QString& content);
-    // After a load at start-up: the remembered server or the root selected,
-    // the automatic login and the remembered locator.
-    void settleLoadedWorldView();
+    // Once a World View is in: the address made current when `makeCurrent`
+    // (one read once never is, and saving it asks where), the remembered
+    // server or the root selected, the automatic login and the remembered
+    // locator.
+    void settleLoadedWorldView(const QString& address, bool makeCurrent);
     QString savePath() const;
     // The declaration and the tree, written atomically, once a World View
     // fill under way was ended; false (the file as it was) without a root

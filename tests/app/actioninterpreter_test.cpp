@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 namespace {
 
 class ActionInterpreterTest : public ActionFixture {
@@ -273,6 +276,38 @@ TEST_F(ActionInterpreterTest, UnknownWordsAreErrorsOnlyInScripts) {
 }
 
 // World View > Net > Srv(server) > Nodes > Router; World View > Other.
+// A script's request of a server waits on the script's thread while the
+// windows go on, and the user may delete the server's entry meanwhile: the
+// request still ends with its reply read, and nothing of the server that
+// went is touched.
+TEST_F(ActionInterpreterTest, AServerDeletedWhileAScriptsRequestWaitsIsNotTouched) {
+    FakeVelnixServer server;
+    FakeVelnixServer::Reply held = FakeVelnixServer::Reply::Xml("<cmi><curl>sleep=0</curl></cmi>");
+    held.holdReply = true;
+    server.Script(FakeVelnixServer::kServicesPath, "Action=Ping", held);
+    CMySystem connection;
+    connection.Host = QStringLiteral("127.0.0.1");
+    connection.WebPort = server.Port();
+    QTreeWidgetItem* entry =
+        app->Tree().AddSystemItem(worldView, QStringLiteral("Srv"), connection);
+    app->Tree().SelectItem(entry, true);
+    app->SetActionRunFlags(1);
+    services->dispatchResult = 1;
+
+    std::future<int> result = std::async(std::launch::async, [this] {
+        return runCommand(QStringLiteral("xml:/cmi/Services?Action=Ping"));
+    });
+    ASSERT_TRUE(eventually([&] { return !fakelogin::RequestsOf(server, "Action=Ping").empty(); }));
+    app->Tree().DeleteItem(entry);
+    server.ReleaseChunks(1);
+    ASSERT_TRUE(eventually(
+        [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(result.get(), 1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(services->dispatched, QStringList{QStringLiteral("sleep=0")})
+        << "the reply is read whole";
+}
+
 class TreeWalkTest : public ActionInterpreterTest {
 protected:
     void SetUp() override {

@@ -3,6 +3,7 @@
 // A test's own application object in a temporary home: its services record
 // their calls, and pop-up boxes are recorded and answered instead of shown.
 
+#include "app/actiondialog.h"
 #include "app/theapp.h"
 #include "frame/mainframe.h"
 #include "grid/mygrid.h"
@@ -149,6 +150,26 @@ protected:
     void TearDown() override {
         app.reset();
         ProgramTest::TearDown();
+    }
+
+    // The script's lines typed into the action pad, in place of its text,
+    // with the real keyboard. Without a window manager a click gives no
+    // window the keyboard: the pad takes it, then the click its editor.
+    static bool typeIntoPad(CActionDialog& pad, const QStringList& lines) {
+        if (!xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                      QString::number(pad.winId())}) ||
+            !clickAt(pad.Pad().mapToGlobal(pad.Pad().rect().center())) ||
+            !typeKeys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")})) {
+            return false;
+        }
+        for (const QString& line : lines) {
+            if (!xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                          line}) ||
+                !typeKeys({QStringLiteral("Return")})) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // Where the pointer clicks a World View item, scrolled into view.

@@ -969,6 +969,47 @@ TEST_F(FrameCommandsTest, RefreshTicksThatCannotRefreshAreIgnored) {
     frame->KillRefreshTimer();
 }
 
+// A refresh tick that comes while a World View is read leaves the World
+// View shown alone: the selected item's children were deleted and, the
+// tree being built, its fresh ones refused, so the World View shown lost
+// them once the read failed.
+TEST_F(FrameCommandsTest, ARefreshTickWhileAWorldViewIsReadLeavesTheTreeAlone) {
+    FakeVelnixServer fakeServer;
+    fakeServer.Script("/cmi/children",
+                      FakeVelnixServer::Reply::Xml("<tree><folder label='Fresh'></folder></tree>"));
+    serverPort = static_cast<quint16>(fakeServer.Port());
+    rebuildWorldView();
+    CMyTree& tree = app->Tree();
+    CMyItem& record = *tree.GetMyItem(component);
+    record.TreeURL = QStringLiteral("/cmi/children");
+    record.Parts.Clear();
+    record.Parts.Add(QStringLiteral("browser:http://127.0.0.1:1/r"), QStringLiteral("R"));
+    record.SelectedTab = 1;
+    tree.AddFolderItem(component, QStringLiteral("Kept"));
+    tree.GetTreeCtrl()->setCurrentItem(component);
+    frame->RightSplitter().ShowRow(CMainFrame::kBrowserRow);
+    frame->SetRefreshTimer(60);
+    const QString damaged = writeFile(QStringLiteral("damaged.zwv"),
+                                      "<tree><root label='World View'><folder label='x'></tree>");
+    bool ticked = false;
+    QTimer::singleShot(0, [&] {
+        ticked = tree.IsFilling();
+        frame->OnTimer(CMainFrame::kRefreshTimerId);
+    });
+    EXPECT_EQ(app->WorldViewFile().LoadWorldView(damaged), 0);
+    frame->KillRefreshTimer();
+    ASSERT_TRUE(ticked) << "the tick came once the read was over";
+    ASSERT_EQ(tree.GetChildCount(component), 1);
+    EXPECT_EQ(tree.GetChildItem(component)->text(0), u"Kept");
+
+    // Once the World View is whole, the tick refreshes the children.
+    frame->SetRefreshTimer(60);
+    frame->OnTimer(CMainFrame::kRefreshTimerId);
+    frame->KillRefreshTimer();
+    ASSERT_EQ(tree.GetChildCount(component), 1);
+    EXPECT_EQ(tree.GetChildItem(component)->text(0), u"Fresh");
+}
+
 TEST(NewWorldViewToken, OnlyWebAddressesWithValidPortsNameAServer) {
     const struct {
         const char* token;

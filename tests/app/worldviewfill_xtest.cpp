@@ -95,19 +95,9 @@ TEST_F(WorldViewFillProgramTest, ThePadOpenedWhileAWorldViewGoesInRunsItsScriptO
                     return false;
                 }
                 step = Step::ClosePad;
-                // Without a window manager a click gives no window the
-                // keyboard: the pad takes it, then the click its editor.
-                EXPECT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"),
-                                     QString::number(pad->winId())}));
-                EXPECT_TRUE(clickAt(pad->Pad().mapToGlobal(pad->Pad().rect().center())));
-                EXPECT_TRUE(typeKeys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")}));
-                for (const QString& line :
-                     {QStringLiteral("//World View|Site %1|Lab 98").arg(kSites - 1),
-                      QStringLiteral("touch=") + touched}) {
-                    EXPECT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"),
-                                         QStringLiteral("20"), line}));
-                    EXPECT_TRUE(typeKeys({QStringLiteral("Return")}));
-                }
+                EXPECT_TRUE(typeIntoPad(
+                    *pad, {QStringLiteral("//World View|Site %1|Lab 98").arg(kSites - 1),
+                           QStringLiteral("touch=") + touched}));
                 fillingWhenRun = app->Tree().IsFilling();
                 EXPECT_TRUE(
                     clickAt(pad->RunButton().mapToGlobal(pad->RunButton().rect().center())));

@@ -2,7 +2,8 @@
 // any more (an older version kept a pipe as the current World View), in the
 // running program: the restore waits on the pipe while the program is busy,
 // so Stop is offered and, clicked with the real pointer, ends the wait; the
-// window goes on, without a box, and closes as usual.
+// window goes on, without a box, and closes as usual, and the settings no
+// longer name the pipe.
 
 #include "app/appfixture.h"
 #include "frame/framecommands.h"
@@ -75,7 +76,10 @@ TEST_F(WorldViewRestoreTest, StopEndsTheRestoreOfAPipeNobodyWrites) {
     ASSERT_TRUE(typeKeys({QStringLiteral("alt+F4")}));
     ASSERT_TRUE(waitInEventLoop([&] { return frame->HasExited(); }, 30000))
         << "the window did not close";
-    EXPECT_TRUE(readFile(ini).contains("Main.left=")) << "the exit did not save the settings";
+    const QByteArray settings = readFile(ini);
+    EXPECT_TRUE(settings.contains("Main.left=")) << "the exit did not save the settings";
+    // Read this once, the pipe is kept no longer: every start waited on it.
+    EXPECT_FALSE(settings.contains(QFile::encodeName(pipe))) << settings.toStdString();
 }
 
 }  // namespace

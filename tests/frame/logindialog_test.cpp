@@ -53,11 +53,15 @@ protected:
         site.prefs = &preferences;
         site.tree = &tree;
         prefs().SetInt(QStringLiteral("SCAuthentication"), 0);
+        item = addAlpha();
+    }
+    // A World View of one server entry, "alpha", for the fake server.
+    QTreeWidgetItem* addAlpha() {
         rootItem = tree.AddRootItem(QStringLiteral("W"));
         CMySystem settings;
         settings.Host = QStringLiteral("127.0.0.1");
         settings.WebPort = server.Port();
-        item = tree.AddSystemItem(rootItem, QStringLiteral("alpha"), settings);
+        return tree.AddSystemItem(rootItem, QStringLiteral("alpha"), settings);
     }
     void TearDown() override {
         panel.reset();
@@ -149,6 +153,39 @@ TEST_F(LoginPanelTest, PasswordLoginCases) {
         } else {
             EXPECT_TRUE(texts.isEmpty()) << texts.join(u'|').toStdString();
         }
+    }
+}
+
+// Log In lets the window's events run before its request goes out, and the
+// user may delete the server entry or open another World View then: the
+// entry that went is not logged in, and nothing of it is read again.
+TEST_F(LoginPanelTest, AServerEntryGoneBeforeTheLoginGoesOutIsNotLoggedIn) {
+    fakelogin::ScriptLogin(server, FakeLoginReply());
+    const struct {
+        const char* name;
+        bool worldView;
+    } cases[] = {{"the entry deleted", false}, {"another World View opened", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ClearRequests();
+        services.clearPopups();
+        makePanel();
+        type(CLoginDialog::kUserId, u"ops"_qs);
+        type(CLoginDialog::kPasswordId, u"pw"_qs);
+        services.onPump = [&] {
+            services.onPump = {};
+            if (c.worldView) {
+                ASSERT_EQ(tree.ReplaceFromXML(u"<tree><root label='Other'/></tree>"_qs), 1);
+            } else {
+                tree.DeleteItem(item);
+            }
+        };
+        panel->OnOK();
+        EXPECT_FALSE(services.onPump) << "the login let events run";
+        EXPECT_TRUE(logins().empty());
+        EXPECT_TRUE(popupTexts().isEmpty()) << popupTexts().join(u'|').toStdString();
+        panel.reset();
+        item = addAlpha();
     }
 }
 
@@ -312,7 +349,7 @@ TEST_F(LoginPanelTest, ScriptedCardsBoxesAndResults) {
         int wrongPins = c.wrongPinsBefore;
         CMySystem target;
         EXPECT_EQ(
-            smartCard.GetCertificatesFromSmartCard(QString::fromUtf16(c.pin), target, wrongPins),
+            smartCard.GetCertificatesFromSmartCard(QString::fromUtf16(c.pin), &target, wrongPins),
             c.expected);
         const QStringList texts = popupTexts();
         if (c.box[0] == 0) {
@@ -419,12 +456,12 @@ TEST_F(LoginPanelTest, UnattendedSmartCardLoginAsksOnceAndTheLastLogoutForgetsTh
     second.Protocol = u"https"_qs;
     second.WebPort = 443;
 
-    ASSERT_TRUE(smartCard.PrepareLogin(first));
+    ASSERT_TRUE(smartCard.PrepareLogin(&first));
     EXPECT_EQ(asked, 2) << "a wrong PIN asks again";
     EXPECT_EQ(first.User, u"noneed"_qs);
     EXPECT_EQ(first.Password, u"noneed"_qs);
     EXPECT_TRUE(first.HasClientCertificate());
-    ASSERT_TRUE(smartCard.PrepareLogin(second));
+    ASSERT_TRUE(smartCard.PrepareLogin(&second));
     EXPECT_EQ(asked, 2) << "the certificate chosen in this run serves later logins";
     EXPECT_TRUE(second.HasClientCertificate());
 

@@ -134,6 +134,14 @@ protected:
     CMyGrid* grid = nullptr;
 };
 
+// A reply sent up to `first`, its `rest` held until the server's ReleaseChunks().
+inline FakeVelnixServer::Reply HeldReply(const QByteArray& first, const QByteArray& rest) {
+    FakeVelnixServer::Reply held;
+    held.chunks = {first, rest};
+    held.holdChunks = true;
+    return held;
+}
+
 // Builds a grid reply: headers from (colname, colhead, colprops) triples,
 // then rows of cell texts.
 inline QByteArray GridXml(const std::vector<std::array<const char*, 3>>& columns,

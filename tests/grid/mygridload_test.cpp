@@ -306,6 +306,80 @@ TEST_F(MyGridTest, GetDataDuringAHeldLoadShowsOnlyTheSecondReplysRows) {
     EXPECT_EQ(grid->GetItemText(1, 0), u"second");
 }
 
+// The server a grid loads from is an entry of the World View, which the user
+// may delete or replace whenever the window's events run, also while a
+// load waits for them. The grid never reads a server that went: a load still
+// arriving ends quietly, a load that begins goes on for a server still
+// there and gives up for one that went.
+TEST_F(MyGridTest, AServerDeletedBeforeTheGridReadsItAgainIsNeverRead) {
+    enum class Moment {
+        WhileItsRowsArrive,  // then stopped, as a selection elsewhere stops it
+        WhileTheNextLoadBegins,
+    };
+    enum class Deleted { First, Next };
+    const struct {
+        const char* name;
+        Moment moment;
+        Deleted deleted;
+        bool nextLoads;
+    } cases[] = {
+        {"the server of rows still arriving", Moment::WhileItsRowsArrive, Deleted::First, false},
+        // Found by a script whose selection ran in the next load's pump.
+        {"the server of the grid shown before", Moment::WhileTheNextLoadBegins, Deleted::First,
+         true},
+        {"the server of the load beginning", Moment::WhileTheNextLoadBegins, Deleted::Next, false},
+    };
+    const auto makeServer = [&] {
+        auto made = std::make_unique<CMySystem>();
+        made->Host = QStringLiteral("127.0.0.1");
+        made->WebPort = server.Port();
+        made->User = QStringLiteral("operator");
+        made->Password = QStringLiteral("secret");
+        return made;
+    };
+    const QString firstQuery = QStringLiteral("/cmi/Services?Action=Grid&n=1");
+    const QString nextQuery = QStringLiteral("/cmi/Services?Action=Grid&n=2");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ClearRequests();
+        serve("Action=Grid&n=1",
+              HeldReply("<grid><grid-props><num-cols>1</num-cols></grid-props><headers><col>"
+                        "<colname>a</colname></col></headers><data><r><c>first</c></r>",
+                        "</data></grid>"));
+        serve("Action=Grid&n=2",
+              FakeVelnixServer::Reply::Xml(GridXml({{"a", "A", ""}}, {{"next"}})));
+        std::unique_ptr<CMySystem> first = makeServer();
+        std::unique_ptr<CMySystem> next = makeServer();
+        std::unique_ptr<CMySystem>& deleted = c.deleted == Deleted::First ? first : next;
+        ASSERT_EQ(grid->GetData(firstQuery, first.get(), false), 1);
+        ASSERT_TRUE(waitInEventLoop([&] { return grid->GetRowCount() == 2; }, kWaitMs));
+        const auto deleteAndStop = [&] {
+            deleted.reset();
+            grid->StopLoad();
+        };
+        if (c.moment == Moment::WhileItsRowsArrive) {
+            deleteAndStop();
+            EXPECT_FALSE(grid->IsReading());
+        } else {
+            site.duringPump = deleteAndStop;
+            QSignalSpy ended(grid, &CMyGrid::LoadEnded);
+            EXPECT_EQ(grid->GetData(nextQuery, next.get(), false), c.nextLoads ? 1 : 0);
+            EXPECT_FALSE(site.duringPump);
+            if (c.nextLoads) {
+                ASSERT_TRUE(ended.wait(scaledWait(kWaitMs)));
+                ASSERT_EQ(grid->GetRowCount(), 2);
+                EXPECT_EQ(grid->GetItemText(1, 0), u"next");
+            } else {
+                const auto requests = server.Requests();
+                EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), [](const auto& request) {
+                    return request.query.startsWith("Action=Grid&n=2");
+                }));
+            }
+        }
+        server.ReleaseChunks(1);
+    }
+}
+
 TEST_F(MyGridTest, TwoGridsLoadingAtOnceEachGetTheirOwnRows) {
     CMyGrid* other = makeGrid(QRect(0, 300, 800, 300));
     serve("Action=Grid&g=1", FakeVelnixServer::Reply::Xml(GridXml({{"a", "A", ""}}, {{"one"}})));

@@ -5,7 +5,9 @@
 
 #include "mygridrowsfixture.h"
 #include "support/eventloopwait.h"
+#include "support/heldpipe.h"
 #include "support/sanitizedbuild.h"
+#include "tree/worldviewfilesource.h"
 
 namespace {
 
@@ -302,6 +304,45 @@ TEST_F(MyGridRowsTest, DoubleClickingADirectoryOfAListingSelectsItInTheWorldView
     ASSERT_NE(tree.GetSelectedItem(), nullptr);
     EXPECT_EQ(tree.GetSelectedItem()->text(0), u"sub");
     EXPECT_TRUE(ranItems().isEmpty());
+}
+
+// A directory listing, or a grid that counts its rows on its item, whose
+// reply comes while a World View is read into the tree writes nothing
+// into it: folders and counts went to whatever was selected by then, an
+// item the reply was never about.
+TEST_F(MyGridRowsTest, RepliesThatComeWhileAWorldViewIsReadWriteNothingIntoTheTree) {
+    QTreeWidgetItem* other = tree.AddFolderItem(root, u"Other"_qs);
+    const QString path = TempHomeTest::root() + u"/slow.zwv"_qs;
+    // The World View is read until the test lets its pipe go.
+    HeldPipe writer(path);
+    ASSERT_TRUE(writer.Write("<tree>\n<root label='W'>\n<folder label='Coming'>\n"));
+    tree.SetMainTree(true);
+    bool listed = false;
+    wire.onPump = [&] {
+        if (listed || !tree.IsFilling()) {
+            return;
+        }
+        listed = true;
+        // The user picks another item; the listing asked for before comes.
+        control.setCurrentItem(other);
+        EXPECT_TRUE(
+            load("<tree path=\"/var\" menu=\"rows.menu\">"
+                 "<item label=\"sub\" mode=\"16877\" tree-url=\"/sub\"/>"
+                 "</tree>"));
+        EXPECT_GT(rowOf(0, u"sub/"_qs), 0) << "the listing shows the folder";
+        EXPECT_TRUE(load(GridXml({{"k", "K", ""}}, {{"a"}},
+                                 "<synch-count-with-tree>1</synch-count-with-tree>")));
+        EXPECT_EQ(grid->GetRowCount(), 2);
+        EXPECT_TRUE(tree.IsFilling());
+        // The rest never comes: the read is refused.
+        writer.LetGo();
+    };
+    EXPECT_EQ(tree.ReplaceFromSource(WorldViewFileSource(path)), 0);
+    wire.onPump = nullptr;
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(tree.FindItemByName(u"sub"_qs, nullptr), nullptr);
+    EXPECT_EQ(other->childCount(), 0);
+    EXPECT_EQ(other->text(0), u"Other");
 }
 
 // The keys after the control's own: what each runs, in order.

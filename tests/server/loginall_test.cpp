@@ -291,6 +291,95 @@ TEST_F(LoginAllTest, ASenderDestroyedWithLoginsUnderWayLeavesNoneRunning) {
     EXPECT_EQ(handedBack, 0);
 }
 
+// Each step of the run may run the window's events (a pump, a progress
+// step, a PIN dialog, a login's wait), which may delete a server entry or
+// replace the World View. An entry gone so is left out without a failure,
+// the others log in, and nothing of what went is read again.
+TEST_F(LoginAllTest, AnEntryGoneDuringTheRunIsLeftOutAndTheOthersLogIn) {
+    enum class Moment { WhileTheFirstLoginWaits, BeforeTheSecondIsReached, WhileItsPinIsAsked };
+    enum class Gone { FirstEntry, SecondEntry, WorldView };
+    const struct {
+        const char* name;
+        Moment moment;
+        Gone gone;
+    } cases[] = {
+        {"the entry whose login waits", Moment::WhileTheFirstLoginWaits, Gone::FirstEntry},
+        {"the World View while a login waits", Moment::WhileTheFirstLoginWaits, Gone::WorldView},
+        {"the entry about to be reached", Moment::BeforeTheSecondIsReached, Gone::SecondEntry},
+        {"the entry whose PIN is asked", Moment::WhileItsPinIsAsked, Gone::FirstEntry},
+    };
+    CPreferences prefs;
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++run;
+        ASSERT_EQ(tree.ReplaceFromXML(u"<tree><root label='W'/></tree>"_qs), 1);
+        rootItem = tree.GetRootItem();
+        progress = {};
+        services.clearPopups();
+        // Host names of their own: each run's servers are new.
+        const bool card = c.moment == Moment::WhileItsPinIsAsked;
+        const QString firstHost = QStringLiteral("first%1").arg(run);
+        const QString secondHost = QStringLiteral("second%1").arg(run);
+        FakeVelnixServer& first = serverFor(firstHost, card);
+        fakelogin::ScriptLogin(first, FakeLoginReply());
+        FakeVelnixServer& second = serverFor(secondHost);
+        fakelogin::ScriptLogin(second, FakeLoginReply());
+        QTreeWidgetItem* firstItem =
+            addServer(u"first"_qs, firstHost, card ? 443 : 80, u"ops"_qs, u"pw"_qs);
+        if (card) {
+            systemOf(firstItem).Protocol = QStringLiteral("https");
+        }
+        QTreeWidgetItem* secondItem = addServer(u"second"_qs, secondHost, 80, u"ops"_qs, u"pw"_qs);
+        const auto goAway = [&] {
+            if (c.gone == Gone::WorldView) {
+                ASSERT_EQ(tree.ReplaceFromXML(u"<tree><root label='Other'><system label='third' "
+                                              u"hostname='third' web-port='80'/></root></tree>"_qs),
+                          1);
+            } else {
+                tree.DeleteItem(c.gone == Gone::FirstEntry ? firstItem : secondItem);
+            }
+        };
+        // The walk pumps before it reaches each entry; once the first entry
+        // was reached its login is under way, its result handed back only
+        // by the wait's events after the walk.
+        bool gone = false;
+        services.onPump = [&] {
+            if (!card && !gone && progress.steps == 1) {
+                gone = true;
+                goAway();
+            }
+        };
+        site.prefs = card ? &prefs : nullptr;
+        site.smartCardReady = true;
+        if (card) {
+            site.duringPreparation = goAway;
+        }
+
+        CLoginAll loginAll(tree, progress);
+        loginAll.LoginAllMatching(QString());
+        services.onPump = {};
+        site.prefs = nullptr;
+
+        EXPECT_TRUE(loginAll.Failures().isEmpty()) << loginAll.Failures().join(u'|').toStdString();
+        EXPECT_TRUE(services.popups().empty());
+        EXPECT_TRUE(progress.ended);
+        const bool secondReached = c.gone != Gone::WorldView && c.gone != Gone::SecondEntry;
+        EXPECT_EQ(fakelogin::RequestsOf(second, fakelogin::kLoginQuery).empty(), !secondReached);
+        if (secondReached) {
+            EXPECT_TRUE(systemOf(secondItem).LoggedIn);
+        }
+        if (card) {
+            EXPECT_TRUE(fakelogin::RequestsOf(first, fakelogin::kLoginQuery).empty());
+        }
+        if (c.gone == Gone::WorldView) {
+            const CServerConnection* third = tree.GetSystem(tree.GetRootItem()->child(0));
+            ASSERT_NE(third, nullptr);
+            EXPECT_FALSE(third->LoggedIn) << "a World View that came meanwhile is not logged in";
+        }
+    }
+}
+
 TEST_F(LoginAllTest, CancelStartsNoMore) {
     FakeVelnixServer& first = serverFor(QStringLiteral("first"));
     fakelogin::ScriptLogin(first, FakeLoginReply());

@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -24,7 +25,12 @@ public:
     void StopRowCounter() override { ++rowCounterStops; }
     CGridProgress& Progress() override { return progress; }
     void ResetFilterText() override { ++filterResets; }
-    void PumpMessages() override { ++pumps; }
+    void PumpMessages() override {
+        ++pumps;
+        if (duringPump) {
+            std::exchange(duringPump, {})();
+        }
+    }
     CGridNavigator* Navigator() override { return navigator; }
     void ShowNavigator(bool show) override { navigatorShown.push_back(show); }
     void ChooserFilterCommand(const QString& command, const QString& text) override {
@@ -67,6 +73,9 @@ public:
     bool panelOpen = false;
     int dirtyBit = 0;
     bool contextHelp = false;
+    // Runs once, inside the next pump: what the user or a script does
+    // while the grid waits for its windows.
+    std::function<void()> duringPump;
 
     // What the grid did.
     CGridProgress progress;

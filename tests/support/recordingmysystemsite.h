@@ -16,6 +16,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <utility>
+
 class RecordingMySystemSite : public CMySystemSite {
 public:
     RecordingMySystemSite()
@@ -40,6 +43,9 @@ public:
     void StartSmartCardThread(const CStringTriple&) override { ++smartCardStarts; }
     bool PrepareSmartCardLogin(CMySystem&) override {
         ++smartCardPreparations;
+        if (duringPreparation) {
+            std::exchange(duringPreparation, {})();
+        }
         return smartCardReady;
     }
     void KeepMainGridHidden() override { ++gridHidden; }
@@ -50,6 +56,9 @@ public:
     CMyTree* tree = nullptr;
     // The answer to a smart-card login's preparation.
     bool smartCardReady = false;
+    // Runs once, inside the next preparation, whose PIN dialog runs the
+    // window's events.
+    std::function<void()> duringPreparation;
 
     QStringList statusTexts;
     QStringList browsers;  // "url | title"

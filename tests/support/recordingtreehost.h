@@ -31,9 +31,11 @@ public:
     int OnItemSelected(CMyTree&, QTreeWidgetItem*) override { return 1; }
     int RefreshItemKeepSelection(QTreeWidgetItem*, bool) override { return 0; }
     void OnItemLabelChanged(QTreeWidgetItem*) override {}
+    void OnFillEnded(CMyTree&) override { ++fillsEnded; }
 
     bool progressCancelled = false;
     QTreeWidgetItem* paneItem = nullptr;
     std::function<void()> beforeFetch;
     QStringList requests;
+    int fillsEnded = 0;
 };

@@ -1,6 +1,7 @@
 #include "treefixture.h"
 
 #include "support/eventloopwait.h"
+#include "support/recordingtreehost.h"
 #include "tree/asidework.h"
 
 #include <QCoreApplication>
@@ -392,6 +393,53 @@ TEST_F(MainTreeReadTest, AWorldViewGoesInWhileADialogOpenedMeanwhileRuns) {
         EXPECT_EQ(root->childCount(), kFolders);
         EXPECT_TRUE(root->child(kFolders - 1)->isExpanded());
     }
+}
+
+// What the caller of a fill does once the World View is in is done where
+// the fill ends, inside a dialog's loop opened meanwhile too, before that
+// loop runs anything else; the windows hear of every end, the World View
+// in or not. A loop that ran on after the fill had ended found the
+// caller's work undone until it returned.
+TEST_F(MainTreeReadTest, TheCallersWorkIsDoneWhereTheFillEnds) {
+    RecordingTreeHost host;
+    mainTree.SetHost(&host);
+    const struct {
+        const char* end;
+        bool stop;
+    } cases[] = {{"in", false}, {"stopped", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end);
+        host.fillsEnded = 0;
+        int followUps = 0;
+        bool inDialog = false;
+        bool doneInDialog = false;
+        onEvents = [&] {
+            if (inDialog || !mainTree.IsFilling()) {
+                return;
+            }
+            inDialog = true;
+            // The dialog's loop: the fill ends in it, and what comes next
+            // there finds the end seen to.
+            doneInDialog = waitInEventLoop([&] {
+                if (c.stop && mainTree.IsFilling()) {
+                    mainTree.EndFill(CancelStopReason());
+                }
+                return !mainTree.IsFilling() && host.fillsEnded == 1 &&
+                       followUps == (c.stop ? 0 : 1);
+            });
+        };
+        const int in = mainTree.ReplaceFromXML(worldView(), [&] {
+            EXPECT_FALSE(mainTree.IsFilling());
+            EXPECT_EQ(host.fillsEnded, 0) << "the caller's work comes first";
+            ++followUps;
+        });
+        EXPECT_EQ(in, c.stop ? 0 : 1);
+        EXPECT_EQ(mainTree.FillWasStopped(), c.stop);
+        EXPECT_TRUE(doneInDialog);
+        EXPECT_EQ(followUps, c.stop ? 0 : 1);
+        EXPECT_EQ(host.fillsEnded, 1);
+    }
+    mainTree.SetHost(nullptr);
 }
 
 // A thread that must find the World View whole (a script's) waits while

@@ -296,6 +296,69 @@ TEST_F(WorldViewFileTest, AStoppedReadOfAFileChangesNothing) {
     EXPECT_NE(written(), before);
 }
 
+// A save while an opened World View goes in ends its fill and writes the
+// World View shown before; the open then ends as a stopped one, with no box.
+// It read its whole file again, and filled again, the World View saved
+// over by the one it had just been ended for.
+TEST_F(WorldViewFileTest, ASaveWhileAnOpenedWorldViewGoesInEndsTheOpen) {
+    const QString shown = saved();
+    ASSERT_EQ(file.LoadWorldView(shown), 1);
+    prefs.SetString(u"ZWV"_qs, shown);
+    tree.AddFolderItem(tree.GetRootItem(), u"Mine"_qs);
+    tree.SetModified();
+    const QString before = written();
+    const QString other =
+        writeFile(u"Other.zwv"_qs, QByteArray(kSavedWorldView).replace("Lab", "Lib"));
+    tree.SetMainTree(true);
+    tree.SetTurnTime(std::chrono::milliseconds(0));
+    bool savedMeanwhile = false;
+    bool filledAgain = false;
+    services.onPump = [&] {
+        if (!tree.IsFilling()) {
+            return;
+        }
+        if (savedMeanwhile) {
+            filledAgain = true;
+            return;
+        }
+        savedMeanwhile = true;
+        EXPECT_EQ(file.SaveWorldView(false), 1);
+    };
+    EXPECT_EQ(file.OpenWorldView(other), 0);
+    services.onPump = nullptr;
+    EXPECT_TRUE(savedMeanwhile);
+    EXPECT_FALSE(filledAgain) << "the file was read and filled again";
+    EXPECT_TRUE(file.WasStopped());
+    EXPECT_TRUE(viewSite.warnings.isEmpty()) << viewSite.warnings.join(u'|').toStdString();
+    EXPECT_EQ(written(), before);
+    EXPECT_EQ(declaration() + written(), QString::fromUtf8(readFile(shown)));
+    EXPECT_EQ(prefs.GetString(u"ZWV"_qs), shown);
+}
+
+// A restore that falls back on a recent World View makes that one current
+// once it is in, whatever the settings did while it went in: they grew,
+// moving their entries, and the address was read from where the entry had
+// been.
+TEST_F(WorldViewFileTest, ARecentWorldViewRestoredWhileTheSettingsGrowBecomesCurrent) {
+    const QString good = saved();
+    prefs.SetString(u"ZWV"_qs, root() + u"/Gone.zwv"_qs);
+    prefs.SetString(u"ZWV:"_qs + good, good);
+    tree.SetMainTree(true);
+    bool grown = false;
+    services.onPump = [&] {
+        if (tree.IsFilling() && !grown) {
+            grown = true;
+            for (int i = 0; i < 1000; ++i) {
+                prefs.SetInt(u"Grown%1"_qs.arg(i), i);
+            }
+        }
+    };
+    EXPECT_EQ(file.RestoreWorldView(), 1);
+    services.onPump = nullptr;
+    EXPECT_TRUE(grown);
+    EXPECT_EQ(prefs.GetString(u"ZWV"_qs), good);
+}
+
 // A pipe's bytes are gone once read: a World View through a pipe that is
 // not UTF-8 is refused as it came, and never read again, which would start
 // from what the first read left and, while the writer holds the pipe open,
@@ -479,17 +542,22 @@ TEST_F(WorldViewFileTest, ExitAsksAboutChangesAndSavesOnYes) {
 // it, and leaves which World View is current alone; no changes, no file.
 TEST_F(WorldViewFileTest, UnattendedExitKeepsChangesInTheRecoveryFileBesideTheWorldView) {
     const QString path = saved();
+    const QString byDefault = QFileInfo(CPreferences::GetDefaultWorldViewPath())
+                                  .dir()
+                                  .filePath(u"Quillex-recovered.zwv"_qs);
     const struct {
         QString current;
+        bool ownFile;  // else one read from a pipe, or a new one
         QString recovery;
     } cases[] = {
-        {path, root() + u"/Mine-recovered.zwv"_qs},
-        {u"http://views.example/Shared.zwv"_qs, QFileInfo(CPreferences::GetDefaultWorldViewPath())
-                                                    .dir()
-                                                    .filePath(u"Quillex-recovered.zwv"_qs)},
+        {path, true, root() + u"/Mine-recovered.zwv"_qs},
+        {u"http://views.example/Shared.zwv"_qs, true, byDefault},
+        // The current file is the one shown before: nothing to this one.
+        {path, false, byDefault},
     };
     for (const auto& c : cases) {
         prefs.SetString(u"ZWV"_qs, c.current);
+        viewSite.newWorldViewUnsaved = !c.ownFile;
         ASSERT_EQ(file.LoadWorldView(path), 1);
         EXPECT_EQ(file.KeepChangesForRecovery(), 0);
         EXPECT_FALSE(QFile::exists(c.recovery));
@@ -502,6 +570,7 @@ TEST_F(WorldViewFileTest, UnattendedExitKeepsChangesInTheRecoveryFileBesideTheWo
         EXPECT_EQ(prefs.GetString(u"ZWV"_qs), c.current);
         EXPECT_TRUE(viewSite.questions.isEmpty());
         EXPECT_TRUE(viewSite.prompts.isEmpty());
+        QFile::remove(c.recovery);
     }
 }
 
