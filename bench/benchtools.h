@@ -1,14 +1,16 @@
 #pragma once
 
 // What the benchmarks share: the process's memory figures, median timing,
-// the machine's load, the longest stall of the UI thread, and a program
-// started with an environment of its own.
+// the machine's load, the longest stall of the UI thread, a program started
+// with an environment of its own, and the sections a run may be limited to.
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 extern char** environ;
@@ -123,6 +126,9 @@ public:
             m_cpuAtTick = cpu;
             m_longest = std::max(m_longest, gap);
             m_longestBusy = std::max(m_longestBusy, busy);
+            if (busy >= kLongBusy) {
+                m_longBusyTurns.push_back(busy);
+            }
             if (m_inPart && m_inPart()) {
                 m_partLongest = std::max(m_partLongest, gap);
                 m_partLongestBusy = std::max(m_partLongestBusy, busy);
@@ -138,12 +144,22 @@ public:
     void Stop() { m_timer.stop(); }
     double LongestMs() const { return m_longest / 1e6; }
     double LongestBusyMs() const { return m_longestBusy / 1e6; }
+    // How many busy turns took `ms` (50 at least) or more, the longest of
+    // all left out.
+    int BusyTurnsBesidesTheLongest(double ms) const {
+        const auto over = std::count_if(m_longBusyTurns.begin(), m_longBusyTurns.end(),
+                                        [ms](qint64 busy) { return busy >= ms * 1e6; });
+        return static_cast<int>(std::max<qint64>(over - 1, 0));
+    }
     double PartLongestMs() const { return m_partLongest / 1e6; }
     double PartLongestBusyMs() const { return m_partLongestBusy / 1e6; }
 
 private:
+    static constexpr qint64 kLongBusy = 50000000;
+
     QTimer m_timer;
     QElapsedTimer m_clock;
+    std::vector<qint64> m_longBusyTurns;
     qint64 m_longest = 0;
     qint64 m_cpuAtTick = 0;
     qint64 m_longestBusy = 0;
@@ -151,3 +167,42 @@ private:
     qint64 m_partLongest = 0;
     qint64 m_partLongestBusy = 0;
 };
+
+// A part of a benchmark that can be run by itself: `run` prints its figures
+// and returns false when its work was not done.
+struct BenchSection {
+    const char* name;
+    std::function<bool()> run;
+};
+
+// Runs the sections the command line names (after the options Qt took), in
+// the benchmark's order, or every one when it names none: a long benchmark
+// gives the figures of one part within minutes. 0 when each did its work,
+// 1 when one did not, 2 for a name that is none of them.
+inline int RunSections(std::initializer_list<BenchSection> sections) {
+    QStringList named = QCoreApplication::arguments().mid(1);
+    for (const QString& name : named) {
+        const bool known =
+            std::any_of(sections.begin(), sections.end(), [&name](const BenchSection& section) {
+                return name == QLatin1StringView(section.name);
+            });
+        if (!known) {
+            std::fprintf(stderr, "no section \"%s\"; the sections are:", qPrintable(name));
+            for (const BenchSection& section : sections) {
+                std::fprintf(stderr, " %s", section.name);
+            }
+            std::fprintf(stderr, "\n");
+            return 2;
+        }
+    }
+    bool done = true;
+    for (const BenchSection& section : sections) {
+        if (named.isEmpty() || named.contains(QLatin1StringView(section.name))) {
+            std::printf("== %s\n", section.name);
+            std::fflush(stdout);
+            done = section.run() && done;
+            std::fflush(stdout);
+        }
+    }
+    return done ? 0 : 1;
+}

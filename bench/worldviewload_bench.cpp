@@ -13,11 +13,15 @@
 //   the longest busy turn of the window meanwhile.
 // - 1,400,000 folders each holding a server, right under the root and as
 //   14,000 folders of a hundred, restored at start-up: the time of one
-//   against the other, which grew with the square of the flat list, the
-//   longest busy turn, the one layout of Qt's that cannot be split, and the
-//   peak memory per item.
+//   against the other, which grew with the square of the flat list, to the
+//   World View in and to the window up, the busy turns, the one layout of
+//   Qt's that cannot be split, and the peak memory per item.
+// - SIGTERM at moments spread over the fill of the flat folders, from the
+//   reading of the file to Qt's one layout: the time the program takes to
+//   end.
 // Every run checks that the tree holds every folder and server entry under
-// its own label, in order.
+// its own label, in order. Arguments name the sections to run ("read",
+// "restore", "million", "flat", "sigterm"); none runs them all.
 
 #include "app/theapp.h"
 #include "benchhome.h"
@@ -26,6 +30,7 @@
 #include "frame/mainframe.h"
 #include "platform/webschemes.h"
 #include "support/recordingappservices.h"
+#include "tree/itemdisposer.h"
 #include "tree/leftview.h"
 #include "tree/mytree.h"
 
@@ -38,11 +43,18 @@
 
 #include <expat.h>
 #include <malloc.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -170,7 +182,7 @@ bool readIntoTheTree() {
 // runs as the restore begins. False when the program did not start or the
 // check failed.
 bool restoreInTheProgram(const QString& home, const QString& path,
-                         const std::function<void()>& onRestore,
+                         const std::function<void(CTheApp&)>& onRestore,
                          const std::function<bool(const QTreeWidget&)>& check) {
     QFile ini(home + QStringLiteral("/.config/Zorvic/QVX/Quillex.ini"));
     QDir().mkpath(home + QStringLiteral("/.config/Zorvic/QVX"));
@@ -185,7 +197,7 @@ bool restoreInTheProgram(const QString& home, const QString& path,
     });
     auto services = std::make_unique<RecordingAppServices>(app);
     services->passesThrough = true;
-    services->onRestore = onRestore;
+    services->onRestore = [&app, &onRestore] { onRestore(app); };
     app.SetServices(std::move(services));
     const bool started = app.InitInstance({});
     const CMainFrame* frame = app.MainFrame();
@@ -205,26 +217,108 @@ bool writeWorldView(const QString& path, const QByteArray& utf8) {
 // What a restore of the World View at `path` took: the most memory the
 // program held meanwhile, in kilobytes (-1 when it was not restored as
 // `check` wants), and the time from its start to the window up with the
-// World View in it; `stalls` measures the window's turns meanwhile.
+// World View in it; and the same at the moment the World View was in, its
+// fill over, before what follows it (the selection of its root, the
+// right-hand side). `stalls` measures the window's turns meanwhile.
 struct RestoreFigures {
     long peakKilobytes = -1;
     double seconds = 0;
+    double secondsWhenRead = 0;
+    long peakKilobytesWhenIn = -1;
+    double secondsWhenIn = 0;
 };
+
+// A moment of a World View fill: what happens in it, and how long after.
+struct FillMoment {
+    enum class Event {
+        Starts,     // the restore starts
+        ItemsGoIn,  // the World View shown before leaves the pane
+        TopOpens,   // the top item opens over what went in
+    };
+    const char* name;
+    Event event;
+    double after = 0;  // seconds
+};
+
+// Calls `reached` once the moment's event happens in the fill of the
+// program's tree.
+void watchForEvent(CTheApp& app, FillMoment::Event event, QObject& context,
+                   const std::function<void()>& reached) {
+    const CMyTree& tree = app.Tree();
+    QTreeWidget& pane = *app.MainFrame()->GetLeftView();
+    const auto once = [reached, fired = std::make_shared<bool>(false)] {
+        if (!std::exchange(*fired, true)) {
+            reached();
+        }
+    };
+    switch (event) {
+        case FillMoment::Event::Starts:
+            once();
+            break;
+        case FillMoment::Event::ItemsGoIn:
+            QObject::connect(pane.model(), &QAbstractItemModel::rowsAboutToBeRemoved, &context,
+                             [&tree, once](const QModelIndex& parent) {
+                                 if (tree.IsFilling() && !parent.isValid()) {
+                                     once();
+                                 }
+                             });
+            break;
+        case FillMoment::Event::TopOpens:
+            QObject::connect(&pane, &QTreeWidget::itemExpanded, &context,
+                             [&tree, once](const QTreeWidgetItem* item) {
+                                 if (tree.IsFilling() && item->parent() == nullptr) {
+                                     once();
+                                 }
+                             });
+            break;
+    }
+}
+
+// Notes the moments of the program's World View fill: the file read, when
+// its items go in, and the fill over, when the root's selection begins with
+// no turn of the event loop between the two.
+class FillWatch {
+public:
+    void Watch(CTheApp& app, RestoreFigures& figures, const QElapsedTimer& clock) {
+        const CMyTree& tree = app.Tree();
+        watchForEvent(app, FillMoment::Event::ItemsGoIn, m_context,
+                      [&figures, &clock] { figures.secondsWhenRead = clock.nsecsElapsed() / 1e9; });
+        QObject::connect(app.MainFrame()->GetLeftView(), &QTreeWidget::currentItemChanged,
+                         &m_context, [&tree, &figures, &clock] {
+                             if (figures.secondsWhenRead != 0 && !tree.IsFilling() &&
+                                 figures.secondsWhenIn == 0) {
+                                 figures.secondsWhenIn = clock.nsecsElapsed() / 1e9;
+                                 figures.peakKilobytesWhenIn = statusKilobytes("VmHWM:");
+                             }
+                         });
+    }
+
+private:
+    QObject m_context;
+};
+
+// Whether the memory earlier runs freed goes back to the system before a
+// restore, so that it does not count as held: a peak is measured only so.
+// Given back, it comes again a fault a page, which the program, keeping
+// it, does not pay.
+enum class FreedMemory { GoesBack, Kept };
 
 RestoreFigures measureARestore(const QString& home, const QString& path,
                                const std::function<bool(const QTreeWidget&)>& check,
-                               StallMeter& stalls) {
-    // What earlier runs freed goes back first, so that it does not count
-    // as held.
-    ::malloc_trim(0);
+                               StallMeter& stalls, FreedMemory freed = FreedMemory::GoesBack) {
+    if (freed == FreedMemory::GoesBack) {
+        ::malloc_trim(0);
+    }
     resetPeakMemory();
     RestoreFigures figures;
     QElapsedTimer timer;
+    FillWatch fill;
     const bool restored = restoreInTheProgram(
         home, path,
-        [&] {
+        [&](CTheApp& app) {
             stalls.Start();
             timer.start();
+            fill.Watch(app, figures, timer);
         },
         [&](const QTreeWidget& pane) {
             figures.seconds = timer.nsecsElapsed() / 1e9;
@@ -428,10 +522,14 @@ QByteArray makeNestedFolders() {
     return text + "</root></tree>\n";
 }
 
-// Whether the folder holds its server first, under its label, and is open
-// or closed as `open` says.
-bool holdsItsServer(const QTreeWidgetItem* folder, const QString& label, int server, bool open) {
-    return folder->isExpanded() == open && folder->text(0) == label && folder->childCount() > 0 &&
+// Whether the folder at the index holds its server first, under its label,
+// and is open or closed as `open` says. Asked of the item, whether it is
+// open would look for the item's row among its siblings from the end, which
+// for every folder of a flat list took the better part of an hour.
+bool holdsItsServer(const QTreeWidget& pane, const QModelIndex& index, const QString& label,
+                    int server, bool open) {
+    const QTreeWidgetItem* folder = pane.itemFromIndex(index);
+    return pane.isExpanded(index) == open && folder->text(0) == label && folder->childCount() > 0 &&
            folder->child(0)->text(0) == QStringLiteral("s%1").arg(server);
 }
 
@@ -440,8 +538,11 @@ bool holdsTheFlatFolders(const QTreeWidget& pane) {
     if (root == nullptr || root->childCount() != kFlatFolders) {
         return false;
     }
+    const QAbstractItemModel& model = *pane.model();
+    const QModelIndex rootIndex = model.index(0, 0);
     for (int folder = 0; folder < kFlatFolders; ++folder) {
-        if (!holdsItsServer(root->child(folder), QStringLiteral("F%1").arg(folder), folder, true)) {
+        if (!holdsItsServer(pane, model.index(folder, 0, rootIndex),
+                            QStringLiteral("F%1").arg(folder), folder, true)) {
             std::fprintf(stderr, "flat folder %d is not as written\n", folder);
             return false;
         }
@@ -454,18 +555,20 @@ bool holdsTheNestedFolders(const QTreeWidget& pane) {
     if (root == nullptr || root->childCount() != kNestedSites) {
         return false;
     }
+    const QAbstractItemModel& model = *pane.model();
+    const QModelIndex rootIndex = model.index(0, 0);
     int server = 0;
     for (int site = 0; site < kNestedSites; ++site) {
-        const QTreeWidgetItem* item = root->child(site);
-        if (!holdsItsServer(item, QStringLiteral("Site %1").arg(site), server++, true) ||
-            item->childCount() != kLabsPerSite + 1) {
+        const QModelIndex siteIndex = model.index(site, 0, rootIndex);
+        if (!holdsItsServer(pane, siteIndex, QStringLiteral("Site %1").arg(site), server++, true) ||
+            root->child(site)->childCount() != kLabsPerSite + 1) {
             std::fprintf(stderr, "site %d is not as written\n", site);
             return false;
         }
         for (int lab = 0; lab < kLabsPerSite; ++lab) {
             // A folder opens as it was: open under the root, closed below.
-            if (!holdsItsServer(item->child(lab + 1), QStringLiteral("Lab %1").arg(lab), server++,
-                                false)) {
+            if (!holdsItsServer(pane, model.index(lab + 1, 0, siteIndex),
+                                QStringLiteral("Lab %1").arg(lab), server++, false)) {
                 std::fprintf(stderr, "site %d's lab %d is not as written\n", site, lab);
                 return false;
             }
@@ -514,9 +617,11 @@ double qtLayoutOfTheFlatFolders() {
 }
 
 // The flat folders against the same folders in folders of a hundred, each
-// restored at start-up: the time to the window up with them in it, the
-// longest busy turn meanwhile, and the peak memory per item beyond a World
-// View of one folder.
+// restored at start-up: the time to the World View in, its fill over, and
+// to the window up with it (its root selected, the right-hand side filled),
+// the busy turns meanwhile, and the peak memory per item beyond a World
+// View of one folder at both moments; and the nested ones once more right
+// after the flat ones, as a program that opens one after the other.
 bool flatAgainstNestedFolders() {
     constexpr int kItems = 2 * kFlatFolders;
     QTemporaryDir home;
@@ -534,30 +639,51 @@ bool flatAgainstNestedFolders() {
         QString path;
         std::function<bool(const QTreeWidget&)> check;
         std::vector<double> seconds;
+        std::vector<double> secondsWhenRead;
+        std::vector<double> secondsWhenIn;
         std::vector<double> busy;
+        std::vector<double> longTurns;
         std::vector<double> perItem;
+        std::vector<double> perItemWhenIn;
     };
-    Shape shapes[] = {{"flat", flat, holdsTheFlatFolders, {}, {}, {}},
-                      {"nested", nested, holdsTheNestedFolders, {}, {}, {}}};
+    Shape shapes[] = {{"nested", nested, holdsTheNestedFolders, {}, {}, {}, {}, {}, {}, {}},
+                      {"flat", flat, holdsTheFlatFolders, {}, {}, {}, {}, {}, {}, {}}};
     StallMeter unmeasured;
     if (measureARestore(home.path(), small, holdsOneFolder, unmeasured).peakKilobytes < 0) {
         return false;
     }
+    const auto perItem = [](long peak, long baseline) {
+        return static_cast<double>(peak - baseline) / kItems;
+    };
+    std::vector<double> nestedAfterFlat;
     for (int run = 0; run < kRuns; ++run) {
+        const long baseline =
+            measureARestore(home.path(), small, holdsOneFolder, unmeasured).peakKilobytes;
         for (Shape& shape : shapes) {
-            const long baseline =
-                measureARestore(home.path(), small, holdsOneFolder, unmeasured).peakKilobytes;
             StallMeter stalls;
             const RestoreFigures figures =
                 measureARestore(home.path(), shape.path, shape.check, stalls);
-            if (figures.peakKilobytes < 0 || baseline < 0) {
+            if (figures.peakKilobytes < 0 || figures.peakKilobytesWhenIn < 0 ||
+                figures.secondsWhenRead == 0 || baseline < 0) {
                 std::fprintf(stderr, "the %s folders were not restored whole\n", shape.name);
                 return false;
             }
             shape.seconds.push_back(figures.seconds);
+            shape.secondsWhenRead.push_back(figures.secondsWhenRead);
+            shape.secondsWhenIn.push_back(figures.secondsWhenIn);
             shape.busy.push_back(stalls.LongestBusyMs());
-            shape.perItem.push_back(static_cast<double>(figures.peakKilobytes - baseline) / kItems);
+            shape.longTurns.push_back(stalls.BusyTurnsBesidesTheLongest(200));
+            shape.perItem.push_back(perItem(figures.peakKilobytes, baseline));
+            shape.perItemWhenIn.push_back(perItem(figures.peakKilobytesWhenIn, baseline));
         }
+        // The nested folders once more, right after the flat ones, in the
+        // memory they freed, as a program that opens one after the other.
+        StallMeter stalls;
+        if (measureARestore(home.path(), nested, holdsTheNestedFolders, stalls, FreedMemory::Kept)
+                .peakKilobytes < 0) {
+            return false;
+        }
+        nestedAfterFlat.push_back(stalls.LongestBusyMs());
     }
     std::vector<double> layout;
     for (int run = 0; run < kRuns; ++run) {
@@ -566,37 +692,145 @@ bool flatAgainstNestedFolders() {
             return false;
         }
     }
-    const Shape& flatShape = shapes[0];
-    const Shape& nestedShape = shapes[1];
+    const Shape& nestedShape = shapes[0];
+    const Shape& flatShape = shapes[1];
     printMachineLoad();
     std::printf(
         "World View: %d folders each holding a server, %.1f MB flat, restored at start-up as a "
         "flat list and as %d folders of %d, every folder, server and label checked, the folders "
-        "under the root open\n",
-        kFlatFolders, flatText.size() / 1e6, kNestedSites, kLabsPerSite + 1);
-    std::printf("flat folders restored:   %.2f s (median of %d)\n", median(flatShape.seconds),
-                kRuns);
-    std::printf("nested folders restored: %.2f s (median of %d)\n", median(nestedShape.seconds),
-                kRuns);
-    std::printf("flat to nested time ratio: %.2f (goal: 3 or less)\n",
-                median(flatShape.seconds) / median(nestedShape.seconds));
+        "under the root open; medians of %d runs\n",
+        kFlatFolders, flatText.size() / 1e6, kNestedSites, kLabsPerSite + 1, kRuns);
+    const auto printShape = [](const Shape& shape) {
+        std::printf("%s folders read: %.2f s, in: %.2f s, window up: %.2f s\n", shape.name,
+                    median(shape.secondsWhenRead), median(shape.secondsWhenIn),
+                    median(shape.seconds));
+    };
+    printShape(flatShape);
+    printShape(nestedShape);
+    // From the items going into the tree on: what the shapes do apart.
+    const auto movedIn = [](const Shape& shape, const std::vector<double>& until) {
+        std::vector<double> seconds;
+        for (size_t run = 0; run < until.size(); ++run) {
+            seconds.push_back(until[run] - shape.secondsWhenRead[run]);
+        }
+        return median(seconds);
+    };
     std::printf(
-        "longest busy turn, nested: %.1f ms of UI-thread processor time (goal: < 50; median of "
-        "%d)\n",
-        median(nestedShape.busy), kRuns);
+        "flat to nested, from the items going in to the World View in: %.2f (goal: 3 or "
+        "less)\n",
+        movedIn(flatShape, flatShape.secondsWhenIn) /
+            movedIn(nestedShape, nestedShape.secondsWhenIn));
     std::printf(
-        "longest busy turn, flat: %.1f ms of UI-thread processor time (median of %d): the longer "
-        "of Qt's layout of the flat folders (below) and the right-hand list of the root's "
-        "folders, filled after the World View is in\n",
-        median(flatShape.busy), kRuns);
+        "flat to nested, from the items going in to the window up with the right-hand side of "
+        "the root: %.2f (goal: 3 or less)\n",
+        movedIn(flatShape, flatShape.seconds) / movedIn(nestedShape, nestedShape.seconds));
+    std::printf(
+        "longest busy turn, nested: %.1f ms of UI-thread processor time (goal: < 50); right "
+        "after the flat ones, in the memory they freed: %.1f ms (goal: < 50)\n",
+        median(nestedShape.busy), median(nestedAfterFlat));
+    std::printf(
+        "longest busy turn, flat: %.1f ms of UI-thread processor time (information: Qt's one "
+        "layout of the flat folders, below, or the right-hand list of the root's folders)\n",
+        median(flatShape.busy));
+    std::printf("busy turns of 200 ms or more besides the longest, flat: %.0f (goal: 0)\n",
+                median(flatShape.longTurns));
     std::printf(
         "Qt's layout of %d open folders under an opened top item (QTreeView::doItemsLayout, one "
-        "call that cannot be split): %.1f ms (median of %d)\n",
-        kFlatFolders, median(layout), kRuns);
+        "call that cannot be split): %.1f ms (information)\n",
+        kFlatFolders, median(layout));
     std::printf(
-        "peak memory per World View item, flat: %.2f KB, nested: %.2f KB (goal: under 1 KB; "
-        "median of %d, beyond a World View of one folder)\n",
-        median(flatShape.perItem), median(nestedShape.perItem), kRuns);
+        "peak memory per World View item, beyond a World View of one folder, once in: flat "
+        "%.2f KB, nested %.2f KB (goal: under 1 KB)\n",
+        median(flatShape.perItemWhenIn), median(nestedShape.perItemWhenIn));
+    std::printf(
+        "peak memory per World View item with the window up: flat %.2f KB, nested %.2f KB "
+        "(goal: under 1 KB)\n",
+        median(flatShape.perItem), median(nestedShape.perItem));
+    return true;
+}
+
+// The seconds from a SIGTERM sent at the moment of the restore of the World
+// View at `path` to the program's end: its start-up returned and its
+// objects gone. What the stopped fill set aside is left, as the program's
+// end leaves it to the system, and freed before the next run; negative
+// when the signal did not end the program before the World View was in.
+double sigtermDuringARestore(const QString& home, const QString& path, const FillMoment& moment) {
+    ::malloc_trim(0);
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<bool> over = false;
+    // When the signal went, in nanoseconds on the clock; negative before.
+    std::atomic<qint64> sentAt = -1;
+    std::thread signaller;
+    QObject context;
+    bool wentOn = false;
+    restoreInTheProgram(
+        home, path,
+        [&](CTheApp& app) {
+            watchForEvent(app, moment.event, context, [&] {
+                signaller = std::thread([&] {
+                    std::this_thread::sleep_for(std::chrono::duration<double>(moment.after));
+                    if (!over) {
+                        sentAt = clock.nsecsElapsed();
+                        ::kill(::getpid(), SIGTERM);
+                    }
+                });
+            });
+        },
+        [&wentOn](const QTreeWidget&) {
+            wentOn = true;
+            return true;
+        });
+    const double seconds = (clock.nsecsElapsed() - sentAt) / 1e9;
+    over = true;
+    if (signaller.joinable()) {
+        signaller.join();
+    }
+    CItemDisposer::Instance().Drain();
+    return sentAt >= 0 && !wentOn ? seconds : -1;
+}
+
+// SIGTERM at moments spread over the fill of the flat folders, from the
+// reading of the file to Qt's one layout: the time the program takes to
+// end.
+bool sigtermDuringTheFlatFill() {
+    QTemporaryDir home;
+    UseOwnHome(home.path());
+    const QString flat = home.filePath(QStringLiteral("flat.zwv"));
+    if (!writeWorldView(flat, makeFlatFolders())) {
+        return false;
+    }
+    StallMeter unmeasured;
+    const RestoreFigures whole =
+        measureARestore(home.path(), flat, holdsTheFlatFolders, unmeasured);
+    if (whole.peakKilobytes < 0) {
+        return false;
+    }
+    using Event = FillMoment::Event;
+    const FillMoment moments[] = {
+        {"half the file read", Event::Starts, whole.secondsWhenRead / 2},
+        {"its items going in", Event::ItemsGoIn, 0},
+        {"a second after", Event::ItemsGoIn, 1},
+        {"the top item opening", Event::TopOpens, 0},
+        {"a second into Qt's layout", Event::TopOpens, 1},
+    };
+    std::vector<double> ends;
+    std::printf("flat folders restored whole: read in %.2f s, in at %.2f s; SIGTERM at\n",
+                whole.secondsWhenRead, whole.secondsWhenIn);
+    for (const FillMoment& moment : moments) {
+        ends.push_back(sigtermDuringARestore(home.path(), flat, moment));
+        if (ends.back() < 0) {
+            std::fprintf(stderr, "SIGTERM at %s did not end the program during the fill\n",
+                         moment.name);
+            return false;
+        }
+        std::printf("  %s: %.2f s\n", moment.name, ends.back());
+    }
+    printMachineLoad();
+    std::printf(
+        "SIGTERM during the fill of %d flat folders to the program's end: longest %.2f s "
+        "(goal: 5 or less), median of %zu %.2f s\n",
+        kFlatFolders, *std::max_element(ends.begin(), ends.end()), ends.size(), median(ends));
     return true;
 }
 
@@ -607,9 +841,9 @@ int main(int argc, char** argv) {
     RegisterWebSchemes();
     BenchProcess process(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    const bool read = readIntoTheTree();
-    const bool restored = restoreAtStartUp();
-    const bool peak = peakMemoryAtAMillionFolders();
-    const bool shapes = flatAgainstNestedFolders();
-    return read && restored && peak && shapes ? 0 : 1;
+    return RunSections({{"read", readIntoTheTree},
+                        {"restore", restoreAtStartUp},
+                        {"million", peakMemoryAtAMillionFolders},
+                        {"flat", flatAgainstNestedFolders},
+                        {"sigterm", sigtermDuringTheFlatFill}});
 }

@@ -20,6 +20,7 @@
 #include "tree/treenode.h"
 
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -364,10 +365,23 @@ bool CMyTree::Fill::takeChildren() {
         finish(1);
         return true;
     }
-    while (from->childCount() > 0) {
-        m_children.append(from->takeChild(0));
-        if (!turnGoesOn()) {
-            return true;
+    // The list is made as large as it gets at once: grown as they come, a
+    // flat million children's list was copied to fresh memory again and
+    // again, the longest turns of the move.
+    if (m_children.isEmpty()) {
+        m_children.reserve(from->childCount());
+    }
+    {
+        // No window shows the scratch tree: its view and selection need not
+        // hear of each child that leaves, which for a flat million children
+        // cost more than taking them. The top item's leaving below tells
+        // them all at once.
+        const QSignalBlocker quiet(m_scratchControl.model());
+        while (from->childCount() > 0) {
+            m_children.append(from->takeChild(0));
+            if (!turnGoesOn()) {
+                return true;
+            }
         }
     }
     QTreeWidgetItem* top = m_scratchControl.takeTopLevelItem(0);
@@ -528,7 +542,11 @@ void CMyTree::Fill::putBack() {
         return;
     }
     // What came in goes aside whole: taken out of the control, not deleted
-    // there.
+    // there. The view first forgets what it had opened and laid out of it
+    // at once: taken out open, each of a flat million open folders was
+    // looked for and dropped by itself, seconds that a signal's exit waited
+    // on. Only what came in is in the control, with nothing else open.
+    control->reset();
     QList<QTreeWidgetItem*> incoming;
     while (control->topLevelItemCount() > 0) {
         incoming.append(control->takeTopLevelItem(control->topLevelItemCount() - 1));

@@ -1,8 +1,10 @@
 #include "tree/widestlabel.h"
 
+#include <QSet>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -40,7 +42,13 @@ CWidestLabel::CWidestLabel(QTreeWidget& view, Measure measure)
         clearPending();
     });
     connect(&view, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
-        note({item, -1}, Reach::RowAndShownChildren);
+        // A folder opened under a closed one shows nothing yet: that one,
+        // once it opens, is noted with the rows it shows. A flat list of a
+        // million folders opens them so, under their closed parent.
+        const QTreeWidgetItem* parent = item->parent();
+        if (parent == nullptr || parent->isExpanded()) {
+            note({item, -1}, Reach::RowAndShownChildren);
+        }
     });
 }
 
@@ -52,11 +60,12 @@ int CWidestLabel::Right(int rows) {
     while (rows > 0) {
         // A folder's rows come first, each with its own open folders; a row
         // noted on its own as well is measured there only.
-        if (const Row walked = nextWalked(); walked.item != nullptr) {
+        if (const Walked walked = nextWalked(); walked.item != nullptr) {
             if (!m_pending.isEmpty()) {
                 m_pending.remove(walked.item);
             }
-            rows -= measure(walked, Reach::RowAndShownChildren) ? 1 : 0;
+            measureShown(walked.item, walked.index, Reach::RowAndShownChildren);
+            --rows;
             continue;
         }
         if (m_next == m_order.size()) {
@@ -83,17 +92,21 @@ void CWidestLabel::Stop() {
     clearPending();
 }
 
-CWidestLabel::Row CWidestLabel::nextWalked() {
+CWidestLabel::Walked CWidestLabel::nextWalked() {
     while (!m_walks.empty()) {
         Walk& walk = m_walks.back();
-        if (walk.next == walk.folder->childCount()) {
+        // A folder closed or gone meanwhile shows its rows no longer; it is
+        // noted again when it opens.
+        QTreeWidgetItem* folder = m_view.itemFromIndex(walk.folder);
+        if (folder == nullptr || walk.next >= folder->childCount() ||
+            !m_view.isExpanded(walk.folder)) {
             m_walks.pop_back();
             continue;
         }
         const int row = walk.next++;
-        QTreeWidgetItem* item = walk.folder->child(row);
+        QTreeWidgetItem* item = folder->child(row);
         if (!item->isHidden()) {
-            return {item, row};
+            return {item, m_view.model()->index(row, 0, walk.folder)};
         }
     }
     return {};
@@ -112,11 +125,7 @@ void CWidestLabel::Restart() {
 }
 
 QTreeWidgetItem* CWidestLabel::itemOf(const QModelIndex& index) const {
-    if (!index.isValid()) {
-        return m_view.invisibleRootItem();
-    }
-    QTreeWidgetItem* parent = itemOf(index.parent());
-    return parent != nullptr ? parent->child(index.row()) : nullptr;
+    return index.isValid() ? m_view.itemFromIndex(index) : m_view.invisibleRootItem();
 }
 
 QModelIndex CWidestLabel::indexOf(const Row& row) {
@@ -152,8 +161,7 @@ void CWidestLabel::noteRows(const QModelIndex& parent, int first, int last, Reac
         return;
     }
     QTreeWidgetItem* parentItem = itemOf(parent);
-    if (parentItem == nullptr ||
-        (parentItem != m_view.invisibleRootItem() && !parentItem->isExpanded())) {
+    if (parentItem == nullptr || (parent.isValid() && !m_view.isExpanded(parent))) {
         return;
     }
     for (int row = first; row <= last; ++row) {
@@ -166,42 +174,55 @@ void CWidestLabel::forgetRows(const QModelIndex& parent, int first, int last) {
         return;
     }
     QTreeWidgetItem* parentItem = itemOf(parent);
+    if (parentItem == nullptr) {
+        return;
+    }
     // A folder being walked keeps its place among the rows left.
     for (Walk& walk : m_walks) {
-        if (walk.folder == parentItem && first < walk.next) {
+        if (walk.folder.isValid() && walk.folder == parent && first < walk.next) {
             walk.next -= std::min(last + 1, walk.next) - first;
         }
     }
-    std::vector<QTreeWidgetItem*> going;
-    for (int row = first; parentItem != nullptr && row <= last; ++row) {
-        going.push_back(parentItem->child(row));
+    // The rows waiting are looked at, not all below the rows going: a World
+    // View of millions of rows goes whole, while a few rows wait.
+    QSet<const QTreeWidgetItem*> going;
+    for (int row = first; row <= last; ++row) {
+        going.insert(parentItem->child(row));
     }
-    while (!going.empty()) {
-        QTreeWidgetItem* item = going.back();
-        going.pop_back();
-        if (item == nullptr) {
-            continue;
+    const QTreeWidgetItem* level = parent.isValid() ? parentItem : nullptr;
+    const auto goes = [&going, level](const QTreeWidgetItem* item) {
+        for (; item != nullptr; item = item->parent()) {
+            if (item->parent() == level) {
+                return going.contains(item);
+            }
         }
-        m_pending.remove(item);
-        // A folder being walked goes with the rows after it: the folders
-        // walked inside it are the later entries.
-        const auto walked = std::find_if(m_walks.begin(), m_walks.end(),
-                                         [item](const Walk& walk) { return walk.folder == item; });
-        m_walks.erase(walked, m_walks.end());
-        for (int child = 0; child < item->childCount(); ++child) {
-            going.push_back(item->child(child));
-        }
+        return false;
+    };
+    for (auto pending = m_pending.begin(); pending != m_pending.end();) {
+        pending = goes(pending.key()) ? m_pending.erase(pending) : std::next(pending);
     }
+    // A folder being walked goes with the folders walked inside it, the
+    // later entries.
+    const auto walked = std::find_if(m_walks.begin(), m_walks.end(), [&](const Walk& walk) {
+        return goes(m_view.itemFromIndex(walk.folder));
+    });
+    m_walks.erase(walked, m_walks.end());
 }
 
 bool CWidestLabel::measure(const Row& row, Reach reach) {
-    QTreeWidgetItem* item = row.item;
-    if (!isShown(item)) {
+    if (!isShown(row.item)) {
         return false;
     }
-    m_right = std::max(m_right, m_measure(item, indexOf(row)));
-    if (reach == Reach::RowAndShownChildren && item->childCount() > 0 && item->isExpanded()) {
-        m_walks.push_back({item, 0});
-    }
+    measureShown(row.item, indexOf(row), reach);
     return true;
+}
+
+void CWidestLabel::measureShown(QTreeWidgetItem* item, const QModelIndex& index, Reach reach) {
+    m_right = std::max(m_right, m_measure(item, index));
+    // Whether it is open is asked of its index: asked of the item, the
+    // view would look for the item's row among its siblings from the end,
+    // for every folder of a flat list a long way.
+    if (reach == Reach::RowAndShownChildren && item->childCount() > 0 && m_view.isExpanded(index)) {
+        m_walks.push_back({QPersistentModelIndex(index), 0});
+    }
 }

@@ -54,10 +54,17 @@ private:
     void note(const Row& row, Reach reach);
     void noteRows(const QModelIndex& parent, int first, int last, Reach reach);
     void forgetRows(const QModelIndex& parent, int first, int last);
+    // A row of the open folders being walked, with its index.
+    struct Walked {
+        QTreeWidgetItem* item = nullptr;
+        QModelIndex index;
+    };
+
     // False for a row not shown, which costs no measure.
     bool measure(const Row& row, Reach reach);
+    void measureShown(QTreeWidgetItem* item, const QModelIndex& index, Reach reach);
     // The next row of the open folders being walked, null when none is left.
-    Row nextWalked();
+    Walked nextWalked();
     void clearPending();
 
     QTreeWidget& m_view;
@@ -73,8 +80,10 @@ private:
     // last, and the next row of each: they come before the rest of m_order,
     // so that a folder's rows follow it as they are shown. A folder of many
     // thousand rows costs one entry, not one a row.
+    // Each folder is walked by its index, and its rows by their indexes
+    // under it: a row is never looked for among its siblings.
     struct Walk {
-        QTreeWidgetItem* folder = nullptr;
+        QPersistentModelIndex folder;
         int next = 0;
     };
     std::vector<Walk> m_walks;
