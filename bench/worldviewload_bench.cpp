@@ -36,9 +36,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <expat.h>
@@ -786,7 +788,16 @@ double sigtermDuringARestore(const QString& home, const QString& path, const Fil
     if (signaller.joinable()) {
         signaller.join();
     }
-    CItemDisposer::Instance().Drain();
+    // Deleted at the main loop's level only, which this loop is.
+    QEventLoop settle;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &settle, [&settle] {
+        if (!CItemDisposer::Instance().IsBusy()) {
+            settle.quit();
+        }
+    });
+    poll.start(10);
+    settle.exec();
     return sentAt >= 0 && !wentOn ? seconds : -1;
 }
 
