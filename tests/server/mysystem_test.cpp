@@ -10,6 +10,7 @@
 #include "support/recordingmysystemsite.h"
 #include "support/recordingwireservices.h"
 #include "support/temphome.h"
+#include "tree/itemdisposer.h"
 #include "tree/mytree.h"
 #include "tree/treeimages.h"
 #include "ui/menucommandids.h"
@@ -656,6 +657,8 @@ TEST_F(MySystemTreeTest, DeletedServerEntryGivesItsCommandIdsBack) {
     const int id = systemOf(alpha).GetContextMenu(u"node"_qs).ItemAt(0).GetCommandId();
     ASSERT_NE(site.commandIds.Owner(id), 0U);
     tree.DeleteItem(alpha);
+    // The entry is freed at the main loop's level, and its ids with it.
+    ASSERT_TRUE(waitInEventLoop([] { return !CItemDisposer::Instance().IsBusy(); }));
     EXPECT_EQ(site.commandIds.Owner(id), 0U);
     EXPECT_EQ(site.commandIds.Alloc(1), CMenuCommandIds::kFirstId);
 }
