@@ -5,8 +5,9 @@
 // pane's keys and label editor, a drop, the About box's login to all servers
 // and a script are started inside it, one after the other. Boxes are
 // answered only once the fill has ended and the disposer has had its turns.
-// The World View that went in must be whole, with nothing of the one shown
-// before in it, and neither World View file may have been written.
+// No door may show a box or a label editor while the fill runs; the World
+// View that went in must be whole, with nothing of the one shown before in
+// it, and neither World View file may have been written.
 
 #include "app/actionrunner.h"
 #include "app/appaboutsite.h"
