@@ -53,29 +53,29 @@ void CInputCheckWindow::showCentred(QWidget* parent) {
 }
 
 bool CInputCheckWindow::closesOn(QObject* watched, QEvent* event) const {
+    // Every object's events pass here, the web engine's items' too while
+    // they are half made, which no call may reach yet: only a key or a
+    // button pressed asks what the object is.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress &&
+        type != QEvent::MouseButtonDblClick && type != QEvent::NonClientAreaMouseButtonPress) {
+        return false;
+    }
     // Widgets get the input after their native window; the widget decides.
     auto* target = qobject_cast<QWidget*>(watched);
     if (target == nullptr) {
         return false;
     }
-    switch (event->type()) {
-        case QEvent::KeyPress:
-            return true;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::NonClientAreaMouseButtonPress: {
-            const auto* press = static_cast<const QMouseEvent*>(event);
-            const Qt::MouseButton button = press->button();
-            if (button != Qt::LeftButton && button != Qt::RightButton &&
-                button != Qt::MiddleButton) {
-                return false;
-            }
-            const bool ours = target == this || isAncestorOf(target);
-            return !ours || !KeepsPress(target, target->mapTo(this, press->position().toPoint()));
-        }
-        default:
-            return false;
+    if (type == QEvent::KeyPress) {
+        return true;
     }
+    const auto* press = static_cast<const QMouseEvent*>(event);
+    const Qt::MouseButton button = press->button();
+    if (button != Qt::LeftButton && button != Qt::RightButton && button != Qt::MiddleButton) {
+        return false;
+    }
+    const bool ours = target == this || isAncestorOf(target);
+    return !ours || !KeepsPress(target, target->mapTo(this, press->position().toPoint()));
 }
 
 bool CInputCheckWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -5,8 +5,9 @@
 // pane's keys and label editor, a drop, the About box's login to all servers
 // and a script are started inside it, one after the other. Boxes are
 // answered only once the fill has ended and the disposer has had its turns.
-// The World View that went in must be whole, with nothing of the one shown
-// before in it, and neither World View file may have been written.
+// No door may show a box or a label editor while the fill runs; the World
+// View that went in must be whole, with nothing of the one shown before in
+// it, and neither World View file may have been written.
 
 #include "app/actionrunner.h"
 #include "app/appaboutsite.h"
@@ -41,7 +42,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <set>
+#include <string>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -71,6 +75,16 @@ enum class Phase {
 // The nested loop held open while they come.
 enum class Loop { Box, ProgressBarStart, ScriptSleep, LoginWait };
 
+struct FillCase {
+    Phase phase;
+    Loop loop;
+    const char* name;
+};
+
+void PrintTo(const FillCase& fillCase, std::ostream* out) {
+    *out << fillCase.name;
+}
+
 QByteArray sitesHead() {
     QByteArray text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tree>\n"
@@ -84,6 +98,13 @@ QByteArray sitesHead() {
     return text;
 }
 
+// The box that holds a loop open while the doors come in.
+const QString kHeldBox = QStringLiteral("A World View goes in.");
+// Help goes on while a World View goes in; with no server selected, as
+// while its items move in, it says it has none to ask.
+const QString kNoServerHelp =
+    QStringLiteral("Quillet is unable to find an associated server help file.");
+
 const QByteArray kSitesTail = "  </root>\n</tree>\n";
 
 // The pane's items below the item, one line each, indented by depth.
@@ -95,7 +116,7 @@ QString describe(const QTreeWidgetItem* item, int depth = 0) {
     return text;
 }
 
-class FillDoorsTest : public AppFixture {
+class FillDoorsTest : public AppFixture, public ::testing::WithParamInterface<FillCase> {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
@@ -123,6 +144,9 @@ protected:
         QFile::setPermissions(app->ModulePath(), QFile::ReadOwner | QFile::ExeOwner);
         app->Popups().SetPresenter([this](QWidget*, const QString&, const QString& text, int type) {
             boxes.push_back({text, type, QString()});
+            if (app->Tree().IsFilling() && text != kHeldBox && !text.startsWith(kNoServerHelp)) {
+                seen << doorOpening() + QStringLiteral(": a box, ") + text;
+            }
             EXPECT_TRUE(waitInEventLoop([this] { return settled(); }, kSettleMs))
                 << "a box waited for ever: " << text.toStdString();
             return type == kPopupYesNo || type == kPopupYesNoCancel ? int{kAnswerYes} : 1;
@@ -177,7 +201,10 @@ protected:
         shownRootId = CTreeNode::ItemIdOf(tree.GetRootItem());
         ASSERT_TRUE(waitInEventLoop([this] { return settled(); }, kSettleMs));
         boxes.clear();
+        seen.clear();
     }
+
+    QString doorOpening() const { return opening.isEmpty() ? QStringLiteral("no door") : opening; }
 
     // Whether the fill is in the phase.
     bool inPhase(Phase phase) const {
@@ -244,10 +271,8 @@ protected:
     // Every door, each with its name.
     void prepareDoors() {
         doors.clear();
-        for (const unsigned commandId : reachableCommands()) {
-            doors.push_back({QStringLiteral("command %1").arg(commandId),
-                             [this, commandId] { frame->OnCommand(static_cast<int>(commandId)); }});
-        }
+        // The pane's keys come first: a dialog a command opens would take
+        // them, as it takes the user's.
         doors.push_back(
             {QStringLiteral("the pane's Delete"), [this] { pressInPane(Qt::Key_Delete); }});
         doors.push_back(
@@ -255,12 +280,17 @@ protected:
                  pressInPane(Qt::Key_F2);
                  for (QLineEdit* editor : frame->GetLeftView()->findChildren<QLineEdit*>()) {
                      if (editor->isVisible()) {
+                         seen << doorOpening() + QStringLiteral(": an editor of ") + editor->text();
                          editor->setText(QStringLiteral("Renamed"));
                          QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
                          QApplication::sendEvent(editor, &enter);
                      }
                  }
              }});
+        for (const unsigned commandId : reachableCommands()) {
+            doors.push_back({QStringLiteral("command %1").arg(commandId),
+                             [this, commandId] { frame->OnCommand(static_cast<int>(commandId)); }});
+        }
         // The folder "Old", dragged onto "Lab".
         CMyTree& tree = app->Tree();
         CLeftView& pane = *frame->GetLeftView();
@@ -290,7 +320,9 @@ protected:
             QTimer::singleShot(0, &carryOn, [this, phase] { tryDoors(phase); });
             door.inPhase = inPhase(phase);
             door.inLoop = loopHeld;
+            const QString outer = std::exchange(opening, door.name);
             door.open();
+            opening = outer;
         }
     }
 
@@ -301,8 +333,7 @@ protected:
         loopHeld = true;
         switch (loop) {
             case Loop::Box:
-                app->Popups().PopupMessage(QStringLiteral("A World View goes in."),
-                                           kPopupInformation);
+                app->Popups().PopupMessage(kHeldBox, kPopupInformation);
                 break;
             case Loop::ProgressBarStart: {
                 CProgressBar bar(app->ProgressSite(), frame);
@@ -359,106 +390,107 @@ protected:
     int turnsSinceFill = 0;
     std::vector<Door> doors;
     size_t next = 0;
+    // The door being opened, and what the user saw come from each.
+    QString opening;
+    QStringList seen;
     bool loopHeld = false;
     int writer = -1;
 };
 
 // Tried in each phase of a fill and each kind of nested loop, every door
-// waits for the World View going in: nothing of the World View shown
-// before, nor the half-moved one, is changed or written, and nothing is
-// freed under a caller. The pane's Delete asked about a folder of the World
-// View shown before and, answered once the fill had ended, deleted it after
-// the disposer had freed it.
-TEST_F(FillDoorsTest, EveryDoorWaitsForTheWorldViewGoingIn) {
-    const struct {
-        Phase phase;
-        Loop loop;
-        const char* name;
-    } cases[] = {
-        {Phase::Read, Loop::Box, "read, in a box"},
-        {Phase::Read, Loop::ProgressBarStart, "read, in a progress bar's start"},
-        {Phase::Read, Loop::ScriptSleep, "read, in a script's sleep"},
-        {Phase::Read, Loop::LoginWait, "read, in a login's wait"},
-        {Phase::MoveIn, Loop::Box, "moving in, in a box"},
-        {Phase::MoveIn, Loop::ProgressBarStart, "moving in, in a progress bar's start"},
-        {Phase::MoveIn, Loop::ScriptSleep, "moving in, in a script's sleep"},
-        {Phase::MoveIn, Loop::LoginWait, "moving in, in a login's wait"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Phase phase = c.phase;
-        const Loop loop = c.loop;
-        ASSERT_NO_FATAL_FAILURE(showLab());
-        prepareDoors();
-        next = doors.size();
-        // A World View read as it comes holds its read while the doors come in;
-        // one from a file goes in at once, and they come while it moves in.
-        QString opened;
-        if (phase == Phase::Read) {
-            opened = root() + QStringLiteral("/sites-%1.zwv").arg(&c - cases);
-            const QByteArray path = QFile::encodeName(opened);
-            ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
-            writer = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-            ASSERT_GE(writer, 0);
-            const QByteArray head = sitesHead();
-            ASSERT_EQ(::write(writer, head.constData(), static_cast<size_t>(head.size())),
-                      head.size());
-            doors.push_back({QStringLiteral("the rest of the World View"), [this] {
-                                 ASSERT_EQ(::write(writer, kSitesTail.constData(),
-                                                   static_cast<size_t>(kSitesTail.size())),
-                                           kSitesTail.size());
-                                 ::close(std::exchange(writer, -1));
-                             }});
-        } else {
-            opened = writeFile(QStringLiteral("views/sites.zwv"), sitesHead() + kSitesTail);
-        }
-        const QByteArray openedContent = phase == Phase::Read ? QByteArray() : readFile(opened);
-        bool held = false;
-        QTimer watch;
-        watch.setInterval(0);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (held || !inPhase(phase)) {
-                return;
-            }
-            held = true;
-            watch.stop();
-            next = 0;
-            holdLoop(loop, phase);
-        });
-        watch.start();
-        EXPECT_TRUE(frame->OpenWorldViewFile(opened)) << boxes.size();
-        watch.stop();
-        ASSERT_TRUE(held) << "the fill never reached its phase";
-        // The script's steps run once the World View is in, and the disposer
-        // frees what went, at the main loop's level.
-        ASSERT_TRUE(waitInEventLoop(
-            [this] { return settled() && !CItemDisposer::Instance().IsBusy() && !app->IsBusy(); },
-            kSettleMs));
-
-        for (const Door& door : doors) {
-            EXPECT_TRUE(door.inPhase) << door.name.toStdString() << " came after the phase";
-            EXPECT_TRUE(door.inLoop) << door.name.toStdString() << " came after the loop";
-        }
-        CMyTree& tree = app->Tree();
-        ASSERT_NE(tree.GetRootItem(), nullptr);
-        // What went in, whole, with the script's folder added once it was in.
-        QString expected = QStringLiteral("World View\n");
-        for (int site = 0; site < kSites; ++site) {
-            expected += QStringLiteral(" Site %1\n").arg(site);
-            if (site == 3) {
-                expected += QStringLiteral("  Scripted\n");
-            }
-            expected += QStringLiteral("  node-%1\n").arg(site);
-        }
-        EXPECT_EQ(describe(tree.GetRootItem()).remove(CMyTree::kModifiedMark.toString()), expected);
-        // A World View read as it comes never becomes the current one.
-        EXPECT_EQ(app->Prefs().GetString(QStringLiteral("ZWV")),
-                  phase == Phase::Read ? shownFile : opened);
-        EXPECT_EQ(readFile(shownFile), shownContent) << "the World View shown before was written";
-        if (phase == Phase::MoveIn) {
-            EXPECT_EQ(readFile(opened), openedContent) << "the World View going in was written";
-        }
+// waits for the World View going in: the user sees no box and no editor
+// from any of them, nothing of the World View shown before, nor the
+// half-moved one, is changed or written, and nothing is freed under a
+// caller. The pane's Delete asked about a folder of the World View shown
+// before and, answered once the fill had ended, deleted it after the
+// disposer had freed it.
+TEST_P(FillDoorsTest, EveryDoorWaitsForTheWorldViewGoingIn) {
+    const Phase phase = GetParam().phase;
+    const Loop loop = GetParam().loop;
+    ASSERT_NO_FATAL_FAILURE(showLab());
+    prepareDoors();
+    next = doors.size();
+    // A World View read as it comes holds its read while the doors come in;
+    // one from a file goes in at once, and they come while it moves in.
+    QString opened;
+    if (phase == Phase::Read) {
+        opened = root() + QStringLiteral("/sites.zwv");
+        const QByteArray path = QFile::encodeName(opened);
+        ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+        writer = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        const QByteArray head = sitesHead();
+        ASSERT_EQ(::write(writer, head.constData(), static_cast<size_t>(head.size())), head.size());
+        doors.push_back({QStringLiteral("the rest of the World View"), [this] {
+                             ASSERT_EQ(::write(writer, kSitesTail.constData(),
+                                               static_cast<size_t>(kSitesTail.size())),
+                                       kSitesTail.size());
+                             ::close(std::exchange(writer, -1));
+                         }});
+    } else {
+        opened = writeFile(QStringLiteral("views/sites.zwv"), sitesHead() + kSitesTail);
     }
+    const QByteArray openedContent = phase == Phase::Read ? QByteArray() : readFile(opened);
+    bool held = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (held || !inPhase(phase)) {
+            return;
+        }
+        held = true;
+        watch.stop();
+        next = 0;
+        holdLoop(loop, phase);
+    });
+    watch.start();
+    EXPECT_TRUE(frame->OpenWorldViewFile(opened)) << boxes.size();
+    watch.stop();
+    ASSERT_TRUE(held) << "the fill never reached its phase";
+    // The script's steps run once the World View is in, and the disposer
+    // frees what went, at the main loop's level.
+    ASSERT_TRUE(waitInEventLoop(
+        [this] { return settled() && !CItemDisposer::Instance().IsBusy() && !app->IsBusy(); },
+        kSettleMs));
+
+    for (const Door& door : doors) {
+        EXPECT_TRUE(door.inPhase) << door.name.toStdString() << " came after the phase";
+        EXPECT_TRUE(door.inLoop) << door.name.toStdString() << " came after the loop";
+    }
+    CMyTree& tree = app->Tree();
+    ASSERT_NE(tree.GetRootItem(), nullptr);
+    // What went in, whole, with the script's folder added once it was in.
+    QString expected = QStringLiteral("World View\n");
+    for (int site = 0; site < kSites; ++site) {
+        expected += QStringLiteral(" Site %1\n").arg(site);
+        if (site == 3) {
+            expected += QStringLiteral("  Scripted\n");
+        }
+        expected += QStringLiteral("  node-%1\n").arg(site);
+    }
+    EXPECT_EQ(describe(tree.GetRootItem()).remove(CMyTree::kModifiedMark.toString()), expected);
+    // A World View read as it comes never becomes the current one.
+    EXPECT_EQ(app->Prefs().GetString(QStringLiteral("ZWV")),
+              phase == Phase::Read ? shownFile : opened);
+    EXPECT_EQ(readFile(shownFile), shownContent) << "the World View shown before was written";
+    if (phase == Phase::MoveIn) {
+        EXPECT_EQ(readFile(opened), openedContent) << "the World View going in was written";
+    }
+    EXPECT_TRUE(seen.isEmpty()) << "shown while the World View went in:\n"
+                                << seen.join(u'\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Doors, FillDoorsTest,
+    ::testing::Values(FillCase{Phase::Read, Loop::Box, "ReadInABox"},
+                      FillCase{Phase::Read, Loop::ProgressBarStart, "ReadInAProgressBarStart"},
+                      FillCase{Phase::Read, Loop::ScriptSleep, "ReadInAScriptSleep"},
+                      FillCase{Phase::Read, Loop::LoginWait, "ReadInALoginWait"},
+                      FillCase{Phase::MoveIn, Loop::Box, "MovingInInABox"},
+                      FillCase{Phase::MoveIn, Loop::ProgressBarStart,
+                               "MovingInInAProgressBarStart"},
+                      FillCase{Phase::MoveIn, Loop::ScriptSleep, "MovingInInAScriptSleep"},
+                      FillCase{Phase::MoveIn, Loop::LoginWait, "MovingInInALoginWait"}),
+    [](const ::testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
