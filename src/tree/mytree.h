@@ -322,9 +322,9 @@ private:
     int startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone done);
     // A World View's text, or where its bytes come from.
     using WholeDocument = std::variant<QString, CAsideSource>;
-    // Starts the parse of a whole document on a thread of its own. A text is
-    // prepared first, aside too while the window's events run when `pumps`.
-    static std::unique_ptr<CAsideTreeParse> startParseAside(WholeDocument document, bool pumps);
+    // Starts the parse of a whole document on a thread of its own, where a
+    // text is prepared first.
+    static std::unique_ptr<CAsideTreeParse> startParseAside(WholeDocument document);
     // The start of a text to be read, in the log when it is detailed.
     static void logTextToRead(const QString& text, quint32 address);
     static void logTextToRead(const QByteArray& utf8, quint32 address);

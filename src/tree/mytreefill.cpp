@@ -159,12 +159,7 @@ CMyTree::Fill::Fill(CMyTree& tree, WholeDocument document, WhenIn whenIn)
     }
     // Its events are read as a reply's are, as they come. The parse's
     // thread holds the document's last reference, and frees it there.
-    m_parse = startParseAside(std::move(document), m_tree.m_mainTree);
-    // A text is prepared while the window's events run: the fill may have
-    // been ended meanwhile.
-    if (m_finished) {
-        return;
-    }
+    m_parse = startParseAside(std::move(document));
     const auto done = [this](QTreeWidgetItem*, bool whole) {
         m_readEnded = true;
         m_readWhole = whole;

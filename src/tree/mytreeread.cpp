@@ -5,7 +5,6 @@
 #include "framework/klog.h"
 #include "net/xmltext.h"
 #include "tree/asidetreeparse.h"
-#include "tree/asidework.h"
 #include "tree/itemdisposer.h"
 #include "tree/mytree.h"
 #include "tree/treenode.h"
@@ -106,15 +105,23 @@ int CMyTree::startSlices(const QString& xml, QTreeWidgetItem* parent, SlicesDone
     return 1;
 }
 
-std::unique_ptr<CAsideTreeParse> CMyTree::startParseAside(WholeDocument document, bool pumps) {
+std::unique_ptr<CAsideTreeParse> CMyTree::startParseAside(WholeDocument document) {
     if (CAsideSource* source = std::get_if<CAsideSource>(&document)) {
         return std::make_unique<CAsideTreeParse>(std::move(*source));
     }
-    QString& xml = std::get<QString>(document);
-    QString text = pumps ? RunAsideWhilePumping([&xml] { return PreparedText(std::move(xml)); })
-                         : PreparedText(std::move(xml));
-    logTextToRead(text, 0);
-    return std::make_unique<CAsideTreeParse>(TextSource(std::move(text)));
+    // Prepared on the parse's thread, not by a caller that pumps meanwhile:
+    // the text of a large World View takes seconds, and a box or a dialog
+    // opened in such a pump would hold the fill, which can take no turn
+    // before its start has returned.
+    CAsideSource prepared{
+        CTreeStreamParser::Input::Utf16Text,
+        [xml = std::move(std::get<QString>(document))](CTreeStreamParser& parser) mutable {
+            const QString text = PreparedText(std::move(xml));
+            logTextToRead(text, 0);
+            TextSource(text).feed(parser);
+        },
+        {}};
+    return std::make_unique<CAsideTreeParse>(std::move(prepared));
 }
 
 int CMyTree::BeginReply(QTreeWidgetItem* parent, SlicesDone done, CTreeRead::Shown shown) {
