@@ -20,6 +20,21 @@ void inPump(const std::function<void()>& whileInside) {
     whileInside();
 }
 
+// Disposes of the item in a turn of the main loop and runs `nested` there,
+// calling `whileInside` at its end; false when that turn never came.
+auto inMainLoopTurn(void (*nested)(const std::function<void()>&)) {
+    return
+        [nested](const std::function<void()>& dispose, const std::function<void()>& whileInside) {
+            bool ran = false;
+            QTimer::singleShot(0, [&] {
+                dispose();
+                nested(whileInside);
+                ran = true;
+            });
+            return waitInEventLoop([&] { return ran; });
+        };
+}
+
 // What a box, a dialog or a drag opened in a turn of the main loop runs, a
 // pump of the program's own run from such a turn, and start-up, before the
 // main loop: what left the World View waits in each until the main loop
@@ -33,26 +48,8 @@ TEST(ItemDisposerTest, FreesOnlyAtTheMainLoopsOwnLevel) {
         // not.
         std::function<bool(const std::function<void()>&, const std::function<void()>&)> run;
     } cases[] = {
-        {"a box's loop",
-         [](const std::function<void()>& dispose, const std::function<void()>& whileInside) {
-             bool ran = false;
-             QTimer::singleShot(0, [&] {
-                 dispose();
-                 inNestedLoop(whileInside);
-                 ran = true;
-             });
-             return waitInEventLoop([&] { return ran; });
-         }},
-        {"a pump",
-         [](const std::function<void()>& dispose, const std::function<void()>& whileInside) {
-             bool ran = false;
-             QTimer::singleShot(0, [&] {
-                 dispose();
-                 inPump(whileInside);
-                 ran = true;
-             });
-             return waitInEventLoop([&] { return ran; });
-         }},
+        {"a box's loop", inMainLoopTurn(inNestedLoop)},
+        {"a pump", inMainLoopTurn(inPump)},
         {"start-up",
          [](const std::function<void()>& dispose, const std::function<void()>& whileInside) {
              const CEventPump startingUp;
