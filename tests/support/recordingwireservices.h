@@ -9,7 +9,9 @@
 #include "framework/kprops.h"
 #include "net/wireservices.h"
 
+#include <QCoreApplication>
 #include <QString>
+#include <QThread>
 
 #include <atomic>
 #include <functional>
@@ -54,9 +56,11 @@ public:
                          const QString& parent, const XmlElementStack& stack) override;
     void AddServerPid(const void* owner, quint32 pid) override;
     void RemoveServerPid(const void* owner, quint32 pid) override;
+    // The program's pump runs the window's events on the UI thread only; a
+    // request's wait on a worker thread pumps nothing there either.
     void PumpMessages() override {
         ++pumps;
-        if (onPump) {
+        if (onPump && QThread::currentThread() == QCoreApplication::instance()->thread()) {
             onPump();
         }
     }
