@@ -84,6 +84,8 @@ TEST_F(ServerPidTest, APagesProcessGoesToTheServerThePageWasLoadedFor) {
     CMySystem* other = addLoggedInCancellingServer(otherServer, &otherEntry);
     ASSERT_NE(other, nullptr);
     CMyTree& tree = app->Tree();
+    // The program is up: its pages are asked for their fields.
+    app->SetUp(true);
     CBrowserView browser;
     const struct {
         const char* since;
@@ -100,6 +102,8 @@ TEST_F(ServerPidTest, APagesProcessGoesToTheServerThePageWasLoadedFor) {
         browser.setHtml(u"<form name='BigForm'><input name='pid' value='%1'></form>"_qs.arg(kPid));
         ASSERT_TRUE(waitInEventLoop([&] { return loaded; }, 30000));
         QObject::disconnect(watch);
+        // The page tells its process when asked.
+        ASSERT_EQ(browser.GetFormFieldValue(u"pid"_qs, u"BigForm"_qs), QString::number(kPid));
         if (c.deleted) {
             tree.DeleteItem(entry);
             system = nullptr;
