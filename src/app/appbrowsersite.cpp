@@ -101,9 +101,20 @@ void CAppBrowserSite::DropEmptyLastGridRow() {
     }
 }
 
-bool CAppBrowserSite::WantsServerPid() {
-    const CMySystem* system = m_app.GetSystem(nullptr);
-    return system != nullptr && system->GetServerInfo().contains(u"win32", Qt::CaseInsensitive);
+CServerHandle CAppBrowserSite::PageServer() {
+    const CMyTree& tree = m_app.Tree();
+    QTreeWidgetItem* item = tree.FindSystemItem(tree.GetSelectedItem());
+    const CServerHandle server(tree, item);
+    const CMySystem* system = server.System();
+    return system != nullptr && system->GetServerInfo().contains(u"win32", Qt::CaseInsensitive)
+               ? server
+               : CServerHandle();
+}
+
+void CAppBrowserSite::AddServerPid(const CServerHandle& server, const void* owner, quint32 pid) {
+    if (server.Item(m_app.Tree()) != nullptr) {
+        server.System()->GetServerProcesses().AddPid(owner, pid);
+    }
 }
 
 bool CAppBrowserSite::IsLanguagePackActive() {

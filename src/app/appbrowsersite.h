@@ -23,7 +23,8 @@ public:
     void OnUnauthorized(const QUrl& url) override;
     bool IsBrowserRowShown() override;
     void DropEmptyLastGridRow() override;
-    bool WantsServerPid() override;
+    CServerHandle PageServer() override;
+    void AddServerPid(const CServerHandle& server, const void* owner, quint32 pid) override;
     bool IsLanguagePackActive() override;
     void PumpMessages() override;
     QWidget* MainWindow() override;

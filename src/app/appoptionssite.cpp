@@ -30,8 +30,9 @@ bool CAppOptionsSite::SaveWorldView() {
     return m_app.WorldViewFile().SaveWorldView(false) != 0;
 }
 
-bool CAppOptionsSite::LoadWorldView(const QString& address) {
-    return m_app.WorldViewFile().LoadWorldView(address, [this] {
+bool CAppOptionsSite::LoadWorldView(const QString& address, const std::function<void()>& whenIn) {
+    return m_app.WorldViewFile().LoadWorldView(address, [this, &whenIn] {
+        whenIn();
         CMyTree& tree = m_app.Tree();
         if (QTreeWidgetItem* root = tree.GetRootItem()) {
             tree.SelectItem(root, true);

@@ -16,7 +16,7 @@ public:
     CLangPack& LangPack() override;
     bool IsWorldViewModified() override;
     bool SaveWorldView() override;
-    bool LoadWorldView(const QString& address) override;
+    bool LoadWorldView(const QString& address, const std::function<void()>& whenIn) override;
     bool IsSmartTreeFolderSelected() override;
     bool RebuildRightHandSide() override;
     bool IsChunkNavigatorShown() override;

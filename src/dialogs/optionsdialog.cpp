@@ -310,6 +310,10 @@ void COptionsDialog::applyWorldView(QString& status) {
             u"OptionsDialog: no need to refresh main TreeView, since the ZWV URL did not "
             u"change.\n");
     } else if (m_panel1->IsChanged()) {
+        // The preview named its own file as the current one. Until the new
+        // World View is in, the one shown keeps its file: a save asked for
+        // below, or run while the load waits, writes there.
+        prefs.SetString(QStringLiteral("ZWV"), m_initialWorldView);
         if (m_site.IsWorldViewModified() &&
             m_site.MessageBox(QStringLiteral("The current World View has been modified.\r\n\r\n"
                                              "Would you like to save these changes? If you press "
@@ -318,16 +322,16 @@ void COptionsDialog::applyWorldView(QString& status) {
             prefs.SetString(QStringLiteral("ZWV"), m_panel1->InitialAddress());
             m_site.SaveWorldView();
         }
-        if (m_site.LoadWorldView(address)) {
-            m_initialWorldView = address;
-            append(status, QStringLiteral("World View updated"));
-        } else {
-            // The main tree still shows the World View it showed: a later
-            // save must go to that file, not to the one that failed.
-            prefs.SetString(QStringLiteral("ZWV"), m_initialWorldView);
-            append(status, QStringLiteral("World View update FAILED"));
-            return;
-        }
+        // The file goes with the tree where the load ends: what the load's
+        // wait runs after that (another World View opened, a save) finds
+        // them paired, and is not undone once the wait returns.
+        const bool loaded = m_site.LoadWorldView(
+            address, [&prefs, address] { prefs.SetString(QStringLiteral("ZWV"), address); });
+        // Whatever the wait ran, the current file is the main tree's.
+        m_initialWorldView = prefs.GetString(QStringLiteral("ZWV"));
+        append(status, loaded ? QStringLiteral("World View updated")
+                              : QStringLiteral("World View update FAILED"));
+        return;
     } else if (address != m_initialWorldView) {
         // Only the preview changed: the main tree keeps its World View.
         prefs.SetString(QStringLiteral("ZWV"), m_initialWorldView);

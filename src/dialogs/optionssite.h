@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class CLangPack;
 class CPreferences;
 class CProgressBarSite;
@@ -26,8 +28,10 @@ public:
     // Saves it to its current file (asking for one only when it has none); true when written.
     virtual bool SaveWorldView() = 0;
     // Loads it from the address and selects its root; false (the tree as it
-    // was) when the address could not be read.
-    virtual bool LoadWorldView(const QString& address) = 0;
+    // was) when the address could not be read. `whenIn` is told where the
+    // load ends, only when it went in, before anything else runs on the new
+    // World View, whichever event loop the load ends in.
+    virtual bool LoadWorldView(const QString& address, const std::function<void()>& whenIn) = 0;
 
     // The selected World View item is a SmartTree folder.
     virtual bool IsSmartTreeFolderSelected() = 0;

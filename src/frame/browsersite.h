@@ -9,6 +9,8 @@
 // and the main window. The application installs its implementation at
 // start-up and removes it at exit, after its windows are gone.
 
+#include "server/serverhandle.h"
+
 #include <QString>
 
 class QUrl;
@@ -33,9 +35,12 @@ public:
     virtual bool IsBrowserRowShown() = 0;
     // The page's DirtyBit was cleared: an empty last row of the main grid goes.
     virtual void DropEmptyLastGridRow() = 0;
-    // Whether pages' server processes are registered (the selected server
-    // runs on "win32").
-    virtual bool WantsServerPid() = 0;
+    // The server whose processes a page starting to load now announces: the
+    // selected server when it runs on "win32", else none.
+    virtual CServerHandle PageServer() = 0;
+    // Registers a process a page announced with the page's server; with
+    // none once that server has left the World View.
+    virtual void AddServerPid(const CServerHandle& server, const void* owner, quint32 pid) = 0;
     // Whether the language pack is active: marked page texts are translated.
     virtual bool IsLanguagePackActive() = 0;
     // Lets waiting events run while a browser waits for its page.

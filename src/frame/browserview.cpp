@@ -207,6 +207,9 @@ void CBrowserView::Stop() {
 
 void CBrowserView::onLoadStarted(const QUrl& url) {
     m_loading = true;
+    // The page's processes belong to the server it was loaded for, even
+    // once another is selected or that one is gone.
+    m_pageServer = BrowserSite().PageServer();
     m_loadStartedSinceScript = true;
     // An empty page is nothing the user waits for: it shows no busy cursor,
     // not even while a box that start-up shows waits for an answer.
@@ -422,7 +425,7 @@ void CBrowserView::onProgress(int progress, int maximum) {
     if (BrowserSite().IsLanguagePackActive()) {
         TranslatePage();
     }
-    if (BrowserSite().WantsServerPid()) {
+    if (m_pageServer.System() != nullptr) {
         const ScriptHandle self(this);
         page()->runJavaScript(QStringLiteral("(function(f) { var form = document.forms[f];"
                                              " var e = form ? form.elements['pid'] : null;"
@@ -448,7 +451,7 @@ void CBrowserView::onProgress(int progress, int maximum) {
 }
 
 void CBrowserView::RegisterServerPid() {
-    if (BrowserSite().WantsServerPid()) {
+    if (m_pageServer.System() != nullptr) {
         registerPid(GetFormFieldValue(QStringLiteral("pid"), kBigForm));
     }
 }
@@ -458,7 +461,7 @@ void CBrowserView::registerPid(const QString& value) {
     if (value.isEmpty() || pid == 0) {
         return;
     }
-    WireServices().AddServerPid(this, static_cast<quint32>(pid));
+    BrowserSite().AddServerPid(m_pageServer, this, static_cast<quint32>(pid));
     kDebugLog(u"| iServerPidOnHtmlPage = %d (%s)\n", pid, value);
 }
 

@@ -13,6 +13,7 @@
 
 #include "frame/navigateargs.h"
 #include "frame/webpage.h"
+#include "server/serverhandle.h"
 
 #include <QObject>
 #include <QPointer>
@@ -64,7 +65,8 @@ public:
     // Whether the navigation may go on: a page with unsaved changes asks
     // the user first.
     bool CheckDirtyBit();
-    // Registers the page's "pid" with the selected server's processes.
+    // Registers the page's "pid" with the processes of the server the page
+    // was loaded for.
     void RegisterServerPid();
     // Translates the page's marked texts from the last translated element on.
     void TranslatePage();
@@ -101,6 +103,7 @@ private:
     mutable std::mutex m_pendingMutex;
     std::condition_variable m_pendingChanged;
     QString m_pendingUrl;
+    CServerHandle m_pageServer;
     int m_translationIndex = 0;
     bool m_loading = false;
     bool m_holdsBusy = false;

@@ -592,20 +592,20 @@ bool CMainFrame::OpenWorldViewFile(const QString& path) {
     // A large World View reads for a while: the program is busy meanwhile,
     // so Stop is offered and ends the read. The open ends with the fill,
     // which may end inside a box or a dialog opened meanwhile: what follows
-    // is done there and then, not once that one closes.
+    // is done there and then, not once that one closes; so is the box of
+    // a refusal. A read the user stopped, or the exit ended, needs none:
+    // the World View shown stays.
     m_openBusy.emplace();
-    const bool loaded = file.LoadWorldView(path, [this, &file, &path] {
-        m_newWorldViewUnsaved = false;
-        file.MakeCurrent(path);
-        CMyTree& tree = m_site.Tree();
-        tree.SelectItem(tree.GetRootItem(), true);
-    }) != 0;
+    const bool loaded = file.LoadWorldView(
+                            path,
+                            [this, &file, &path] {
+                                m_newWorldViewUnsaved = false;
+                                file.MakeCurrent(path);
+                                CMyTree& tree = m_site.Tree();
+                                tree.SelectItem(tree.GetRootItem(), true);
+                            },
+                            [&file] { UiServices().Popups().ErrorBox(file.GetErrorText()); }) != 0;
     m_openBusy.reset();
-    // A read the user stopped, or the exit ended, needs no box: the World
-    // View shown stays.
-    if (!loaded && !file.WasStopped()) {
-        UiServices().Popups().ErrorBox(file.GetErrorText());
-    }
     return loaded;
 }
 

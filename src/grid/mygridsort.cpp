@@ -1,6 +1,7 @@
 // Sorting the data grid's rows: at the end of a load (a large grid's keys on a
 // worker), by a column's name, and by a header click unless it asks for help.
 
+#include "framework/eventpump.h"
 #include "grid/gridnavigator.h"
 #include "grid/mygrid.h"
 #include "grid/mygriddetail.h"
@@ -32,7 +33,11 @@ void CMyGrid::sortRows(int col, bool ascending) {
         return;
     }
     const quint64 layout = GetCellLayoutChanges();
+    // The events run on top of the sort, as in a box's loop: they are the
+    // program's own pump, so nothing waiting for the main loop's own turn
+    // (freeing what left the World View) runs under it.
     auto otherEvents = [] {
+        const CEventPump pump;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 2);
     };
     // The turn that brought the last rows in has had its share: the keys

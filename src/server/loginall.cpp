@@ -1,5 +1,6 @@
 #include "server/loginall.h"
 
+#include "framework/eventpump.h"
 #include "framework/kformat.h"
 #include "framework/klog.h"
 #include "net/wireservices.h"
@@ -104,9 +105,11 @@ void CLoginAll::LoginAllMatching(const QString& text, const QString& defaultUser
         m_waiting.clear();  // Cancel starts no more
     }
     startMore();
-    QEventLoop loop;
+    // A pump of the program's own: what leaves the World View meanwhile,
+    // a server entry whose login is under way among it, waits to be freed
+    // until this caller, and the one who started the logins, have returned.
     while (m_inFlight > 0) {
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
+        PumpEvents(QEventLoop::WaitForMoreEvents);
         if (m_progress.IsCancelled()) {
             m_waiting.clear();
         }

@@ -183,12 +183,18 @@ QString CMySystem::loginRequest() const {
 
 int CMySystem::Login(QString& errorText, CMyTree* tree, QTreeWidgetItem* item, bool showXml) {
     const CWireBusy busy;
+    // The login's wait runs the window's events, which may take this entry
+    // out of the World View: its item is found again after, and one gone
+    // is shown nothing.
+    const CServerHandle entry =
+        tree != nullptr && item != nullptr ? CServerHandle(*tree, item) : CServerHandle();
     const CLoginRequest request = BeginLogin(tree, item);
     CLoginResult result;
     QString fetchError;
     result.fetched = FetchDocument(request.url, result.reply, fetchError);
     takeWireFailure(*this, result);
-    return FinishLogin(request, result, errorText, tree, item, showXml);
+    return FinishLogin(request, result, errorText, tree,
+                       tree != nullptr ? entry.Item(*tree) : nullptr, showXml);
 }
 
 CLoginRequest CMySystem::BeginLogin(CMyTree* tree, QTreeWidgetItem* item) {

@@ -237,19 +237,30 @@ public:
     // anything else runs on the new World View, whichever event loop the
     // fill ended in; never for a fill that did not go in whole.
     using WhenIn = std::function<void()>;
+    // What it does at the end of a fill that did not go in, refused or
+    // stopped (FillWasStopped and GetParseError say which, and why): told
+    // there too, once the windows have had the fill's end, so that what it
+    // shows or decides comes before anything run in the loop the fill ended
+    // in. A fill refused before it began tells nothing: its caller goes on.
+    using WhenNotIn = std::function<void()>;
     // Reads a whole World View into a tree of its own and, only when that
     // succeeds, puts it in place of every item of this tree and tells
     // `whenIn`. 1 on success; else 0 with the reason in GetParseError(),
     // which for a read the cancel flag stopped says so.
-    int ReplaceFromXML(QString xml, const WhenIn& whenIn = {});
+    int ReplaceFromXML(QString xml, const WhenIn& whenIn = {}, const WhenNotIn& whenNotIn = {});
     // The same for a World View's UTF-8 bytes as its file holds them, and
     // for a document that the source hands on as it is parsed; one that its
     // source does not accept once read changes nothing either.
-    int ReplaceFromUtf8(QByteArray utf8, const WhenIn& whenIn = {});
-    int ReplaceFromSource(CAsideSource source, const WhenIn& whenIn = {});
+    int ReplaceFromUtf8(QByteArray utf8, const WhenIn& whenIn = {},
+                        const WhenNotIn& whenNotIn = {});
+    int ReplaceFromSource(CAsideSource source, const WhenIn& whenIn = {},
+                          const WhenNotIn& whenNotIn = {});
     // Whether the last of those was stopped before its end (Stop, a save,
     // the exit) rather than refused: it is not to be read again.
     bool FillWasStopped() const { return m_fillStopped; }
+    // How many World Views fills have put in: a caller that waited learns
+    // whether another went in meanwhile.
+    quint64 WorldViewsIn() const { return m_worldViewsIn; }
     // The World View as XML (item null) or one item's element at a depth.
     void WriteXML(QString& out, int depth, QTreeWidgetItem* item) const;
 
@@ -329,7 +340,7 @@ private:
     static void logTextToRead(const QString& text, quint32 address);
     static void logTextToRead(const QByteArray& utf8, quint32 address);
     // What ReplaceFromXML, ReplaceFromUtf8 and ReplaceFromSource do.
-    int replaceFrom(WholeDocument document, const WhenIn& whenIn);
+    int replaceFrom(WholeDocument document, const WhenIn& whenIn, const WhenNotIn& whenNotIn);
     // The element an item of the kind is written as; empty for what
     // servers supplied, which is never written.
     static QString writtenElement(int kind);
@@ -380,6 +391,7 @@ private:
     mutable std::condition_variable m_fillEnded;
     bool m_fillMarked = false;
     bool m_fillStopped = false;
+    quint64 m_worldViewsIn = 0;
 
     QPointer<QTreeWidget> m_tree;
     CTreeHost* m_host = nullptr;

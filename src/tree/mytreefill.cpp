@@ -28,7 +28,7 @@
 
 class CMyTree::Fill {
 public:
-    Fill(CMyTree& tree, WholeDocument document, WhenIn whenIn);
+    Fill(CMyTree& tree, WholeDocument document, WhenIn whenIn, WhenNotIn whenNotIn);
     ~Fill();
     Fill(const Fill&) = delete;
     Fill& operator=(const Fill&) = delete;
@@ -112,6 +112,7 @@ private:
 
     CMyTree& m_tree;
     WhenIn m_whenIn;
+    WhenNotIn m_whenNotIn;
     QTreeWidget m_scratchControl;
     CMyTree m_scratch;
     std::unique_ptr<CAsideTreeParse> m_parse;
@@ -146,8 +147,8 @@ private:
     int m_child = 0;
 };
 
-CMyTree::Fill::Fill(CMyTree& tree, WholeDocument document, WhenIn whenIn)
-    : m_tree(tree), m_whenIn(std::move(whenIn)) {
+CMyTree::Fill::Fill(CMyTree& tree, WholeDocument document, WhenIn whenIn, WhenNotIn whenNotIn)
+    : m_tree(tree), m_whenIn(std::move(whenIn)), m_whenNotIn(std::move(whenNotIn)) {
     m_tree.m_fill = this;
     m_tree.m_building = true;
     m_tree.markFill(true);
@@ -571,6 +572,7 @@ void CMyTree::Fill::finish(int result, const QString& error) {
         m_setAside = false;
         // Moving items in is no change of the user's.
         m_tree.ClearModified();
+        ++m_tree.m_worldViewsIn;
     } else {
         m_tree.m_parseError = error;
         kWarningLog(u"World View not read: %s", error);
@@ -588,15 +590,20 @@ void CMyTree::Fill::finish(int result, const QString& error) {
         m_tree.m_host->OnFillEnded(m_tree);
     }
     m_tree.markFill(false);
+    // Last: what the caller shows of a refusal (a box) runs a loop of its
+    // own, which nothing of the fill waits for.
+    if (result == 0 && m_whenNotIn) {
+        m_whenNotIn();
+    }
 }
 
-int CMyTree::replaceFrom(WholeDocument document, const WhenIn& whenIn) {
+int CMyTree::replaceFrom(WholeDocument document, const WhenIn& whenIn, const WhenNotIn& whenNotIn) {
     m_fillStopped = false;
     if (m_tree == nullptr || m_building) {
         return 0;
     }
     m_parseError.clear();
-    Fill fill(*this, std::move(document), whenIn);
+    Fill fill(*this, std::move(document), whenIn, whenNotIn);
     return fill.AwaitEnd();
 }
 

@@ -402,17 +402,18 @@ int CMyTree::AddItemsFromURL(const QString& url, QTreeWidgetItem* parent, bool q
     return result != 0 ? result : fail(failure);
 }
 
-int CMyTree::ReplaceFromXML(QString xml, const WhenIn& whenIn) {
-    return replaceFrom(std::move(xml), whenIn);
+int CMyTree::ReplaceFromXML(QString xml, const WhenIn& whenIn, const WhenNotIn& whenNotIn) {
+    return replaceFrom(std::move(xml), whenIn, whenNotIn);
 }
 
-int CMyTree::ReplaceFromUtf8(QByteArray utf8, const WhenIn& whenIn) {
+int CMyTree::ReplaceFromUtf8(QByteArray utf8, const WhenIn& whenIn, const WhenNotIn& whenNotIn) {
     logTextToRead(utf8, 0);
-    return replaceFrom(Utf8Source(std::move(utf8)), whenIn);
+    return replaceFrom(Utf8Source(std::move(utf8)), whenIn, whenNotIn);
 }
 
-int CMyTree::ReplaceFromSource(CAsideSource source, const WhenIn& whenIn) {
-    return replaceFrom(std::move(source), whenIn);
+int CMyTree::ReplaceFromSource(CAsideSource source, const WhenIn& whenIn,
+                               const WhenNotIn& whenNotIn) {
+    return replaceFrom(std::move(source), whenIn, whenNotIn);
 }
 
 QString CMyTree::writtenElement(int kind) {

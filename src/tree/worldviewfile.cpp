@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 constexpr QStringView kCurrentKey = u"ZWV";
@@ -95,77 +97,119 @@ bool CWorldViewFile::readAddress(const QString& address, QByteArray& content) {
     return true;
 }
 
-int CWorldViewFile::LoadWorldView(const QString& stored, const WhenIn& whenIn) {
-    m_errorText.clear();
-    m_stopped = false;
-    return loaded(readWorldView(WorldViewAddressOf(stored), whenIn));
+int CWorldViewFile::LoadWorldView(const QString& stored, const WhenIn& whenIn,
+                                  const WhenRefused& whenRefused) {
+    LoadEnd end = beginLoad(whenIn, whenRefused);
+    return loaded(readWorldView(WorldViewAddressOf(stored), end), end);
 }
 
 int CWorldViewFile::LoadWorldViewBytes(const QString& stored, QByteArray bytes,
-                                       const WhenIn& whenIn) {
-    m_errorText.clear();
-    m_stopped = false;
+                                       const WhenIn& whenIn, const WhenRefused& whenRefused) {
+    LoadEnd end = beginLoad(whenIn, whenRefused);
     const QString address = WorldViewAddressOf(stored);
     QByteArray content;
     if (RunAsideWhilePumping([&bytes, &content] {
             return Utf8BytesOf(std::move(bytes), content, ReadStopAsked);
         }) == 0) {
         m_errorText = notReadText(address, ReadStopReason());
-        return loaded(false);
+        return loaded(false, end);
     }
-    return loaded(takeContent(address, std::move(content), whenIn));
+    return loaded(takeContent(address, std::move(content), end), end);
 }
 
-int CWorldViewFile::loaded(bool read) {
+CWorldViewFile::LoadEnd CWorldViewFile::beginLoad(const WhenIn& whenIn,
+                                                  const WhenRefused& whenRefused) {
+    m_errorText.clear();
+    m_stopped = false;
+    return {whenIn, whenRefused, m_tree.WorldViewsIn()};
+}
+
+int CWorldViewFile::loaded(bool read, LoadEnd& end) {
     if (!read) {
-        // Every read and parse ends while the cancel flag is up: a read that
-        // failed meanwhile was stopped, by Stop or by the program's exit.
-        m_stopped = m_stopped || ReadStopAsked();
-        kWarningLog(u"%s", m_errorText);
+        refused(end);
         return 0;
     }
     return 1;
 }
 
-bool CWorldViewFile::readWorldView(const QString& address, const WhenIn& whenIn) {
+void CWorldViewFile::refused(LoadEnd& end) {
+    if (std::exchange(end.settled, true)) {
+        return;
+    }
+    // Every read and parse ends while the cancel flag is up: a read that
+    // failed meanwhile was stopped, by Stop or by the program's exit.
+    m_stopped = m_stopped || ReadStopAsked();
+    kWarningLog(u"%s", m_errorText);
+    if (!m_stopped && end.whenRefused) {
+        end.whenRefused();
+    }
+}
+
+bool CWorldViewFile::readWorldView(const QString& address, LoadEnd& end) {
     // A file that cannot be read as it is parsed is read whole again: that
     // read takes Latin-1, and says what is wrong with a file it cannot take.
     // So does a path that opens as no file (none there, a folder), without
     // a parse first, which would see only its input break off.
     if (IsLocalAddress(address) && FileOpenError(LocalPathOf(address)) == 0) {
-        if (tookWorldView(
-                m_tree.ReplaceFromSource(WorldViewFileSource(LocalPathOf(address)), whenIn),
-                address)) {
-            return true;
+        const QString path = LocalPathOf(address);
+        bool readAgain = false;
+        const int replaced = m_tree.ReplaceFromSource(
+            WorldViewFileSource(path), end.whenIn, [this, &address, &path, &end, &readAgain] {
+                // Decided at the fill's end: what is refused for good says
+                // so there. A read that was stopped, or whose fill a save
+                // ended, is not made again. Nor is one of a pipe: a second
+                // read would start where the first ended, and wait for ever
+                // on a writer that holds the pipe open. Why the pipe's was
+                // refused (the parser's reason and where, or what its bytes
+                // lack) is the read's own.
+                readAgain = !m_tree.FillWasStopped() && !ReadStopAsked() && !IsReadOnce(path);
+                if (!readAgain) {
+                    fillNotIn(address, end);
+                }
+            });
+        if (replaced != 0 || !readAgain) {
+            return tookWorldView(replaced, address, end);
         }
-        // A read that was stopped, or whose fill a save ended, is not made
-        // again. Nor is one of a pipe: a second read would start where the
-        // first ended, and wait for ever on a writer that holds the pipe
-        // open. Why the pipe's was refused (the parser's reason and where,
-        // or what its bytes lack) is the read's own.
-        if (m_stopped || ReadStopAsked() || IsReadOnce(LocalPathOf(address))) {
+        // The fill may have ended in a box's or a dialog's loop, which ran
+        // on until it closed: a World View that went in there stays, and
+        // this one, which has not, gives way to it.
+        if (m_tree.WorldViewsIn() != end.worldViewsIn) {
+            m_stopped = true;
+            m_errorText = notReadText(address, QStringLiteral("Another World View went in."));
             return false;
         }
     }
     QByteArray content;
-    return readAddress(address, content) && takeContent(address, std::move(content), whenIn);
+    return readAddress(address, content) && takeContent(address, std::move(content), end);
 }
 
-bool CWorldViewFile::takeContent(const QString& address, QByteArray content, const WhenIn& whenIn) {
+bool CWorldViewFile::takeContent(const QString& address, QByteArray content, LoadEnd& end) {
     if (!IsWorldViewText(content)) {
         m_errorText = kFormat(u"Not a World View: %s", address) +
                       notWorldViewReason(QString::fromUtf8(content));
         return false;
     }
-    return tookWorldView(m_tree.ReplaceFromUtf8(std::move(content), whenIn), address);
+    return tookWorldView(
+        m_tree.ReplaceFromUtf8(std::move(content), end.whenIn,
+                               [this, &address, &end] { fillNotIn(address, end); }),
+        address, end);
 }
 
-bool CWorldViewFile::tookWorldView(int replaced, const QString& address) {
+bool CWorldViewFile::tookWorldView(int replaced, const QString& address, LoadEnd& end) {
     if (replaced != 0) {
         return true;
     }
+    // A fill refused before it began told no end.
+    if (!end.settled) {
+        fillNotIn(address, end);
+    }
+    return false;
+}
+
+void CWorldViewFile::fillNotIn(const QString& address, LoadEnd& end) {
     m_stopped = m_tree.FillWasStopped();
-    return notRead(address);
+    notRead(address);
+    refused(end);
 }
 
 bool CWorldViewFile::notRead(const QString& address) {
@@ -255,9 +299,15 @@ int CWorldViewFile::RestoreWorldView() {
     const QString current = m_preferences.GetString(kCurrentKey.toString());
     const QStringList recent = recentAddresses();
     m_preferences.ForgetReadOnceWorldViews();
+    const quint64 worldViewsIn = m_tree.WorldViewsIn();
+    // A stopped download is no reason to try the others; nor is a World
+    // View that went in while a load waited, which stays.
+    const auto tryNext = [this, worldViewsIn](int loaded) {
+        m_stopped = m_stopped || (loaded == 0 && m_tree.WorldViewsIn() != worldViewsIn);
+        return loaded == 0 && !m_stopped;
+    };
     int loaded = restoreFrom(current, false);
-    // A stopped download is no reason to try the others.
-    for (qsizetype i = 0; loaded == 0 && !m_stopped && i < recent.size(); ++i) {
+    for (qsizetype i = 0; tryNext(loaded) && i < recent.size(); ++i) {
         loaded = restoreFrom(recent[i], true);
     }
     site().PumpMessages();
@@ -283,26 +333,27 @@ QStringList CWorldViewFile::recentAddresses() const {
 }
 
 int CWorldViewFile::OpenWorldView(const QString& address) {
-    return openWorldView(
-        address, [this, &address](const WhenIn& whenIn) { return LoadWorldView(address, whenIn); });
+    return openWorldView(address,
+                         [this, &address](const WhenIn& whenIn, const WhenRefused& whenRefused) {
+                             return LoadWorldView(address, whenIn, whenRefused);
+                         });
 }
 
 int CWorldViewFile::OpenWorldViewBytes(const QString& address, QByteArray bytes) {
-    return openWorldView(address, [this, &address, &bytes](const WhenIn& whenIn) {
-        return LoadWorldViewBytes(address, std::move(bytes), whenIn);
-    });
+    return openWorldView(
+        address, [this, &address, &bytes](const WhenIn& whenIn, const WhenRefused& whenRefused) {
+            return LoadWorldViewBytes(address, std::move(bytes), whenIn, whenRefused);
+        });
 }
 
 int CWorldViewFile::openWorldView(const QString& address, const Load& load) {
     site().SetRestoring(true);
-    const int loaded = load([this, &address] { settleLoadedWorldView(address, true); });
-    site().PumpMessages();
-    site().SetRestoring(false);
     // A download the user stopped, or the exit ended, needs no box: the
     // status bar says so, and the World View shown stays.
-    if (loaded == 0 && !m_stopped) {
-        site().WarningBox(m_errorText);
-    }
+    const int loaded = load([this, &address] { settleLoadedWorldView(address, true); },
+                            [this] { site().WarningBox(m_errorText); });
+    site().PumpMessages();
+    site().SetRestoring(false);
     return loaded;
 }
 

@@ -64,6 +64,13 @@ public:
     // What the caller of a load does once the World View is in: told at
     // the end of the tree's fill (CMyTree::WhenIn).
     using WhenIn = std::function<void()>;
+    // What it does once the load is refused, with the reason in
+    // GetErrorText(): told where that is known, at the end of the fill that
+    // refused it when there was one, before anything run in the loop the
+    // fill ended in (another World View opened there). Never for a load
+    // that was stopped, or that gave way to a World View that went in while
+    // it waited.
+    using WhenRefused = std::function<void()>;
 
     CWorldViewFile(CPreferences& preferences, CMyTree& tree);
 
@@ -74,13 +81,16 @@ public:
     // Reads the World View at the address into a tree of its own and puts it
     // in place of the current one only when it was read whole, then tells
     // `whenIn`. 1 on success; 0 otherwise, with the tree and its changed
-    // mark untouched and the reason in GetErrorText(). A World View is read, and a server's
+    // mark untouched and the reason in GetErrorText(), after `whenRefused`
+    // unless it was stopped. A World View is read, and a server's
     // downloads, while the window goes on, until the global cancel flag
     // (Stop, the exit) rises or a save or the exit ends its fill.
-    int LoadWorldView(const QString& address, const WhenIn& whenIn = {});
+    int LoadWorldView(const QString& address, const WhenIn& whenIn = {},
+                      const WhenRefused& whenRefused = {});
     // The same for a World View read from the address already (a pipe is
     // read once): its bytes, UTF-8 or else Latin-1.
-    int LoadWorldViewBytes(const QString& address, QByteArray bytes, const WhenIn& whenIn = {});
+    int LoadWorldViewBytes(const QString& address, QByteArray bytes, const WhenIn& whenIn = {},
+                           const WhenRefused& whenRefused = {});
     // Writes the World View to the current address when that is a local file,
     // else to the default path; asks for the path when `ask` is set or the
     // World View has no file. 1 when written; 0 when cancelled or failed
@@ -124,27 +134,42 @@ public:
 
     const QString& GetErrorText() const { return m_errorText; }
     // Whether the last load failed because its read or download was
-    // stopped (Stop, the program's exit).
+    // stopped (Stop, the program's exit), or gave way to a World View that
+    // went in while it waited.
     bool WasStopped() const { return m_stopped; }
 
 private:
+    // One load's follow-ups, the count of World Views in when it began, and
+    // whether its refusal was settled.
+    struct LoadEnd {
+        WhenIn whenIn;
+        WhenRefused whenRefused;
+        quint64 worldViewsIn = 0;
+        bool settled = false;
+    };
+    LoadEnd beginLoad(const WhenIn& whenIn, const WhenRefused& whenRefused);
     // Reads the World View at the address into the tree; false, with the
     // error text set, when it could not.
-    bool readWorldView(const QString& address, const WhenIn& whenIn);
+    bool readWorldView(const QString& address, LoadEnd& end);
     // The World View the address holds, as UTF-8 bytes.
     bool readAddress(const QString& address, QByteArray& content);
     // Puts the World View the UTF-8 bytes hold in place of the current one;
     // false, with the error text set, when they hold none.
-    bool takeContent(const QString& address, QByteArray content, const WhenIn& whenIn);
+    bool takeContent(const QString& address, QByteArray content, LoadEnd& end);
     // Whether the tree took the World View (its Replace result); a fill
     // ended before its end counts as stopped.
-    bool tookWorldView(int replaced, const QString& address);
-    // The end of a load: logs why it failed, and whether it was stopped.
-    int loaded(bool read);
+    bool tookWorldView(int replaced, const QString& address, LoadEnd& end);
+    // The end of a fill that did not go in: why, and the load's refusal.
+    void fillNotIn(const QString& address, LoadEnd& end);
+    // The end of a load: 1 when read; else its refusal settled.
+    int loaded(bool read, LoadEnd& end);
+    // Settles the refusal once: logs why, whether it was stopped, and tells
+    // `whenRefused` unless it was.
+    void refused(LoadEnd& end);
     // Loads with `load`, makes the address the current World View and
     // selects as a restore does once the World View is in; a failure not
     // stopped is shown in a box.
-    using Load = std::function<int(const WhenIn& whenIn)>;
+    using Load = std::function<int(const WhenIn& whenIn, const WhenRefused& whenRefused)>;
     int openWorldView(const QString& address, const Load& load);
     // At start-up: loads the address and, once in, settles it, made the
     // current one when `makeCurrent`.

@@ -48,6 +48,7 @@
 #include <optional>
 
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -1001,6 +1002,76 @@ TEST_F(RenderTest, AWorldViewThatFailsToLoadChangesNothing) {
     EXPECT_TRUE(frame->OpenWorldViewFile(good)) << "the error box before stops no new load";
     EXPECT_EQ(tree.GetSelectedItem(), tree.GetRootItem());
     EXPECT_EQ(tree.GetChildItem(tree.GetRootItem())->text(0), QStringLiteral("Lab"));
+}
+
+// File > Open's fill may end inside a box shown while it reads: its
+// refusal is settled there, before an open run in that box, which goes in
+// and stays. The box of the refusal came once the box had closed, after the
+// other open; a file read again whole was then filled over it.
+TEST_F(RenderTest, AnOpenRefusedInsideABoxGivesWayToTheOneOpenedThere) {
+    CMyTree& tree = app->Tree();
+    const QString other = writeFile(QStringLiteral("other.zwv"),
+                                    "<tree><root label='World View'><folder label='Other'/>"
+                                    "</root></tree>");
+    const QString latin1 =
+        writeFile(QStringLiteral("latin1.zwv"),
+                  "<?xml version='1.0' encoding='ISO-8859-1'?><tree><root label='World View'>"
+                  "<folder label='M\xFCnster'/></root></tree>");
+    const QByteArray damaged = "<tree>\n  <root label='World View'>\n  </tree>\n";
+    const QString held = QStringLiteral("A World View goes in.");
+    const struct {
+        const char* name;
+        // A pipe is read once: its refusal is for good.
+        bool pipe;
+    } cases[] = {{"a file read again whole", false}, {"a pipe refused for good", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(frame->OpenWorldViewFile(
+            writeFile(QStringLiteral("shown.zwv"), "<tree><root label='World View'/></tree>")));
+        int ends[2] = {-1, -1};
+        QString opened = latin1;
+        if (c.pipe) {
+            ASSERT_EQ(::pipe(ends), 0);
+            ASSERT_EQ(::write(ends[1], damaged.constData(), static_cast<size_t>(damaged.size())),
+                      damaged.size());
+            ::close(ends[1]);
+            opened = QStringLiteral("/proc/self/fd/%1").arg(ends[0]);
+        }
+        QStringList shown;
+        std::optional<QStringList> shownBeforeOther;
+        app->Popups().SetPresenter([&](QWidget*, const QString&, const QString& text, int) {
+            if (text != held) {
+                shown << text;
+                return 1;
+            }
+            // The fill ends in this box's loop, and another World View is
+            // opened there.
+            EXPECT_TRUE(waitInEventLoop([&] { return !tree.IsFilling(); }, 60000));
+            shownBeforeOther = shown;
+            EXPECT_TRUE(frame->OpenWorldViewFile(other));
+            return 1;
+        });
+        QTimer showHeld;
+        showHeld.setInterval(0);
+        QObject::connect(&showHeld, &QTimer::timeout, [&] {
+            if (tree.IsFilling()) {
+                showHeld.stop();
+                app->Popups().PopupMessage(held, kPopupInformation);
+            }
+        });
+        showHeld.start();
+        EXPECT_FALSE(frame->OpenWorldViewFile(opened));
+        if (c.pipe) {
+            ::close(ends[0]);
+        }
+        ASSERT_TRUE(shownBeforeOther.has_value());
+        EXPECT_EQ(tree.GetChildItem(tree.GetRootItem())->text(0), QStringLiteral("Other"));
+        EXPECT_EQ(app->Prefs().GetString(QStringLiteral("ZWV")), other);
+        EXPECT_EQ(shownBeforeOther->size(), c.pipe ? 1 : 0)
+            << shownBeforeOther->join(u'|').toStdString();
+        EXPECT_EQ(shown, *shownBeforeOther) << "a box came after the other open";
+        app->Popups().SetPresenter([](QWidget*, const QString&, const QString&, int) { return 1; });
+    }
 }
 
 TEST_F(RenderTest, NewWorldViewAsksFirstAndCancelKeepsEverything) {

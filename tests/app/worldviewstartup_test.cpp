@@ -1,6 +1,8 @@
 #include "app/appfixture.h"
+#include "app/theappservices.h"
 #include "frame/cmdui.h"
 #include "frame/mainframe.h"
+#include "resources/menus.h"
 #include "support/eventloopwait.h"
 #include "support/fakeloginreplies.h"
 #include "tree/leftview.h"
@@ -378,16 +380,10 @@ TEST_F(LargeWorldViewTest, AnExitWhileAnotherWorldViewGoesInSavesTheOneShownBefo
 // World View half moved in are not offered, nor carried out from a key;
 // once it is in they are again.
 TEST_F(LargeWorldViewTest, CommandsThatChangeOrWriteTheWorldViewWaitWhileOneGoesIn) {
-    constexpr int kNewWorldView = 32796;
-    constexpr int kSave = 32819;
-    constexpr int kSaveAs = 32859;
-    constexpr int kOpen = 32866;
-    constexpr int kNewServer = 32776;
-    constexpr int kNewFolder = 32773;
-    constexpr int kDeleteFolder = 32775;
-    constexpr int kRenameFolder = 32774;
-    const int waiting[] = {kNewWorldView, kSave,      kSaveAs,       kOpen,
-                           kNewServer,    kNewFolder, kDeleteFolder, kRenameFolder};
+    const int waiting[] = {kNewWorldViewCommand,     kSaveWorldViewCommand,
+                           kSaveWorldViewAsCommand,  kOpenWorldViewCommand,
+                           CLeftView::kNewServer,    CLeftView::kNewFolder,
+                           CLeftView::kDeleteFolder, CLeftView::kRenameFolder};
     ASSERT_TRUE(app->InitInstance({}));
     CMainFrame& frame = *app->MainFrame();
     CMyTree& tree = app->Tree();
@@ -418,8 +414,8 @@ TEST_F(LargeWorldViewTest, CommandsThatChangeOrWriteTheWorldViewWaitWhileOneGoes
         }
         tree.SelectItem(root->child(0), false);
         itemsWhileMoving = root->childCount();
-        frame.OnCommand(kSave);
-        frame.OnCommand(kDeleteFolder);
+        frame.OnCommand(kSaveWorldViewCommand);
+        frame.OnCommand(CLeftView::kDeleteFolder);
         EXPECT_EQ(root->childCount(), itemsWhileMoving);
     });
     look.start();
@@ -430,7 +426,9 @@ TEST_F(LargeWorldViewTest, CommandsThatChangeOrWriteTheWorldViewWaitWhileOneGoes
     EXPECT_EQ(readFile(worldView), kWorldView) << "saved while it went in";
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(tree.GetRootItem()->childCount(), kLargeServers / 100);
-    for (const int command : {kNewWorldView, kOpen, kSaveAs, kNewServer, kNewFolder}) {
+    for (const int command :
+         {int{kNewWorldViewCommand}, int{kOpenWorldViewCommand}, int{kSaveWorldViewAsCommand},
+          int{CLeftView::kNewServer}, int{CLeftView::kNewFolder}}) {
         EXPECT_TRUE(offered(command)) << command << " once the World View is in";
     }
 }
@@ -440,7 +438,6 @@ TEST_F(LargeWorldViewTest, CommandsThatChangeOrWriteTheWorldViewWaitWhileOneGoes
 // and Tools > Options opened meanwhile asked whether to save changes the
 // user never made.
 TEST_F(LargeWorldViewTest, AWorldViewGoingInIsNoChangeOfTheUsers) {
-    constexpr int kOptions = 32810;
     ASSERT_TRUE(app->InitInstance({}));
     CMainFrame& frame = *app->MainFrame();
     CMyTree& tree = app->Tree();
@@ -472,7 +469,7 @@ TEST_F(LargeWorldViewTest, AWorldViewGoingInIsNoChangeOfTheUsers) {
         }
         if (!optionsOpened) {
             optionsOpened = true;
-            frame.OnCommand(kOptions);
+            frame.OnCommand(CTheAppServices::kOptionsCommand);
         }
     });
     look.start();

@@ -4,9 +4,11 @@
 #include "dialogs/optionspanel4.h"
 #include "dialogs/optionspanel5.h"
 #include "optionsfixture.h"
+#include "support/eventloopwait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -159,6 +161,40 @@ TEST_F(OptionsDialogTest, ApplyWithAnotherAddressSwitchesTheMainTreeAndKeepsTheC
     EXPECT_EQ(mainFolder(), QStringLiteral("Field Office"));
     // Pressing Apply again neither reloads nor re-announces.
     EXPECT_EQ(optionsSite->calls.filter(QStringLiteral("load ")).size(), 1);
+}
+
+// The main World View's file is named where the load of the new address
+// ends. What the load's wait runs after that end (here, a World View that
+// a script opens from a box that was up while the load went on) finds the
+// two paired, and keeps them so. Named only once the load had returned, the
+// new address went with the World View opened meanwhile, and the next save
+// wrote that World View over the file of the address.
+TEST_F(OptionsDialogTest, AWorldViewOpenedWhileTheLoadWaitsKeepsItsFile) {
+    const QString opened = writeFile(QStringLiteral("Home/Opened.zwv"),
+                                     "<tree><root label='World View'><folder label='Opened'/>"
+                                     "</root></tree>");
+    const QString address = writeFile(QStringLiteral("Home/A.zwv"), kOtherWorldView);
+    CMyTree& mainTree = optionsSite->mainTree;
+    mainTree.SetMainTree(true);
+    bool boxShown = false;
+    services.onPump = [&] {
+        QCoreApplication::processEvents();
+        if (boxShown || !mainTree.IsFilling()) {
+            return;
+        }
+        boxShown = true;
+        EXPECT_TRUE(waitInEventLoop([&] { return !mainTree.IsFilling(); }));
+        EXPECT_EQ(optionsSite->mainFile.OpenWorldView(opened), 1);
+    };
+    open();
+    QComboBox& combo = dialog->WorldViewPage().AddressCombo();
+    combo.lineEdit()->selectAll();
+    QTest::keyClicks(combo.lineEdit(), address);
+    QTest::mouseClick(&dialog->ApplyButton(), Qt::LeftButton);
+    services.onPump = nullptr;
+    EXPECT_TRUE(boxShown);
+    EXPECT_EQ(mainFolder(), QStringLiteral("Opened"));
+    EXPECT_EQ(prefs.GetString(QStringLiteral("ZWV")), opened);
 }
 
 TEST_F(OptionsDialogTest, TheHintEntryChangesNothing) {

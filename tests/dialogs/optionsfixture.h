@@ -75,9 +75,9 @@ public:
         calls << QStringLiteral("save world view");
         return mainFile.SaveWorldView(false) != 0;
     }
-    bool LoadWorldView(const QString& address) override {
+    bool LoadWorldView(const QString& address, const std::function<void()>& whenIn) override {
         calls << QStringLiteral("load ") + address;
-        return mainFile.LoadWorldView(address) != 0;
+        return mainFile.LoadWorldView(address, whenIn) != 0;
     }
     bool IsSmartTreeFolderSelected() override { return smartTreeSelected; }
     bool RebuildRightHandSide() override {

@@ -1,6 +1,7 @@
 // Server grid replies loaded into a shown data grid through the dispatcher,
 // the grid pipe and the replay.
 
+#include "framework/eventpump.h"
 #include "grid/cellformatter.h"
 #include "mygridfixture.h"
 #include "settings/preferences.h"
@@ -623,7 +624,7 @@ TEST_F(MyGridTest, AWarningRowShowsItsColours) {
 
 // A large load sorts on a worker and takes the order a slice at a time:
 // the rows end in the order the grid's quicksort gives the same keys whole,
-// ties included, and other events run between the slices.
+// ties included, and other events run between the slices, nested under it.
 TEST_F(MyGridTest, ALargeLoadEndsSortedAsAWholeSortWithEventsBetweenItsSlices) {
     constexpr int kRows = 20000;
     std::vector<QByteArray> texts;
@@ -648,11 +649,14 @@ TEST_F(MyGridTest, ALargeLoadEndsSortedAsAWholeSortWithEventsBetweenItsSlices) {
         entries.push_back({key, n});
     }
     GridQuickSort(entries, false, &CompareCellSortKeys);
-    // Ticks of the event loop once every row is in, up to the load's end.
+    // Ticks of the event loop once every row is in, up to the load's end,
+    // that run nested under the sort: what waits for the main loop's own
+    // turn (freeing what left the World View) must not run there.
     int ticks = 0;
     QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout,
-                     [&] { ticks += grid->GetRowCount() == kRows + 1 ? 1 : 0; });
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        ticks += grid->GetRowCount() == kRows + 1 && !AtMainLoopLevel() ? 1 : 0;
+    });
     tick.start(0);
     ASSERT_TRUE(load(GridXml({{"n", "N", "[N]"}, {"id", "Id", "[L]"}}, rows)));
     tick.stop();
@@ -664,7 +668,8 @@ TEST_F(MyGridTest, ALargeLoadEndsSortedAsAWholeSortWithEventsBetweenItsSlices) {
     }
     EXPECT_EQ(grid->GetSortColumn(), 0);
     EXPECT_FALSE(grid->GetSortAscending());
-    // The keys' slices and the order's slices each let the loop run.
+    // The keys' slices and the order's slices each let the loop run, as a
+    // pump under the load's end.
     EXPECT_GE(ticks, 2 * (kRows / CMyGrid::kSortKeySliceRows));
 }
 

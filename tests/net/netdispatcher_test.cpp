@@ -6,13 +6,14 @@
 #include "support/fakevelnixserver.h"
 #include "support/recordingnetreceiver.h"
 #include "support/recordingwireservices.h"
+#include "ui/threadcallqueue.h"
 
-#include <QDeadlineTimer>
+#include <QPointer>
 #include <QTest>
-#include <QThread>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,6 +31,36 @@ constexpr int kPatienceMs = 10000;
 bool isProbe(const Request& request) {
     return request.method == "POST" && request.query.endsWith("checkconnection=1");
 }
+
+// A window busy elsewhere: the calls the request threads queue for the UI
+// thread wait, though the thread runs its other events, until this goes.
+class HeldThreadCalls : public QObject {
+public:
+    HeldThreadCalls() { QCoreApplication::instance()->installEventFilter(this); }
+    ~HeldThreadCalls() override {
+        QCoreApplication::instance()->removeEventFilter(this);
+        for (const QPointer<QObject>& queue : m_wakeUps) {
+            if (queue) {
+                QMetaObject::invokeMethod(queue, "runNext", Qt::QueuedConnection);
+            }
+        }
+    }
+    // How many calls wait.
+    qsizetype Held() const { return m_wakeUps.size(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MetaCall ||
+            qobject_cast<CThreadCallQueue*>(watched) == nullptr) {
+            return false;
+        }
+        m_wakeUps.append(watched);
+        return true;
+    }
+
+private:
+    QList<QPointer<QObject>> m_wakeUps;
+};
 
 class NetDispatcherTest : public ::testing::Test {
 protected:
@@ -153,17 +184,17 @@ TEST_F(NetDispatcherTest, ARequestRunsUntilItsReplyReachesTheReader) {
     server.Script(FakeVelnixServer::kServicesPath, "Action=Grid",
                   Reply::Xml(R"(<Grid><Row ID="1">first</Row></Grid>)"));
     quint16 requesterId = 0;
+    std::optional<HeldThreadCalls> busyWindow;
+    busyWindow.emplace();
     ASSERT_TRUE(send(kNetRequestGrid, requesterId, "Action=Grid"));
-    // The window is busy for a second, far longer than so short a reply
-    // takes to come; its events wait.
-    const QDeadlineTimer busy(1000);
-    bool running = true;
-    while (running && !busy.hasExpired()) {
-        running = dispatcher.IsRequestRunning(requesterId);
-        QThread::msleep(10);
-    }
-    EXPECT_TRUE(running) << "ended while its reply waited for the reader";
+    // The waiting text, then the reply handed over.
+    ASSERT_TRUE(waitInEventLoop([&] { return busyWindow->Held() >= 2; }, kPatienceMs));
+    // Its download ends meanwhile, which the worker sees at its next round;
+    // the request still runs once that has long come and gone.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return !dispatcher.IsRequestRunning(requesterId); }, 1000))
+        << "ended while its reply waited for the reader";
 
+    busyWindow.reset();
     ASSERT_TRUE(receiver.WaitForReplies(1));
     EXPECT_TRUE(waitInEventLoop([&] { return !dispatcher.IsRequestRunning(requesterId); }))
         << "the reader has the reply";

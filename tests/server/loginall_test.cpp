@@ -1,7 +1,9 @@
 #include "server/loginall.h"
 
+#include "framework/guardedptr.h"
 #include "platform/http.h"
 #include "settings/preferences.h"
+#include "support/eventloopwait.h"
 #include "support/fakeloginreplies.h"
 #include "support/maderecords.h"
 #include "support/recordingmysystemsite.h"
@@ -11,6 +13,7 @@
 #include "tree/mytree.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gmock/gmock.h>
@@ -19,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -412,6 +416,41 @@ TEST_F(LoginAllTest, AnEntryGoneDuringTheRunIsLeftOutAndTheOthersLogIn) {
             EXPECT_FALSE(third->LoggedIn) << "a World View that came meanwhile is not logged in";
         }
     }
+}
+
+// A server entry deleted while its login waits leaves the World View at
+// once but is freed only once the logins and their caller have returned:
+// the run's wait let it be freed there and then, with the run, and whoever
+// started it, still on the way.
+TEST_F(LoginAllTest, AnEntryDeletedWhileItsLoginWaitsIsFreedOnlyAfterTheRun) {
+    FakeVelnixServer& first = serverFor(u"first"_qs);
+    fakelogin::ScriptLogin(first, FakeLoginReply());
+    FakeVelnixServer& second = serverFor(u"second"_qs);
+    fakelogin::ScriptLogin(second, FakeLoginReply());
+    QTreeWidgetItem* firstItem = addServer(u"first"_qs, u"first"_qs, 80, u"ops"_qs, u"pw"_qs);
+    addServer(u"second"_qs, u"second"_qs, 80, u"ops"_qs, u"pw"_qs);
+    const CGuardedPtr<CMySystem> firstServer(&systemOf(firstItem));
+    // Once the first login is under way, before the second entry is reached.
+    services.onPump = [&] {
+        if (firstItem != nullptr && progress.steps == 1) {
+            tree.DeleteItem(std::exchange(firstItem, nullptr));
+        }
+    };
+    // Started from the turn of an event loop, as a command is.
+    bool ran = false;
+    bool freedDuringTheRun = false;
+    QTimer::singleShot(0, [&] {
+        CLoginAll loginAll(tree, progress);
+        loginAll.LoginAllMatching(QString());
+        freedDuringTheRun = firstServer.get() == nullptr;
+        ran = true;
+    });
+    ASSERT_TRUE(waitInEventLoop([&] { return ran; }, 60000));
+    services.onPump = {};
+    EXPECT_EQ(firstItem, nullptr);
+    EXPECT_FALSE(freedDuringTheRun);
+    EXPECT_TRUE(waitInEventLoop([&] { return firstServer.get() == nullptr; }))
+        << "the entry that left the World View was never freed";
 }
 
 TEST_F(LoginAllTest, CancelStartsNoMore) {

@@ -559,6 +559,24 @@ TEST_F(MySystemTreeTest, LoginMergesTheTreeUnderTheServerEntry) {
     EXPECT_EQ(site.smartCardStarts, 1);
 }
 
+// An entry deleted while its login waits is shown nothing once the login
+// ends: the server's tree went under the entry that had left the World View.
+TEST_F(MySystemTreeTest, AnEntryDeletedWhileItsLoginWaitsIsShownNothing) {
+    fakelogin::ScriptLogin(server, fullReply());
+    services.onPump = [&] {
+        if (alpha->treeWidget() != nullptr) {
+            tree.DeleteItem(alpha);
+        }
+    };
+    CMySystem& alphaServer = systemOf(alpha);
+    QString error;
+    alphaServer.Login(error, &tree, alpha, false);
+    services.onPump = {};
+    ASSERT_EQ(alpha->treeWidget(), nullptr) << "the login's wait ran no events";
+    EXPECT_TRUE(childTexts(alpha).isEmpty()) << childTexts(alpha).join(u'|').toStdString();
+    EXPECT_TRUE(site.history.isEmpty());
+}
+
 TEST_F(MySystemTreeTest, ServerWithoutAPanelOfItsOwnGetsTheLogoutPanel) {
     FakeLoginReply reply = fullReply();
     reply.tree = "<item label='Reports' tree-url='/r'/>";

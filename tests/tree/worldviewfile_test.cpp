@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -357,6 +358,72 @@ TEST_F(WorldViewFileTest, ARecentWorldViewRestoredWhileTheSettingsGrowBecomesCur
     services.onPump = nullptr;
     EXPECT_TRUE(grown);
     EXPECT_EQ(prefs.GetString(u"ZWV"_qs), good);
+}
+
+// An open whose fill ends inside a loop that runs on (a box's, a dialog's)
+// settles its refusal at the fill's end: a World View opened in that loop
+// comes after its box, and stays. The box came once that loop had closed,
+// after the other open; and a file whose parse was refused was read whole
+// again then, and filled over the World View opened meanwhile.
+TEST_F(WorldViewFileTest, ARefusedOpenEndsWhereItsFillEnds) {
+    ASSERT_EQ(file.LoadWorldView(saved()), 1);
+    const QString other =
+        writeFile(u"Other.zwv"_qs, QByteArray(kSavedWorldView).replace("Lab", "Lib"));
+    const QByteArray damaged =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tree>\n"
+        "  <root label='World View'>\n    <folder label='Lab'>\n</tree>\n";
+    // Read as it comes, this one is refused, and read whole it goes in.
+    const QString latin1 = writeFile(
+        u"Latin1.zwv"_qs, "<?xml version='1.0' encoding='ISO-8859-1'?>" +
+                              QByteArray(kSavedWorldView).replace("Lab", "M\xFCnster").mid(39));
+    const struct {
+        const char* name;
+        std::function<int()> open;
+        // The box the refusal shows, if any, before the other open.
+        QString box;
+    } cases[] = {
+        {"refused for good",
+         [&] { return file.OpenWorldViewBytes(root() + u"/Damaged.zwv"_qs, damaged); },
+         u"Could not read World View: "_qs + root() + u"/Damaged.zwv\nmismatched tag"_qs},
+        {"read whole again", [&] { return file.OpenWorldView(latin1); }, QString()},
+        {"restored, with a recent one to fall back on",
+         [&] {
+             prefs.SetString(u"ZWV"_qs, latin1);
+             prefs.SetString(u"ZWV:"_qs + saved(), saved());
+             return file.RestoreWorldView();
+         },
+         QString()},
+    };
+    tree.SetMainTree(true);
+    tree.SetTurnTime(std::chrono::milliseconds(0));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        viewSite.warnings.clear();
+        QStringList boxesBeforeOther;
+        bool otherOpened = false;
+        services.onPump = [&] {
+            if (!tree.IsFilling() || otherOpened) {
+                return;
+            }
+            otherOpened = true;
+            // The loop of a box shown while the World View is read.
+            ASSERT_TRUE(waitInEventLoop([&] { return !tree.IsFilling(); }));
+            boxesBeforeOther = viewSite.warnings;
+            EXPECT_EQ(file.OpenWorldView(other), 1);
+        };
+        EXPECT_EQ(c.open(), 0);
+        services.onPump = nullptr;
+        ASSERT_TRUE(otherOpened);
+        EXPECT_TRUE(written().contains(u"Lib"_qs)) << written().toStdString();
+        EXPECT_EQ(prefs.GetString(u"ZWV"_qs), other);
+        EXPECT_EQ(boxesBeforeOther.size(), c.box.isEmpty() ? 0 : 1)
+            << boxesBeforeOther.join(u'|').toStdString();
+        if (!c.box.isEmpty() && !boxesBeforeOther.isEmpty()) {
+            EXPECT_TRUE(boxesBeforeOther.front().startsWith(c.box))
+                << boxesBeforeOther.front().toStdString();
+        }
+        EXPECT_EQ(viewSite.warnings, boxesBeforeOther);
+    }
 }
 
 // A pipe's bytes are gone once read: a World View through a pipe that is
