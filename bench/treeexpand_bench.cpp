@@ -19,6 +19,7 @@
 // pipe's events as that thread parses it, against the bare parse.
 
 #include "app/theapp.h"
+#include "benchdisposal.h"
 #include "benchhome.h"
 #include "benchtools.h"
 #include "frame/mainframe.h"
@@ -345,8 +346,11 @@ int main(int argc, char** argv) {
 
             // What the steps before left waiting (the pane's repaint, the main
             // window's once the bare tree's window closed, the web pane's
-            // engine) runs before the clocks start, not inside the expansion.
+            // engine) runs before the clocks start, not inside the expansion;
+            // and the last run's items are freed, as the program frees them
+            // before the user's next click.
             runWaitingEvents();
+            freeDisposedItems();
             StallMeter stalls;
             stalls.Start();
             application.Watch(pane->viewport(), [node] {

@@ -24,23 +24,21 @@
 // "restore", "million", "flat", "sigterm"); none runs them all.
 
 #include "app/theapp.h"
+#include "benchdisposal.h"
 #include "benchhome.h"
 #include "benchprocess.h"
 #include "benchtools.h"
 #include "frame/mainframe.h"
 #include "platform/webschemes.h"
 #include "support/recordingappservices.h"
-#include "tree/itemdisposer.h"
 #include "tree/leftview.h"
 #include "tree/mytree.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <expat.h>
@@ -788,16 +786,7 @@ double sigtermDuringARestore(const QString& home, const QString& path, const Fil
     if (signaller.joinable()) {
         signaller.join();
     }
-    // Deleted at the main loop's level only, which this loop is.
-    QEventLoop settle;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &settle, [&settle] {
-        if (!CItemDisposer::Instance().IsBusy()) {
-            settle.quit();
-        }
-    });
-    poll.start(10);
-    settle.exec();
+    freeDisposedItems();
     return sentAt >= 0 && !wentOn ? seconds : -1;
 }
 
