@@ -28,6 +28,7 @@
 #include "tree/mytree.h"
 #include "tree/treedragdrop.h"
 #include "tree/treenode.h"
+#include "tree/worldviewfile.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -233,19 +234,21 @@ bool saveOfTheWorldView(LoadedWorldView& worldView) {
     std::vector<double> writer;
     std::vector<double> bare;
     const long before = residentKilobytes();
-    // Each run writes the text of the save before it bare, then saves.
+    // Each run writes the text the save writes bare, then saves. The text
+    // is made whole once a run, beside them: what the walk that writes it
+    // costs alone.
     QString text;
-    worldView.tree.WriteXML(text, 0, nullptr);
     for (int run = 0; run < kRuns; ++run) {
+        text.clear();
         QElapsedTimer timer;
         timer.start();
-        const bool written = WriteEntireFile(barePath, text) != 0;
-        bare.push_back(timer.nsecsElapsed() / 1e9);
-        text.clear();
-        timer.restart();
         worldView.tree.WriteXML(text, 0, nullptr);
         writer.push_back(timer.nsecsElapsed() / 1e9);
-        const bool saved = WriteEntireFile(savePath, text) != 0;
+        timer.restart();
+        const bool written = WriteEntireFile(barePath, text) != 0;
+        bare.push_back(timer.nsecsElapsed() / 1e9);
+        timer.restart();
+        const bool saved = WriteWorldView(worldView.tree, savePath);
         save.push_back(timer.nsecsElapsed() / 1e9);
         if (!saved || !written) {
             std::fprintf(stderr, "the World View was not written\n");
@@ -253,29 +256,34 @@ bool saveOfTheWorldView(LoadedWorldView& worldView) {
         }
     }
     const long records = worldView.madeRecords() - recordsBefore;
-    // The text holds every item, as the file was read.
+    // The file holds every item, as the file was read: the text written
+    // bare after the XML declaration.
     const QString lastServer = QString::fromUtf8(
         "<system label='" + serverLabel(shape.folders - 1, shape.serversPerFolder - 1) +
         "' server-type='Q' hostname='" + hostOf(shape.folders - 1, shape.serversPerFolder - 1) +
         "' web-port='8080' protocol='http'>");
     const qsizetype elements = text.count(u"<system ") + text.count(u"<folder ");
+    QFile savedFile(savePath);
+    QFile bareFile(barePath);
     if (elements != shape.items() || !text.contains(lastServer) ||
-        QFile(savePath).size() != text.toUtf8().size()) {
-        std::fprintf(stderr, "the save wrote %lld elements\n", static_cast<long long>(elements));
+        !savedFile.open(QIODevice::ReadOnly) || !bareFile.open(QIODevice::ReadOnly) ||
+        savedFile.read(5) != "<?xml" || !savedFile.readAll().endsWith(bareFile.readAll())) {
+        std::fprintf(stderr, "the save wrote %lld elements, or not the text\n",
+                     static_cast<long long>(elements));
         return false;
     }
-    const qint64 savedBytes = QFile(savePath).size();
+    const qint64 savedBytes = savedFile.size();
     text = QString();
     const long growth = residentKilobytes() - before;
     printMachineLoad();
-    std::printf("World View saved: %d items, %.1f MB, every item checked in the text\n",
+    std::printf("World View saved: %d items, %.1f MB, every item checked in the file\n",
                 shape.items(), savedBytes / 1e6);
     std::printf("bare write of the same text: %.3f s (median of %d)\n", median(bare), kRuns);
-    std::printf("save of the World View (WriteXML and the write): %.3f s (median of %d)\n",
+    std::printf("save of the World View (its text written as it is made): %.3f s (median of %d)\n",
                 median(save), kRuns);
     std::printf("  its ratio to the bare write: %.2f (goal: 3 or less)\n",
                 median(save) / median(bare));
-    std::printf("  of which WriteXML, the walk that writes the text: %.3f s (median of %d)\n",
+    std::printf("  WriteXML alone, the walk that makes the text whole: %.3f s (median of %d)\n",
                 median(writer), kRuns);
     std::printf("  records it made: %ld (goal: 0)\n", records);
     std::printf("  memory it left behind: %ld KB (goal: about 0)\n", growth);
@@ -409,6 +417,16 @@ bool dropsInAWorldView(const Shape& shape, const char* name, double goalSeconds)
         std::fprintf(stderr, "the World View has too few items to make %ld records\n", touched);
         return false;
     }
+    // What Qt's view takes to lay out every row of this World View by
+    // itself, as it does once after any row under an open folder goes or
+    // comes: the floor of a drop in a shown tree.
+    std::vector<double> relayouts;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        worldView.control.doItemsLayout();
+        relayouts.push_back(timer.nsecsElapsed() / 1e9);
+    }
     std::sort(drops.begin(), drops.end());
     printMachineLoad();
     std::printf(
@@ -426,6 +444,9 @@ bool dropsInAWorldView(const Shape& shape, const char* name, double goalSeconds)
         "the control: %.3f s; the window's turn after it, Qt's layout of the rows: %.3f s "
         "(medians of %d)\n",
         median(handlings), median(removals), median(layouts), kDrops);
+    std::printf(
+        "  Qt's layout of every row of the tree alone, forced, beside it: %.3f s (median of %d)\n",
+        median(relayouts), kRuns);
     std::printf("  records the drops made: %ld (goal: no more than the %ld items they touched)\n",
                 records, touched);
     std::printf(

@@ -5,6 +5,7 @@
 #include "settings/piecereader.h"
 
 #include <QFile>
+#include <QIODevice>
 #include <QStringDecoder>
 
 #include <fcntl.h>
@@ -16,13 +17,19 @@
 
 namespace {
 
-int writeUtf8Atomically(const QString& path, const QString& text) {
+int saveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write) {
     QString error;
-    if (!kSaveFileAtomically(path, text.toUtf8(), &error)) {
+    if (!kSaveFileAtomically(path, write, &error)) {
         kDebugLog(u"WRITE FAILED: %s (%s)", path, error);
         return 0;
     }
     return 1;
+}
+
+int writeUtf8Atomically(const QString& path, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    return saveAtomically(
+        path, [&bytes](QIODevice& device) { return device.write(bytes) == bytes.size(); });
 }
 
 // Whether the read is to end now.
@@ -69,6 +76,22 @@ int WriteStringToFile(const QString& path, const QString& text) {
 
 int WriteEntireFile(const QString& path, const QString& text) {
     return writeUtf8Atomically(path, text);
+}
+
+int WriteFileInPieces(const QString& path, const std::function<void(const TextPieces&)>& write) {
+    return saveAtomically(path, [&write](QIODevice& device) {
+        bool written = true;
+        write([&device, &written](QString& piece) {
+            // After a failed write the rest is only emptied.
+            if (written) {
+                const QByteArray bytes = piece.toUtf8();
+                written = device.write(bytes) == bytes.size();
+            }
+            // Emptied, it keeps its room for the next piece.
+            piece.resize(0);
+        });
+        return written;
+    });
 }
 
 int ReadTextFile(const QString& path, QString& output) {

@@ -13,6 +13,14 @@
 int WriteStringToFile(const QString& path, const QString& text);
 int WriteEntireFile(const QString& path, const QString& text);
 
+// Takes a piece of a text that is being written, and empties it. A piece
+// ends after a whole character.
+using TextPieces = std::function<void(QString& piece)>;
+// Writes the text that `write` makes, a piece at a time, as WriteEntireFile
+// writes a whole one: `write` hands every piece to the function it is given,
+// the last included. A large text is never held whole, as text or as UTF-8.
+int WriteFileInPieces(const QString& path, const std::function<void(const TextPieces&)>& write);
+
 // Reads a whole UTF-8 text file (a carriage return before a line feed is
 // dropped) into the output; 0 for an empty path or an unreadable file.
 int ReadTextFile(const QString& path, QString& output);

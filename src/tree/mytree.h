@@ -12,6 +12,7 @@
 // RootLevel() both mean the root level.
 
 #include "net/expatmywire.h"
+#include "settings/wholefile.h"
 #include "tree/leanitem.h"
 #include "tree/myitem.h"
 #include "tree/treeread.h"
@@ -262,7 +263,11 @@ public:
     // whether another went in meanwhile.
     quint64 WorldViewsIn() const { return m_worldViewsIn; }
     // The World View as XML (item null) or one item's element at a depth.
-    void WriteXML(QString& out, int depth, QTreeWidgetItem* item) const;
+    // With `pieces`, what is written is handed to it whenever it has grown
+    // by a piece, each ending with a whole line: a large World View is
+    // never held whole.
+    void WriteXML(QString& out, int depth, QTreeWidgetItem* item,
+                  const TextPieces& pieces = {}) const;
 
     quint16& RequesterId() { return m_requesterId; }
 

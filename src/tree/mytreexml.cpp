@@ -94,6 +94,10 @@ void AppendAttribute(QString& out, QStringView name, QStringView value) {
     out += u'\'';
 }
 
+// How much of the text a save holds before it writes it out: enough that
+// each write is worth its call, little enough to stay in the cache.
+constexpr qsizetype kWrittenPieceChars = 64 * 1024;
+
 QChar WrittenServerType(QChar type) {
     const bool printable = type.unicode() > 0x20 && type.unicode() < 0x7F;
     return printable ? type : QChar(CServerConnection::kServerTypeUnknown);
@@ -429,7 +433,8 @@ QString CMyTree::writtenElement(int kind) {
     }
 }
 
-void CMyTree::WriteXML(QString& out, int depth, QTreeWidgetItem* item) const {
+void CMyTree::WriteXML(QString& out, int depth, QTreeWidgetItem* item,
+                       const TextPieces& pieces) const {
     if (item == nullptr) {
         if (GetRootItem() == nullptr) {
             out += u"<tree/>\n";
@@ -437,7 +442,7 @@ void CMyTree::WriteXML(QString& out, int depth, QTreeWidgetItem* item) const {
         }
         out += u"<tree>\n";
         for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
-            WriteXML(out, depth + 1, m_tree->topLevelItem(i));
+            WriteXML(out, depth + 1, m_tree->topLevelItem(i), pieces);
         }
         out += u"</tree>\n";
         return;
@@ -467,11 +472,14 @@ void CMyTree::WriteXML(QString& out, int depth, QTreeWidgetItem* item) const {
     out += u">\n";
     if (node->kind() != kKindSystem) {
         for (int i = 0; i < item->childCount(); ++i) {
-            WriteXML(out, depth + 1, item->child(i));
+            WriteXML(out, depth + 1, item->child(i), pieces);
         }
     }
     indent();
     out += u"</";
     out += element;
     out += u">\n";
+    if (pieces && out.size() >= kWrittenPieceChars) {
+        pieces(out);
+    }
 }

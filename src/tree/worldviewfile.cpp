@@ -265,9 +265,15 @@ bool CWorldViewFile::writeTree(const QString& path) {
     if (m_tree.GetRootItem() == nullptr) {
         return false;
     }
-    QString text = kDeclaration;
-    m_tree.WriteXML(text, 0, nullptr);
-    return WriteEntireFile(path, text) != 0;
+    return WriteWorldView(m_tree, path);
+}
+
+bool WriteWorldView(const CMyTree& tree, const QString& path) {
+    return WriteFileInPieces(path, [&tree](const TextPieces& pieces) {
+               QString text = kDeclaration;
+               tree.WriteXML(text, 0, nullptr, pieces);
+               pieces(text);
+           }) != 0;
 }
 
 QString CWorldViewFile::RecoveryPath() const {

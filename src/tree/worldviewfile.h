@@ -53,6 +53,11 @@ public:
     virtual void SaveColumnPrefs() = 0;
 };
 
+// Saves the tree to the file as a World View file, replacing it atomically;
+// false when it could not be written. The text goes out as it is made: a
+// large World View is never held whole.
+bool WriteWorldView(const CMyTree& tree, const QString& path);
+
 class CWorldViewFile {
 public:
     // The password sent with the anonymous user name for ftp World Views.

@@ -144,6 +144,27 @@ TEST_F(WorldViewFileTest, AskingForThePathCanBeCancelled) {
     EXPECT_EQ(viewSite.prompts.size(), 2);
 }
 
+// A save writes its text as it makes it: a World View of many pieces, with
+// labels of characters that UTF-8 writes in two, three and four bytes and
+// characters written escaped, is saved byte for byte as the file it was
+// read from.
+TEST_F(WorldViewFileTest, AWorldViewOfManyPiecesIsSavedWhole) {
+    QByteArray text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tree>\n  <root label='World View'>\n";
+    for (int folder = 0; folder < 5000; ++folder) {
+        text += "    <folder label='Z\xC3\xBCrich &amp; \xE2\x82\xAC \xF0\x9F\x98\x80 " +
+                QByteArray::number(folder) + "'>\n    </folder>\n";
+    }
+    text += "  </root>\n</tree>\n";
+    ASSERT_EQ(file.LoadWorldView(writeFile(u"Large.zwv"_qs, text)), 1);
+    ASSERT_EQ(control.topLevelItem(0)->childCount(), 5000);
+    tree.SetModified();
+    const QString path = root() + u"/Saved.zwv"_qs;
+    prefs.SetString(u"ZWV"_qs, path);
+    ASSERT_EQ(file.SaveWorldView(false), 1);
+    EXPECT_EQ(readFile(path), text);
+}
+
 TEST_F(WorldViewFileTest, FailedSaveWarnsAndKeepsTheChangedMark) {
     ASSERT_EQ(file.LoadWorldView(saved()), 1);
     tree.SetModified();
