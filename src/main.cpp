@@ -41,6 +41,7 @@ int main(int argc, char* argv[]) {
     int result = 0;
     {
         CTheApp app;
+        app.EndsWithTheProgram();
         if (runningAsRoot) {
             kWarningLog(u"Running as root: the web engine's sandbox is off.\n");
         }

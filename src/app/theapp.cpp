@@ -168,6 +168,12 @@ CTheApp::~CTheApp() {
     // The help window has no parent to take it: it goes with the program,
     // its page before the web profile.
     delete m_helpWindow;
+    // Everything the exit writes is written: a large World View freed item
+    // by item, and the view's note of each of its open folders, kept the
+    // ended program running for seconds.
+    if (m_endsWithTheProgram && m_mainFrame != nullptr) {
+        m_mainFrame->LeaveWorldViewPane();
+    }
     m_mainFrame.reset();
     ForgetSmartCardLogin();
     SetSettingsUiRunner({});

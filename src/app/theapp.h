@@ -121,6 +121,9 @@ public:
     QString ModulePath() const { return m_modulePath; }
     void SetModulePath(const QString& path) { m_modulePath = path; }
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
+    // This object's end is the program's: the World View pane, with all it
+    // shows, is left to the system rather than freed item by item.
+    void EndsWithTheProgram() { m_endsWithTheProgram = true; }
     // The main frame's status-bar progress display, null before the main
     // frame exists; the site every progress display of the program uses.
     CProgressBar* ProgressBar() const { return m_progressBar.get(); }
@@ -341,6 +344,7 @@ private:
     std::atomic<Qt::HANDLE> m_abortThread{nullptr};
     std::atomic<bool> m_abortWaiting{false};
     bool m_contextHelpMode = false;
+    bool m_endsWithTheProgram = false;
     int m_boxesWaiting = 0;  // UI thread only
     std::time_t m_lastPump = 0;
     int m_userInputHolds = 0;

@@ -36,6 +36,7 @@
 #include <QTreeWidget>
 
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -289,6 +290,21 @@ void CMainFrame::FitWorldViewPane() {
     if (pane->FittingPending()) {
         m_fitPaneTimer.start(0);
     }
+}
+
+void CMainFrame::LeaveWorldViewPane() {
+    CLeftView* pane = GetLeftView();
+    if (pane == nullptr) {
+        return;
+    }
+    pane->blockSignals(true);
+    pane->model()->blockSignals(true);
+    pane->selectionModel()->blockSignals(true);
+    pane->hide();
+    pane->setParent(nullptr);
+    // Reachable to the end, so that no leak checker counts it.
+    static std::vector<QWidget*>* const left = new std::vector<QWidget*>;
+    left->push_back(pane);
 }
 
 CLeftView* CMainFrame::GetLeftView() const {

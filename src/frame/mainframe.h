@@ -89,6 +89,9 @@ public:
     // Widens the World View pane to what its shown labels need, up to a
     // third of the window, until the user has placed it.
     void FitWorldViewPane();
+    // Takes the World View pane out of the window and leaves it, with all it
+    // shows, to the system, which ends now: it hears and says nothing more.
+    void LeaveWorldViewPane();
     CDialogView* GetDialogView() const;
     CMyView* GetMyView() const;
     CEditor* GetEditor() const;
