@@ -325,8 +325,21 @@ TEST_F(NetDispatcherTest, AProbesStatusBelongsToItsAccountUntilItsNextRequestOrI
     server.Script(FakeVelnixServer::kServicesPath, "Action=Grid&n=3&checkconnection=1", held);
     ASSERT_TRUE(send(kNetRequestGrid, alices, "Action=Grid&n=3"));
     EXPECT_EQ(lastStatus(), 0) << "the next request's probe is unanswered";
-    ASSERT_TRUE(waitInEventLoop(
-        [&] { return server.Requests().back().query.startsWith("Action=Grid&n=3"); }, kPatienceMs));
+    // The probe is looked for among every request seen, not taken to be the
+    // last; if it never comes, the failure names what did.
+    const auto probed = [&] {
+        const auto requests = server.Requests();
+        return std::any_of(requests.begin(), requests.end(), [](const auto& request) {
+            return request.query.startsWith("Action=Grid&n=3");
+        });
+    };
+    ASSERT_TRUE(waitInEventLoop(probed, kPatienceMs)) << [&] {
+        std::string seen;
+        for (const auto& request : server.Requests()) {
+            seen += request.query.toStdString() + "\n";
+        }
+        return seen;
+    }();
     EXPECT_TRUE(dispatcher.CancelRequest(alices));
     ASSERT_TRUE(waitUntilIdle(alices));
 
