@@ -109,7 +109,15 @@ TEST_F(LeftViewTest, PointerAndKeysSelectAndOpenAsAUserExpects) {
         server.ClearRequests();
         c.input();
         if (c.requestsTree) {
-            EXPECT_TRUE(waitInEventLoop([&] { return tree().GetChildCount(nodes) == 2; }, kReplyMs))
+            // A reply's items may go in a turn before the item opens, which
+            // it does when they show or the reply ends: the item is looked
+            // at once the reply has ended with its items in.
+            EXPECT_TRUE(waitInEventLoop(
+                [&] {
+                    return tree().GetChildCount(nodes) == 2 && !frame->IsTreeReplyAwaited() &&
+                           !tree().IsReading();
+                },
+                kReplyMs))
                 << c.what;
             EXPECT_TRUE(requested("/n")) << c.what;
             EXPECT_TRUE(nodes->isExpanded()) << c.what;
