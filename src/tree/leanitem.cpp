@@ -32,6 +32,49 @@ std::unique_ptr<CSystemItem> NewServerEntry(const QString& label,
     return std::make_unique<CSystemItem>(item, connection);
 }
 
+std::unique_ptr<CMyItem> NewFolderEntry(const QString& label) {
+    auto folder = std::make_unique<CMyItem>();
+    folder->ItemType = kKindFolder;
+    folder->ImageIdx = kImageFolderOpen;
+    folder->SetLabel(label);
+    folder->PanelParts = kPanelList;
+    return folder;
+}
+
+std::vector<CSharedTreeAttributes> ServerElementAttributes(
+    const std::vector<ServerSettingsView>& servers) {
+    std::vector<QByteArray> blocks;
+    CTreeEventWriter writer([&blocks](QByteArray block) {
+        // Kept for as long as an entry is lean: no room to spare.
+        block.squeeze();
+        blocks.push_back(std::move(block));
+        return true;
+    });
+    for (const ServerSettingsView& server : servers) {
+        writer.Start(u"system", 6);
+        writer.Attribute(u"server-type", QStringView(&server.type, 1));
+        writer.Attribute(u"hostname", server.host);
+        writer.Attribute(u"web-port", QString::number(server.port));
+        writer.Attribute(u"username", server.user);
+        writer.Attribute(u"password", server.password);
+        writer.Attribute(u"protocol", server.protocol);
+        writer.End(u"system", {});
+    }
+    writer.Flush();
+    std::vector<CSharedTreeAttributes> attributes;
+    attributes.reserve(servers.size());
+    for (const QByteArray& block : blocks) {
+        CTreeEventCursor cursor(block);
+        CTreeEvent event;
+        while (cursor.Next(event)) {
+            if (event.kind == treeevents::kStart) {
+                attributes.emplace_back(block, event.attributes);
+            }
+        }
+    }
+    return attributes;
+}
+
 CLeanItem CLeanItem::Item(Element element, CSharedTreeAttributes attributes, bool underServer,
                           const LeanItemFacts& facts) {
     CLeanItem item;
@@ -55,9 +98,25 @@ CLeanItem CLeanItem::System(CSharedTreeAttributes attributes, QString label) {
     return item;
 }
 
+CLeanItem CLeanItem::AddedFolder(const QString& label) {
+    CLeanItem item;
+    item.m_label = label.left(CMyItem::kMaxLabel);
+    item.m_kind = kKindFolder;
+    item.m_image = kImageFolderOpen;
+    item.m_element = Element::Folder;
+    item.m_added = true;
+    return item;
+}
+
+CLeanItem CLeanItem::AddedSystem(CSharedTreeAttributes connection, const QString& label) {
+    CLeanItem item = System(std::move(connection), label);
+    item.m_added = true;
+    return item;
+}
+
 QStringView CLeanItem::Host() const {
     const QStringView host = Attribute(u"hostname");
-    return host.isEmpty() ? Attribute(u"label") : host;
+    return host.isEmpty() && !m_added ? Attribute(u"label") : host;
 }
 
 ServerSettingsView CLeanItem::Server() const {
@@ -66,7 +125,7 @@ ServerSettingsView CLeanItem::Server() const {
     server.type = type.isEmpty() ? QChar(0) : type.front();
     server.host = Host();
     const int port = XmlDecimal(Attribute(u"web-port"));
-    if (port >= 1 && port <= 65535) {
+    if (m_added || (port >= 1 && port <= 65535)) {
         server.port = port;
     }
     server.user = Attribute(u"username");
@@ -96,6 +155,11 @@ ListedItemFacts CLeanItem::Listed() const {
 }
 
 std::unique_ptr<CMyItem> CLeanItem::MakeRecord() const {
+    if (m_added && m_element == Element::Folder) {
+        std::unique_ptr<CMyItem> folder = NewFolderEntry(m_label);
+        folder->ImageIdx = m_image;
+        return folder;
+    }
     if (m_element == Element::System) {
         const ServerSettingsView server = Server();
         CServerConnection connection;
@@ -106,7 +170,9 @@ std::unique_ptr<CMyItem> CLeanItem::MakeRecord() const {
         connection.Password = server.password.toString();
         connection.Protocol = server.protocol.toString();
         std::unique_ptr<CSystemItem> entry = NewServerEntry(m_label, connection);
-        entry->SetDragType(QStringLiteral("system"));
+        if (!m_added) {
+            entry->SetDragType(QStringLiteral("system"));
+        }
         return entry;
     }
     std::unique_ptr<CMyItem> record =

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 // Where a server entry's connection points.
 struct ServerAddress {
@@ -37,6 +38,13 @@ struct ServerSettingsView {
 // names are made alike.
 std::unique_ptr<CSystemItem> NewServerEntry(const QString& label,
                                             const CServerConnection& connection);
+// A folder's record as the tree adds one.
+std::unique_ptr<CMyItem> NewFolderEntry(const QString& label);
+
+// Server entries' connections as the attributes of "system" elements, one
+// attribute list for each in order, all in blocks that hold just them.
+std::vector<CSharedTreeAttributes> ServerElementAttributes(
+    const std::vector<ServerSettingsView>& servers);
 
 class CLeanItem {
 public:
@@ -49,6 +57,12 @@ public:
                           const LeanItemFacts& facts);
     // A "system" element (its label checked by the caller).
     static CLeanItem System(CSharedTreeAttributes attributes, QString label);
+    // A folder and a server entry as the tree adds them (NewFolderEntry,
+    // NewServerEntry), such as the copies a drop brings: the server's
+    // connection is what ServerElementAttributes wrote, its host and port
+    // as they were given, and its record has no drag type.
+    static CLeanItem AddedFolder(const QString& label);
+    static CLeanItem AddedSystem(CSharedTreeAttributes connection, const QString& label);
 
     // The record as reading the element at once would have made it: the
     // same record, field for field, but for its item id.
@@ -89,4 +103,6 @@ private:
     bool m_underServer = false;
     bool m_hasContent = false;
     bool m_showsGrid = false;
+    // Added by the tree rather than read from an element.
+    bool m_added = false;
 };

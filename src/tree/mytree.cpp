@@ -637,12 +637,7 @@ QTreeWidgetItem* CMyTree::AddRootItem(const QString& label) {
 
 QTreeWidgetItem* CMyTree::AddFolderItem(QTreeWidgetItem* parent, const QString& label,
                                         QTreeWidgetItem* after) {
-    auto record = std::make_unique<CMyItem>();
-    record->ItemType = kKindFolder;
-    record->ImageIdx = kImageFolderOpen;
-    record->SetLabel(label);
-    record->PanelParts = kPanelList;
-    QTreeWidgetItem* item = InsertItem(parent, after, std::move(record));
+    QTreeWidgetItem* item = InsertItem(parent, after, NewFolderEntry(label));
     if (item != nullptr) {
         SetModified();
     }
@@ -656,6 +651,34 @@ QTreeWidgetItem* CMyTree::AddSystemItem(QTreeWidgetItem* parent, const QString& 
         SetModified();
     }
     return inserted;
+}
+
+QTreeWidgetItem* CMyTree::AddLeanBranch(QTreeWidgetItem* parent, LeanBranch branch,
+                                        QTreeWidgetItem* after) {
+    if (m_tree == nullptr) {
+        return nullptr;
+    }
+    // Items of a read that wait to go in come before these.
+    flushPending();
+    parent = insertionParent(parent);
+    // Built whole before it goes in: the control and its views hear of one
+    // insertion, not one an item.
+    QTreeWidgetItem* top = branchNodes(parent, std::move(branch));
+    parent->insertChild(insertPosition(parent, after), top);
+    applyExpansionBelow(top);
+    SetModified();
+    return top;
+}
+
+QTreeWidgetItem* CMyTree::branchNodes(QTreeWidgetItem* parent, LeanBranch branch) const {
+    QTreeWidgetItem* node = leanNode(parent, std::move(branch.item), false);
+    QList<QTreeWidgetItem*> children;
+    children.reserve(static_cast<qsizetype>(branch.children.size()));
+    for (LeanBranch& child : branch.children) {
+        children.append(branchNodes(node, std::move(child)));
+    }
+    node->addChildren(children);
+    return node;
 }
 
 QTreeWidgetItem* CMyTree::InsertItemCopy(QTreeWidgetItem* parent, QTreeWidgetItem* after,
@@ -718,15 +741,17 @@ QTreeWidgetItem* CMyTree::InsertItem(QTreeWidgetItem* parent, QTreeWidgetItem* a
     }
     decorate(node, inserted->ItemType == kKindRoot ? WorldViewText() : inserted->GetLabel(),
              inserted->ImageIdx, expandButton);
-    int position = parent->childCount();
-    if (after == RootLevel()) {
-        position = 0;
-    } else if (after != nullptr && parent->indexOfChild(after) >= 0) {
-        position = parent->indexOfChild(after) + 1;
-    }
-    parent->insertChild(position, node);
+    parent->insertChild(insertPosition(parent, after), node);
     ApplyExpansion(node);
     return node;
+}
+
+int CMyTree::insertPosition(QTreeWidgetItem* parent, QTreeWidgetItem* after) const {
+    if (after == RootLevel()) {
+        return 0;
+    }
+    const int index = after != nullptr ? parent->indexOfChild(after) : -1;
+    return index >= 0 ? index + 1 : parent->childCount();
 }
 
 QTreeWidgetItem* CMyTree::insertLean(QTreeWidgetItem* parent, CLeanItem item, bool expandButton) {
@@ -737,11 +762,7 @@ QTreeWidgetItem* CMyTree::insertLean(QTreeWidgetItem* parent, CLeanItem item, bo
         childCountWithPending(parent) == 0) {
         return InsertItem(parent, nullptr, item.MakeRecord());
     }
-    if (item.Kind() == kKindFolder) {
-        item.SetImage(FolderImage(parent));
-    }
-    auto* node = new CTreeNode(std::move(item));
-    giveFlags(node, expandButton);
+    QTreeWidgetItem* node = leanNode(parent, std::move(item), expandButton);
     // A parent in the control takes a turn's items at once, at its end.
     if (m_build != nullptr && parent->treeWidget() != nullptr) {
         if (m_build->pendingParent.item != parent) {
@@ -752,6 +773,16 @@ QTreeWidgetItem* CMyTree::insertLean(QTreeWidgetItem* parent, CLeanItem item, bo
     } else {
         parent->addChild(node);
     }
+    return node;
+}
+
+QTreeWidgetItem* CMyTree::leanNode(QTreeWidgetItem* parent, CLeanItem item,
+                                   bool expandButton) const {
+    if (item.Kind() == kKindFolder) {
+        item.SetImage(FolderImage(parent));
+    }
+    auto* node = new CTreeNode(std::move(item));
+    giveFlags(node, expandButton);
     return node;
 }
 

@@ -131,6 +131,18 @@ public:
     QTreeWidgetItem* AddSystemItem(QTreeWidgetItem* parent, const QString& label,
                                    const CServerConnection& session,
                                    QTreeWidgetItem* after = nullptr);
+    // An item made lean with the items below it: copies of folders and
+    // server entries (CLeanItem::AddedFolder, AddedSystem) such as a drop
+    // brings.
+    struct LeanBranch {
+        CLeanItem item;
+        std::vector<LeanBranch> children;
+    };
+    // Inserts the branch where AddFolderItem and AddSystemItem would have
+    // inserted its items one by one, and as they would have shown them;
+    // the result is the branch's top item.
+    QTreeWidgetItem* AddLeanBranch(QTreeWidgetItem* parent, LeanBranch branch,
+                                   QTreeWidgetItem* after = nullptr);
     // Inserts a copy; the result is the new item or, for a first component
     // that a server entry absorbs, the server entry.
     QTreeWidgetItem* InsertItemCopy(QTreeWidgetItem* parent, QTreeWidgetItem* after,
@@ -278,8 +290,14 @@ private:
     QTreeWidgetItem* insertionParent(QTreeWidgetItem* parent) const;
     QTreeWidgetItem* InsertItem(QTreeWidgetItem* parent, QTreeWidgetItem* after,
                                 std::unique_ptr<CMyItem> record);
+    // Where an item inserted after `after` goes among the parent's children.
+    int insertPosition(QTreeWidgetItem* parent, QTreeWidgetItem* after) const;
     // Inserts an item read lean at the end of the parent's children.
     QTreeWidgetItem* insertLean(QTreeWidgetItem* parent, CLeanItem item, bool expandButton);
+    // A node for an item held lean that goes under the parent.
+    QTreeWidgetItem* leanNode(QTreeWidgetItem* parent, CLeanItem item, bool expandButton) const;
+    // The branch's nodes, its top to go under the parent.
+    QTreeWidgetItem* branchNodes(QTreeWidgetItem* parent, LeanBranch branch) const;
     // The image of a folder placed under the parent: open under the root.
     int FolderImage(QTreeWidgetItem* parent) const;
     // Gives a new node its text, image, flags and expand button.

@@ -71,6 +71,41 @@ std::optional<ClipboardHeader> headerOf(const QMimeData* data) {
     return CClipboardReader(data->data(kMime)).ReadHeader();
 }
 
+// The connection a dropped server entry gets: a fresh session's (its
+// `protocol`), of type Q, with the record's host, port, user and password.
+ServerSettingsView droppedConnection(const ClipboardServer& server, const QString& protocol) {
+    return {QChar(u'Q'), server.host, server.webPort, server.user, server.password, protocol};
+}
+
+// The connections of the folder's servers and of those of its folders, in
+// tree order.
+void collectConnections(const ClipboardFolder& folder, const QString& protocol,
+                        std::vector<ServerSettingsView>& servers) {
+    for (const ClipboardFolder::Child& child : folder.children) {
+        if (const auto* server = std::get_if<ClipboardServer>(&child.item)) {
+            servers.push_back(droppedConnection(*server, protocol));
+        } else {
+            collectConnections(std::get<ClipboardFolder>(child.item), protocol, servers);
+        }
+    }
+}
+
+// The folder's copy, its servers taking the connections from `next` on in
+// the order collectConnections gave them.
+CMyTree::LeanBranch leanFolder(const ClipboardFolder& folder,
+                               std::vector<CSharedTreeAttributes>::const_iterator& next) {
+    CMyTree::LeanBranch branch{CLeanItem::AddedFolder(folder.name), {}};
+    branch.children.reserve(folder.children.size());
+    for (const ClipboardFolder::Child& child : folder.children) {
+        if (const auto* server = std::get_if<ClipboardServer>(&child.item)) {
+            branch.children.push_back({CLeanItem::AddedSystem(*next++, server->name), {}});
+        } else {
+            branch.children.push_back(leanFolder(std::get<ClipboardFolder>(child.item), next));
+        }
+    }
+    return branch;
+}
+
 }  // namespace
 
 // The pane's side ---------------------------------------------------------------
@@ -354,31 +389,26 @@ bool CTreeDragDrop::placement(QTreeWidgetItem* target, bool insertBefore, QTreeW
     return true;
 }
 
+// The copies a drop brings go in lean, as a World View file's items are
+// read: made as full records, a folder of hundreds of servers kept a record
+// and a server connection for each entry, opened or not.
 QTreeWidgetItem* CTreeDragDrop::addServer(const ClipboardServer& server, QTreeWidgetItem* parent,
                                           QTreeWidgetItem* after) {
-    std::unique_ptr<CServerConnection> session = NewServerConnection();
-    session->Host = server.host;
-    session->WebPort = server.webPort;
-    session->User = server.user;
-    session->Password = server.password;
-    session->ServerType = QChar(u'Q');
-    return m_tree.AddSystemItem(parent, server.name, *session, after);
+    const QString protocol = NewServerConnection()->Protocol;
+    std::vector<CSharedTreeAttributes> connection =
+        ServerElementAttributes({droppedConnection(server, protocol)});
+    return m_tree.AddLeanBranch(
+        parent, {CLeanItem::AddedSystem(std::move(connection.front()), server.name), {}}, after);
 }
 
 QTreeWidgetItem* CTreeDragDrop::addFolder(const ClipboardFolder& folder, QTreeWidgetItem* parent,
                                           QTreeWidgetItem* after) {
-    QTreeWidgetItem* added = m_tree.AddFolderItem(parent, folder.name, after);
-    if (added == nullptr) {
-        return nullptr;
-    }
-    for (const ClipboardFolder::Child& child : folder.children) {
-        if (const auto* server = std::get_if<ClipboardServer>(&child.item)) {
-            addServer(*server, added, nullptr);
-        } else {
-            addFolder(std::get<ClipboardFolder>(child.item), added, nullptr);
-        }
-    }
-    return added;
+    const QString protocol = NewServerConnection()->Protocol;
+    std::vector<ServerSettingsView> servers;
+    collectConnections(folder, protocol, servers);
+    const std::vector<CSharedTreeAttributes> connections = ServerElementAttributes(servers);
+    auto next = connections.begin();
+    return m_tree.AddLeanBranch(parent, leanFolder(folder, next), after);
 }
 
 QTreeWidgetItem* CTreeDragDrop::ReadFolderStream(CClipboardReader& reader, QTreeWidgetItem* parent,
@@ -426,7 +456,7 @@ bool CTreeDragDrop::DoDrop(const QMimeData* data, Qt::DropAction effect, QTreeWi
                 return false;
             }
             if (sameProcess && m_savedSelectionId == header->itemId) {
-                m_savedSelectionId = m_tree.GetMyItem(added)->GetItemId();
+                m_savedSelectionId = CTreeNode::ItemIdOf(added);
             }
             return true;
         }
@@ -437,7 +467,7 @@ bool CTreeDragDrop::DoDrop(const QMimeData* data, Qt::DropAction effect, QTreeWi
             }
             QTreeWidgetItem* added = addServer(*server, parent, after);
             if (added != nullptr && sameProcess && m_savedSelectionId == header->itemId) {
-                m_savedSelectionId = m_tree.GetMyItem(added)->GetItemId();
+                m_savedSelectionId = CTreeNode::ItemIdOf(added);
             }
             return added != nullptr;
         }

@@ -2,6 +2,7 @@
 
 #include "framework/kprops.h"
 #include "qtprinting.h"
+#include "recordfields.h"
 #include "tree/itemattributes.h"
 #include "tree/treeimages.h"
 #include "tree/treenode.h"
@@ -14,47 +15,6 @@
 namespace {
 
 using Attributes = std::vector<std::pair<QString, QString>>;
-
-QString listText(const KPROPS& list) {
-    QString text;
-    for (int i = 0; i < list.Count(); ++i) {
-        const KPROP* entry = list.At(i);
-        text += QStringLiteral("[%1=%2|%3|%4]")
-                    .arg(entry->name, entry->value, entry->extra1, entry->extra2);
-    }
-    return text;
-}
-
-// Every field of a record but its item id.
-QStringList fieldsOf(const CMyItem& item) {
-    return {item.ID,
-            QString(QChar(item.ItemType)),
-            QString::number(item.ImageIdx),
-            item.GetLabel(),
-            listText(item.Parts),
-            QString::number(item.SelectedTab),
-            QString::number(item.PanelParts),
-            QString::number(item.PanelDialog),
-            item.TreeURL,
-            item.FullPath,
-            QStringLiteral("%1/%2/%3/%4")
-                .arg(item.File.Mode)
-                .arg(item.File.Bytes)
-                .arg(item.File.LastModified)
-                .arg(item.File.Owner),
-            item.SmartDelim,
-            QString::number(item.SmartMax),
-            QString::number(item.SmartRepeat),
-            item.SmartSuffix,
-            QString::number(item.SmartFolder),
-            QString::number(item.RefreshSecs),
-            listText(item.Attributes),
-            QString::number(item.Count),
-            item.GetHelpURL(),
-            item.GetHoverText(),
-            item.GetMenuName(),
-            item.GetDragType()};
-}
 
 // The attributes of an element as the tree gets them from a reply: names in
 // lower case, in a block of events.
@@ -180,7 +140,7 @@ TEST(LeanItemTest, ARecordMadeLaterIsTheOneReadAtOnce) {
         const CMyItem* made = node.record();
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->GetItemId(), itemId) << "the node's id stays";
-        EXPECT_EQ(fieldsOf(*made), fieldsOf(*eager));
+        EXPECT_EQ(RecordFields(*made), RecordFields(*eager));
         EXPECT_EQ(node.madeRecord(), made);
     }
 }
@@ -248,7 +208,7 @@ TEST(LeanItemTest, AServerEntryIsMadeWithItsConnection) {
             NewServerEntry(c.attributes[0].second, expected);
         reference->SetDragType(u"system"_qs);
         const CMyItem* made = node.record();
-        EXPECT_EQ(fieldsOf(*made), fieldsOf(*reference));
+        EXPECT_EQ(RecordFields(*made), RecordFields(*reference));
         const CServerConnection* connection = ConnectionOf(made);
         ASSERT_NE(connection, nullptr);
         EXPECT_EQ(connection->Host, c.host);
@@ -258,6 +218,36 @@ TEST(LeanItemTest, AServerEntryIsMadeWithItsConnection) {
         EXPECT_EQ(connection->User, c.attributes.size() > 2 ? u"ops"_qs : QString());
         EXPECT_EQ(node.address().host, connection->Host) << "the same once made";
         EXPECT_EQ(node.address().protocol, connection->Protocol) << "the same once made";
+    }
+}
+
+// The connections of many server entries go into blocks of events, several
+// once they are large (these fill about eight): each entry gets its own, in
+// order.
+TEST(LeanItemTest, EachAddedServerEntryKeepsItsOwnConnection) {
+    constexpr int kServers = 3000;
+    std::vector<QString> hosts;
+    std::vector<ServerSettingsView> servers;
+    hosts.reserve(kServers);
+    for (int i = 0; i < kServers; ++i) {
+        hosts.push_back(u"host-%1.example"_qs.arg(i));
+    }
+    const QString user = u"operator"_qs;
+    const QString password = QString(40, u'p');
+    for (int i = 0; i < kServers; ++i) {
+        servers.push_back({QChar(u'Q'), hosts[i], 1000 + i, user, password, u"http"});
+    }
+    const std::vector<CSharedTreeAttributes> attributes = ServerElementAttributes(servers);
+    ASSERT_EQ(attributes.size(), servers.size());
+    for (int i = 0; i < kServers; ++i) {
+        const CTreeNode node(CLeanItem::AddedSystem(attributes[i], u"s%1"_qs.arg(i)));
+        const std::optional<ServerSettingsView> server = node.server();
+        ASSERT_TRUE(server.has_value());
+        ASSERT_EQ(server->host, hosts[i]) << i;
+        ASSERT_EQ(server->port, 1000 + i) << i;
+        ASSERT_EQ(server->user, user);
+        ASSERT_EQ(server->password, password);
+        ASSERT_EQ(server->type, QChar(u'Q'));
     }
 }
 

@@ -2,6 +2,7 @@
 // does, and the events of the control's viewport.
 
 #include "tree/treedragdrop.h"
+#include "recordfields.h"
 #include "settings/urlcoding.h"
 #include "support/eventloopwait.h"
 #include "support/recordingtreedropsite.h"
@@ -14,6 +15,8 @@
 #include <QtEndian>
 
 #include <memory>
+#include <set>
+#include <variant>
 
 namespace {
 
@@ -232,6 +235,132 @@ TEST_F(TreeDragDropTest, ServerFromAnotherConsoleGetsTypeQAndTheDefaultScheme) {
     const auto shortRecord = mime(header('S', kOtherProcess, 99) + writer.Bytes().left(1000));
     EXPECT_FALSE(dnd.DoDrop(shortRecord.get(), Qt::MoveAction, b, false));
     EXPECT_EQ(b->childCount(), 1);
+}
+
+// What adding a folder's copy item by item as records makes: the folder,
+// then each server entry with a fresh session of type Q, and each folder
+// the same way.
+QTreeWidgetItem* addAsRecords(CMyTree& tree, const ClipboardFolder& folder, QTreeWidgetItem* parent,
+                              QTreeWidgetItem* after) {
+    QTreeWidgetItem* added = tree.AddFolderItem(parent, folder.name, after);
+    for (const ClipboardFolder::Child& child : folder.children) {
+        if (const auto* server = std::get_if<ClipboardServer>(&child.item)) {
+            const std::unique_ptr<CServerConnection> session = NewServerConnection();
+            session->Host = server->host;
+            session->WebPort = server->webPort;
+            session->User = server->user;
+            session->Password = server->password;
+            session->ServerType = QChar(u'Q');
+            tree.AddSystemItem(added, server->name, *session);
+        } else {
+            addAsRecords(tree, std::get<ClipboardFolder>(child.item), added, nullptr);
+        }
+    }
+    return added;
+}
+
+// What the World View pane shows and keeps of an item and its subtree,
+// item by item, records made.
+void expectSameItems(QTreeWidgetItem* item, QTreeWidgetItem* expected) {
+    SCOPED_TRACE(expected->text(0).left(20).toStdString());
+    EXPECT_EQ(item->text(0), expected->text(0));
+    EXPECT_EQ(item->icon(0).cacheKey(), expected->icon(0).cacheKey());
+    EXPECT_EQ(item->flags(), expected->flags());
+    EXPECT_EQ(item->childIndicatorPolicy(), expected->childIndicatorPolicy());
+    EXPECT_EQ(item->isExpanded(), expected->isExpanded());
+    EXPECT_EQ(CTreeNode::KindOf(item), CTreeNode::KindOf(expected));
+    EXPECT_EQ(RecordFields(*CTreeNode::RecordOf(item)),
+              RecordFields(*CTreeNode::RecordOf(expected)));
+    const CServerConnection* connection = ConnectionOf(CTreeNode::RecordOf(item));
+    const CServerConnection* expectedConnection = ConnectionOf(CTreeNode::RecordOf(expected));
+    ASSERT_EQ(connection != nullptr, expectedConnection != nullptr);
+    if (connection != nullptr) {
+        EXPECT_EQ(connection->ServerType, expectedConnection->ServerType);
+        EXPECT_EQ(connection->Host, expectedConnection->Host);
+        EXPECT_EQ(connection->WebPort, expectedConnection->WebPort);
+        EXPECT_EQ(connection->User, expectedConnection->User);
+        EXPECT_EQ(connection->Password, expectedConnection->Password);
+        EXPECT_EQ(connection->Protocol, expectedConnection->Protocol);
+        EXPECT_EQ(connection->ClientDateTimeInfo, expectedConnection->ClientDateTimeInfo);
+        EXPECT_EQ(connection->GetBaseURL(true), expectedConnection->GetBaseURL(true));
+    }
+    ASSERT_EQ(item->childCount(), expected->childCount());
+    for (int i = 0; i < item->childCount(); ++i) {
+        expectSameItems(item->child(i), expected->child(i));
+    }
+}
+
+// A drop made a full record and a server connection for every copy it
+// brought, kept until the World View closed: 20 drops of a folder of 200
+// servers kept more than the records of as many items opened. Its copies
+// go in lean, as a World View file's items are read, and are what adding
+// them item by item as records made: shown, opened, connected, written to
+// the World View file and to the clipboard alike.
+TEST_F(TreeDragDropTest, ADroppedFolderGoesInLeanAsItsItemsAddedAsRecords) {
+    ClipboardFolder inner{QString(300, u'i'), {}};
+    // An entry not yet given its host keeps it empty, and its port as it was.
+    inner.children.push_back(
+        {ClipboardServer{u"New Server"_qs, QString(), 0, QString(), QString()}});
+    ClipboardFolder folder{u"Site & <1>"_qs, {}};
+    folder.children.push_back(
+        {ClipboardServer{u"node-1"_qs, u"h1.example"_qs, 8443, u"ops"_qs, u"p@ss:w/rd"_qs}});
+    folder.children.push_back({inner});
+    folder.children.push_back(
+        {ClipboardServer{QString(300, u's'), u"fe80::1"_qs, 80, u"me"_qs, QString()}});
+    folder.children.push_back({ClipboardFolder{u"Empty"_qs, {}}});
+    CClipboardWriter writer;
+    writer.AppendHeader(kClipFolder, 1);
+    writer.AppendFolder(folder);
+    const QByteArray bytes = writer.Bytes();
+    const auto data = mime(header('F', kOtherProcess, 1) + bytes.mid(ClipboardHeader::kSize));
+
+    // The same World View as records, where the copies are added.
+    QTreeWidget expectedControl;
+    CMyTree expectedTree;
+    expectedTree.AttachTreeCtrl(&expectedControl);
+    ASSERT_EQ(expectedTree.AddItemsFromXML(
+                  u"<tree><root label='W'><folder label='A'/><folder label='B'/></root></tree>"_qs,
+                  expectedTree.RootLevel()),
+              1);
+    QTreeWidgetItem* expectedRoot = expectedControl.topLevelItem(0);
+    const struct {
+        const char* what;
+        std::initializer_list<int> target;
+        bool insertBefore;
+        std::initializer_list<int> landed;
+        // Where the records go in the other World View: into its root or
+        // into its folder B; after the item of that index, or last.
+        bool intoFolder;
+        int after;
+    } cases[] = {
+        {"into the World View's root", {}, false, {3}, false, -1},
+        {"into a folder", {1}, false, {1, 0}, true, -1},
+        {"before a server entry", {2}, true, {2}, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList madeBefore = LabelsWithRecords(control);
+        tree.ClearModified();
+        ASSERT_TRUE(dnd.DoDrop(data.get(), Qt::MoveAction, at(c.target), c.insertBefore));
+        QTreeWidgetItem* landed = at(c.landed);
+        ASSERT_NE(landed, nullptr);
+        EXPECT_TRUE(tree.IsModified());
+        QString written;
+        tree.WriteXML(written, 2, landed);
+        const QByteArray copied = TreeItemRecord(tree, landed).mid(ClipboardHeader::kSize);
+        EXPECT_EQ(LabelsWithRecords(control), madeBefore)
+            << "the drop, the save and the copy made none";
+
+        QTreeWidgetItem* parent = c.intoFolder ? expectedRoot->child(1) : expectedRoot;
+        QTreeWidgetItem* expected = addAsRecords(expectedTree, folder, parent,
+                                                 c.after < 0 ? nullptr : parent->child(c.after));
+        QString expectedWritten;
+        expectedTree.WriteXML(expectedWritten, 2, expected);
+        EXPECT_EQ(written, expectedWritten);
+        EXPECT_EQ(copied, TreeItemRecord(expectedTree, expected).mid(ClipboardHeader::kSize))
+            << "dragged again";
+        expectSameItems(landed, expected);
+    }
 }
 
 TEST_F(TreeDragDropTest, WorldViewDropAsksToSaveAndNeedsAGoodText) {
