@@ -2,8 +2,9 @@
 // World View file is read, its items lean, against baselines of the same run:
 // - 1,400,000 items (14,000 folders of 99 servers), every walk of the whole
 //   World View: the name, host and path searches, the script's tree paths,
-//   the logout of every server at the exit, the deletes of empty folders,
-//   the count of the servers a login to all reaches, and the search by id;
+//   the logout at the exit of the 3 servers logged in, the deletes of empty
+//   folders, the count of the servers a login to all reaches, and the search
+//   by id;
 //   each against a bare walk of the same items that only reads their labels,
 //   with the records it made and the memory it left behind;
 // - the save of that World View against a bare write of the same text;
@@ -136,6 +137,8 @@ struct Walk {
     const char* what;
     // Runs the walk once; false when it did not find what it should.
     std::function<bool()> run;
+    // Its goal for the ratio to the bare walk.
+    const char* goal = "3 or less";
 };
 
 // The World View of the walks and the save.
@@ -153,6 +156,14 @@ bool walksOfTheWorldView(LoadedWorldView& worldView) {
     const QString lastHost = QString::fromUtf8(hostOf(lastFolder, lastServer));
     const quint32 lastId = CTreeNode::ItemIdOf(last);
     const long servers = static_cast<long>(shape.folders) * shape.serversPerFolder;
+    // Three servers logged in, far apart, their records made before the
+    // walks: the exit logs them out again every run.
+    std::vector<CServerConnection*> loggedIn;
+    for (QTreeWidgetItem* server :
+         {worldView.item(0, 0), worldView.item(shape.folders / 2, shape.serversPerFolder / 2),
+          worldView.item(lastFolder, lastServer - 1)}) {
+        loggedIn.push_back(ConnectionOf(CTreeNode::RecordOf(server)));
+    }
 
     long items = 0;
     if (timedBareWalk(root, items) < 0) {
@@ -180,11 +191,16 @@ bool walksOfTheWorldView(LoadedWorldView& worldView) {
          [&] { return tree.FindSystemByHost(QStringLiteral("nowhere"), 0, nullptr) == nullptr; }},
         {"server search by the last server's host and port",
          [&] { return tree.FindSystemByHost(lastHost, 8080, nullptr) == last; }},
-        {"the exit's logout of every server (LogoutAll)",
+        {"the exit's logout of every server, 3 logged in (LogoutAll)",
          [&] {
+             for (CServerConnection* server : loggedIn) {
+                 server->LoggedIn = true;
+             }
              tree.LogoutAll(nullptr);
-             return true;
-         }},
+             return std::none_of(loggedIn.begin(), loggedIn.end(),
+                                 [](const CServerConnection* server) { return server->LoggedIn; });
+         },
+         "well under 1"},
         {"deletes of empty folders under the root (DeleteEmptyFolders)",
          [&] { return tree.DeleteEmptyFolders(root) == 0 && root->childCount() == shape.folders; }},
         {"count of the servers a login to all reaches, all of them",
@@ -215,8 +231,8 @@ bool walksOfTheWorldView(LoadedWorldView& worldView) {
         }
         std::printf("%s: %.3f s, the bare walk beside it %.3f s (medians of %d)\n", walk.what,
                     median(seconds), median(bare), kRuns);
-        std::printf("  its ratio to the bare walk: %.2f (goal: 3 or less)\n",
-                    median(seconds) / median(bare));
+        std::printf("  its ratio to the bare walk: %.2f (goal: %s)\n",
+                    median(seconds) / median(bare), walk.goal);
         std::printf("  records it made: %ld (goal: 0)\n", records);
         std::printf("  memory it left behind: %ld KB (goal: about 0)\n", growth);
     }

@@ -93,6 +93,9 @@ public:
     // The grid's own URL again, from the selected item's server.
     int Reload();
     int BeginLoad();
+    // Ends the load: sorts, says how many rows came and shows the grid. 0
+    // when the grid was deleted meanwhile (a large load's sort runs events),
+    // after which nothing of it may be touched.
     int EndLoad();
     // Stop: cancels the grid's request and ends the load or replay that
     // runs, keeping the rows that arrived; a grid at rest is left as it is.

@@ -21,6 +21,8 @@
 #include "ui/uibridge.h"
 #include "ui/uiservices.h"
 
+#include <QPointer>
+
 #include <ctime>
 #include <utility>
 
@@ -131,7 +133,11 @@ int CMyGrid::EndLoad() {
     const bool ascending = chosen ? m_fSortChosenAscending
                                   : prefInt(GetLayoutKey() + QStringLiteral("/_ascend"), 0) != 0;
     FitColumnsToText();
+    const QPointer<CMyGrid> alive(this);
     sortKeepingSelection([&] { sortRows(sortColumn, ascending); });
+    if (alive == nullptr) {
+        return 0;
+    }
     const bool main = mainGrid();
     if (main) {
         m_site->StopRowCounter();
@@ -340,7 +346,9 @@ int CMyGrid::GetData(const QString& url, CMySystem* system, bool synchronous) {
         Destroy();
         CloseConnection();
     }
-    EndLoad();
+    if (EndLoad() == 0) {
+        return 0;
+    }
     reselectAfterLoad();
     return parsed ? 1 : 0;
 }

@@ -12,6 +12,8 @@
 #include "ui/uibridge.h"
 #include "ui/uiservices.h"
 
+#include <QPointer>
+
 #include <condition_variable>
 #include <mutex>
 
@@ -125,8 +127,11 @@ void CMyGrid::OnGridStreamEnd(bool intact) {
     }
     const bool cutShort = !intact || !m_replyFailure.isEmpty() || WireServices().CancelFlag() != 0;
     dropRowsShowingNothing(cutShort);
+    const QPointer<CMyGrid> alive(this);
     endReplay();
-    reportUnreadableReply();
+    if (alive != nullptr) {
+        reportUnreadableReply();
+    }
 }
 
 // A reply cut short before its headers ended leaves a header row of empty
@@ -165,7 +170,9 @@ void CMyGrid::endReplay() {
     m_fReading = false;
     m_fHoldHidden = false;
     m_reader.Close();
-    EndLoad();
+    if (EndLoad() == 0) {
+        return;
+    }
     reselectAfterLoad();
     notifySyncEnded();
     Q_EMIT LoadEnded();

@@ -13,6 +13,7 @@
 #include "ui/uiservices.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <future>
 #include <vector>
@@ -35,15 +36,17 @@ void CMyGrid::sortRows(int col, bool ascending) {
     const quint64 layout = GetCellLayoutChanges();
     // The events run on top of the sort, as in a box's loop: they are the
     // program's own pump, so nothing waiting for the main loop's own turn
-    // (freeing what left the World View) runs under it.
-    auto otherEvents = [] {
+    // (freeing what left the World View) runs under it. They may delete the
+    // grid (its window closed): the sort ends at once then.
+    const QPointer<CMyGrid> alive(this);
+    auto gridOutlivesOtherEvents = [&alive] {
         const CEventPump pump;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 2);
+        return alive != nullptr;
     };
     // The turn that brought the last rows in has had its share: the keys
     // start in a turn of their own.
-    otherEvents();
-    if (GetCellLayoutChanges() != layout) {
+    if (!gridOutlivesOtherEvents() || GetCellLayoutChanges() != layout) {
         return;
     }
     std::vector<GridSortEntry<CellSortKey>> entries;
@@ -51,13 +54,13 @@ void CMyGrid::sortRows(int col, bool ascending) {
     CellSortTexts texts;
     for (int row = first; row < first + rows; ++row) {
         entries.push_back({MakeCellSortKey(*this, row, col, texts), row});
-        if ((row - first + 1) % kSortKeySliceRows == 0) {
-            otherEvents();
-            if (GetCellLayoutChanges() != layout) {
-                return;
-            }
+        if ((row - first + 1) % kSortKeySliceRows == 0 &&
+            (!gridOutlivesOtherEvents() || GetCellLayoutChanges() != layout)) {
+            return;
         }
     }
+    // The worker owns its keys and touches nothing of the grid: once the
+    // grid went, the future's end waits for the worker's sort to finish.
     auto sorted = std::async(std::launch::async, [entries = std::move(entries),
                                                   texts = std::move(texts), ascending]() mutable {
         // The keys end here, not with the future on the UI thread.
@@ -70,16 +73,17 @@ void CMyGrid::sortRows(int col, bool ascending) {
         return order;
     });
     while (sorted.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
-        otherEvents();
+        if (!gridOutlivesOtherEvents()) {
+            return;
+        }
     }
     SortedRows order = BeginSortedRows(sorted.get(), first);
     order.changes = layout;
     constexpr auto kSlice = static_cast<size_t>(kSortKeySliceRows);
     while (order.gathered + kSlice < order.order.size()) {
-        if (!GatherSortedRows(order, kSlice)) {
+        if (!GatherSortedRows(order, kSlice) || !gridOutlivesOtherEvents()) {
             return;
         }
-        otherEvents();
     }
     ApplySortedRows(col, ascending, order);
 }
@@ -93,14 +97,15 @@ void CMyGrid::sortByKeys(int col, bool ascending) {
 }
 
 // A sort starts with an empty selection: the rows selected before it are
-// found again by their keys.
+// found again by their keys, unless the sort's events deleted the grid.
 void CMyGrid::sortKeepingSelection(const std::function<void()>& sort) {
     const QString keys =
         GetSelectedRowCount() > 0
             ? GetSelectedRowsByColProp(QStringLiteral("[PKEY]"), 0, QStringLiteral(","), u"@"_qs)
             : QString();
+    const QPointer<CMyGrid> alive(this);
     sort();
-    if (!keys.isEmpty()) {
+    if (alive != nullptr && !keys.isEmpty()) {
         SelectRows(keys, QStringLiteral("[PKEY]"), QStringLiteral(","), u"@"_qs);
     }
 }

@@ -43,7 +43,9 @@ public:
     // a group the sink does not take as the events it stands for.
     virtual bool TakesGroup(const CGridEvent&) const { return false; }
     // The writer closed its end. `intact` is false when the stream broke off
-    // inside an event or could not be decoded.
+    // inside an event or could not be decoded. The sink may be deleted
+    // meanwhile, the reader it owns with it: the reader touches nothing of
+    // its own after this.
     virtual void OnGridStreamEnd(bool intact) = 0;
     // The reader is done with the events it had for this turn of the event
     // loop (or paused); the sink may now show what they changed.

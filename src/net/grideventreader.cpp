@@ -2,6 +2,7 @@
 
 #include "framework/klog.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <utility>
@@ -53,14 +54,19 @@ void CGridEventReader::resumeLater() {
 // step pumps it), and the writer's wake-up or a posted resume may come in
 // then: replaying the next blocks inside the current one would overwrite
 // the bytes the decoder is still reading, and events would be lost. Such a
-// wake-up waits until the current turn has returned.
+// wake-up waits until the current turn has returned. The events run at the
+// stream's end may delete the sink and this reader with it.
 void CGridEventReader::readAvailable() {
     if (m_replaying) {
         m_wokenDuringReplay = true;
         return;
     }
+    const QPointer<CGridEventReader> alive(this);
     m_replaying = true;
     replayTurn();
+    if (alive == nullptr) {
+        return;
+    }
     m_replaying = false;
     if (std::exchange(m_wokenDuringReplay, false) && IsReading()) {
         resumeLater();

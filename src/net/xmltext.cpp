@@ -2,6 +2,7 @@
 
 #include "framework/klog.h"
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -26,6 +27,24 @@ qsizetype findStartTag(const Text& text, const Opening& opening) {
         }
     }
     return -1;
+}
+
+// What the character becomes in an escaped text: none when it goes in as
+// it is, an empty text when it is left out.
+std::optional<QStringView> escapedForm(char16_t c, XmlControlCharacters controls) {
+    static constexpr std::pair<char16_t, QStringView> kEscapes[] = {
+        {u'&', u"&amp;"}, {u'"', u"&quot;"}, {u'\'', u"&apos;"}, {u'<', u"&lt;"},
+        {u'>', u"&gt;"},  {u'\t', u"&#9;"},  {u'\n', u"&#10;"},  {u'\r', u"&#13;"},
+    };
+    if (c < 0x20 && controls == XmlControlCharacters::Kept) {
+        return std::nullopt;
+    }
+    for (const auto& [character, escaped] : kEscapes) {
+        if (character == c) {
+            return escaped;
+        }
+    }
+    return c < 0x20 ? std::optional(QStringView()) : std::nullopt;
 }
 
 }  // namespace
@@ -56,13 +75,29 @@ bool XmlHoldsElement(QByteArrayView utf8, QByteArrayView tag) {
     return start >= 0 && utf8.indexOf("</" + tag.toByteArray() + '>', start) >= 0;
 }
 
+void AppendXmlEscaped(QString& out, QStringView text, XmlControlCharacters controls) {
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        // Every character escaped lies at or below ">": most of a text is
+        // passed by this one comparison.
+        if (c > u'>') {
+            continue;
+        }
+        const std::optional<QStringView> escaped = escapedForm(c, controls);
+        if (!escaped) {
+            continue;
+        }
+        out += text.sliced(run, i - run);
+        out += *escaped;
+        run = i + 1;
+    }
+    out += text.sliced(run);
+}
+
 QString XmlEscape(const QString& text) {
-    QString escaped = text;
-    escaped.replace(u'&', QStringLiteral("&amp;"));
-    escaped.replace(u'"', QStringLiteral("&quot;"));
-    escaped.replace(u'\'', QStringLiteral("&apos;"));
-    escaped.replace(u'<', QStringLiteral("&lt;"));
-    escaped.replace(u'>', QStringLiteral("&gt;"));
+    QString escaped;
+    AppendXmlEscaped(escaped, text);
     return escaped;
 }
 

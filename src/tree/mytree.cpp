@@ -457,37 +457,53 @@ void CMyTree::LogoutAll(QTreeWidgetItem* item) {
     if (m_tree == nullptr) {
         return;
     }
-    // A logout runs events, which may change the tree: the servers logged
-    // in are named first, and each found again by its id.
+    // A server entry whose record was never made never logged in: only the
+    // entries with records are looked at, not the whole World View. A
+    // logout runs events, which may change the tree: the servers logged in
+    // are named first, and each found again by its id.
+    const QTreeWidgetItem* top = item != nullptr ? item : RootLevel();
+    const CTreeNode::ServerEntries& entries = CTreeNode::ServerEntriesWithRecords();
     std::vector<quint32> loggedIn;
-    collectLoggedIn(item != nullptr ? item : RootLevel(), loggedIn);
+    for (const auto& [serverId, entry] : entries) {
+        if (loggedInConnection(entry) != nullptr && reachedFrom(top, entry)) {
+            loggedIn.push_back(serverId);
+        }
+    }
+    // In the order the entries were made, whatever the table's order.
+    std::sort(loggedIn.begin(), loggedIn.end());
     for (const quint32 serverId : loggedIn) {
-        CServerConnection* system = loggedInConnection(FindItemById(serverId));
+        const auto entry = entries.find(serverId);
+        CServerConnection* system = entry != entries.end() && entry->second->treeWidget() == m_tree
+                                        ? loggedInConnection(entry->second)
+                                        : nullptr;
         if (system != nullptr) {
             system->LogoutSession(nullptr, nullptr);
         }
     }
 }
 
-CServerConnection* CMyTree::loggedInConnection(QTreeWidgetItem* item) {
-    // A server entry whose record was never made never logged in.
-    const CTreeNode* node =
-        CTreeNode::KindOf(item) == kKindSystem ? CTreeNode::NodeOf(item) : nullptr;
-    CServerConnection* system = node != nullptr ? ConnectionOf(node->madeRecord()) : nullptr;
+CServerConnection* CMyTree::loggedInConnection(const CTreeNode* entry) {
+    CServerConnection* system =
+        entry->kind() == kKindSystem ? ConnectionOf(entry->madeRecord()) : nullptr;
     return system != nullptr && system->LoggedIn ? system : nullptr;
 }
 
-void CMyTree::collectLoggedIn(QTreeWidgetItem* level, std::vector<quint32>& loggedIn) {
-    if (loggedInConnection(level) != nullptr) {
-        loggedIn.push_back(CTreeNode::ItemIdOf(level));
-        return;
+bool CMyTree::reachedFrom(const QTreeWidgetItem* top, const QTreeWidgetItem* entry) const {
+    if (entry->treeWidget() != m_tree) {
+        return false;
     }
-    if (CTreeNode::KindOf(level) == kKindSystem) {
-        return;
+    const QTreeWidgetItem* above = entry;
+    while (above != top && above != nullptr) {
+        if (above != entry && CTreeNode::KindOf(above) == kKindSystem) {
+            return false;
+        }
+        above = above->parent();
     }
-    for (int i = 0; i < level->childCount(); ++i) {
-        collectLoggedIn(level->child(i), loggedIn);
+    if (above == top) {
+        return above == entry || CTreeNode::KindOf(top) != kKindSystem;
     }
+    // The root items have no parent: the root level is above them all.
+    return top == RootLevel();
 }
 
 QString CMyTree::GetID(QTreeWidgetItem* item) const {

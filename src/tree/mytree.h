@@ -35,6 +35,7 @@
 class CAsideTreeParse;
 struct CAsideSource;
 class CTreeHost;
+class CTreeNode;
 
 class CMyTree : public CExpatMyWire {
 public:
@@ -317,9 +318,12 @@ private:
     void applyExpansionUnder(QTreeWidgetItem* item);
     QTreeWidgetItem* findIdBelow(QTreeWidgetItem* top, quint32 itemId) const;
     // The connection of a server entry that is logged in, else null.
-    static CServerConnection* loggedInConnection(QTreeWidgetItem* item);
-    // The ids of the server entries logged in at the level and below it.
-    static void collectLoggedIn(QTreeWidgetItem* level, std::vector<quint32>& loggedIn);
+    static CServerConnection* loggedInConnection(const CTreeNode* entry);
+    // Whether a walk down from the top (an item, or the root level) that
+    // stops at every server entry meets the entry, in this tree's control:
+    // what lies under a server entry is the server's own, no entry of the
+    // World View's.
+    bool reachedFrom(const QTreeWidgetItem* top, const QTreeWidgetItem* entry) const;
     // The drop being carried out fetches the selected item's children.
     int fetchForDrop(QTreeWidgetItem* item);
     // The selected server's login turned out expired.

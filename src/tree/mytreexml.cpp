@@ -29,46 +29,6 @@ void ShowMissingLabel(const QString& element) {
         kFormat(u"XML Error: <%s> tag with no %s='' attribute.", element, u"label"), kPopupError);
 }
 
-// What a character an attribute value cannot hold as it is becomes. Line
-// breaks and tabs are written as character references so they read back
-// unchanged; other control characters cannot appear in an XML document and
-// are left out.
-QStringView EscapedCharacter(char16_t c) {
-    static constexpr std::array<std::pair<char16_t, QStringView>, 8> kEscapes{{
-        {u'&', u"&amp;"},
-        {u'"', u"&quot;"},
-        {u'\'', u"&apos;"},
-        {u'<', u"&lt;"},
-        {u'>', u"&gt;"},
-        {u'\t', u"&#9;"},
-        {u'\n', u"&#10;"},
-        {u'\r', u"&#13;"},
-    }};
-    for (const auto& [character, escaped] : kEscapes) {
-        if (character == c) {
-            return escaped;
-        }
-    }
-    return {};
-}
-
-// Appends an attribute value for a single-quoted attribute. The runs
-// between the characters it escapes go in whole: a save writes every label
-// of the World View.
-void AppendAttributeText(QString& out, QStringView text) {
-    qsizetype run = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= 0x20 && c != u'&' && c != u'"' && c != u'\'' && c != u'<' && c != u'>') {
-            continue;
-        }
-        out += text.sliced(run, i - run);
-        out += EscapedCharacter(c);
-        run = i + 1;
-    }
-    out += text.sliced(run);
-}
-
 // A port as the World View file writes it, unsigned; written into a
 // buffer of the text's own, as each server entry of a save has one.
 struct PortText {
@@ -90,7 +50,7 @@ void AppendAttribute(QString& out, QStringView name, QStringView value) {
     out += u' ';
     out += name;
     out += u"='";
-    AppendAttributeText(out, value);
+    AppendXmlEscaped(out, value, XmlControlCharacters::Referenced);
     out += u'\'';
 }
 

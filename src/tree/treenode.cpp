@@ -7,6 +7,12 @@ namespace {
 // Nodes are made and deleted on the UI thread only.
 quint64 deletedNodes = 0;
 
+// Never destroyed: a node may still be deleted while the program ends.
+CTreeNode::ServerEntries& serverEntriesWithRecords() {
+    static auto* entries = new CTreeNode::ServerEntries;
+    return *entries;
+}
+
 // A record of kind 'S' always carries a connection; one that came without
 // (an item element of item-type "system") gets one named after its label.
 std::unique_ptr<CMyItem> AsServerEntry(std::unique_ptr<CMyItem> record) {
@@ -23,7 +29,9 @@ std::unique_ptr<CMyItem> AsServerEntry(std::unique_ptr<CMyItem> record) {
 CTreeNode::CTreeNode(std::unique_ptr<CMyItem> record)
     : QTreeWidgetItem(kType),
       m_record(AsServerEntry(std::move(record))),
-      m_itemId(m_record->GetItemId()) {}
+      m_itemId(m_record->GetItemId()) {
+    noteRecordMade();
+}
 
 CTreeNode::CTreeNode(CLeanItem item)
     : QTreeWidgetItem(kType),
@@ -34,10 +42,27 @@ CTreeNode::CTreeNode(CLeanItem item)
 
 CTreeNode::~CTreeNode() {
     ++deletedNodes;
+    if (m_record != nullptr) {
+        CTreeNode::ServerEntries& entries = serverEntriesWithRecords();
+        const auto entry = entries.find(m_itemId);
+        if (entry != entries.end() && entry->second == this) {
+            entries.erase(entry);
+        }
+    }
 }
 
 quint64 CTreeNode::DeletedCount() {
     return deletedNodes;
+}
+
+const CTreeNode::ServerEntries& CTreeNode::ServerEntriesWithRecords() {
+    return serverEntriesWithRecords();
+}
+
+void CTreeNode::noteRecordMade() const {
+    if (ConnectionOf(m_record.get()) != nullptr) {
+        serverEntriesWithRecords()[m_itemId] = this;
+    }
 }
 
 CMyItem* CTreeNode::record() const {
@@ -45,6 +70,7 @@ CMyItem* CTreeNode::record() const {
         m_record = m_lean->MakeRecord();
         m_record->m_itemId = m_itemId;
         m_lean.reset();
+        noteRecordMade();
     }
     return m_record.get();
 }
@@ -73,7 +99,7 @@ QString CTreeNode::attribute(const QString& name) const {
 ServerAddress CTreeNode::address() const {
     const std::optional<ServerSettingsView> settings = server();
     return settings ? ServerAddress{settings->host.toString(), settings->port,
-                                   settings->protocol.toString()}
+                                    settings->protocol.toString()}
                     : ServerAddress{};
 }
 

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 class CTreeNode : public QTreeWidgetItem {
 public:
@@ -75,12 +76,22 @@ public:
     // whether the nodes may be gone.
     static quint64 DeletedCount();
 
+    // The nodes whose record was made with a server connection, by item id,
+    // for as long as they live, in whatever control or none: only those
+    // connections can have logged in, and the exit finds them here without
+    // a walk of the World View. Lean server entries are not among them.
+    using ServerEntries = std::unordered_map<quint32, const CTreeNode*>;
+    static const ServerEntries& ServerEntriesWithRecords();
+
 private:
     // The label and image of the one column the tree shows are kept here
     // rather than in the base's lists per column and role, which cost three
     // allocations a node: a reply of thousands of items makes none.
     static bool isLabel(int column, int role);
     static bool isImage(int column, int role);
+    // Enters the node among the server entries with records when its record
+    // carries a connection.
+    void noteRecordMade() const;
 
     mutable std::unique_ptr<CMyItem> m_record;
     // While the record is not made.

@@ -10,6 +10,7 @@
 #include "support/sanitizedbuild.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -671,6 +672,53 @@ TEST_F(MyGridTest, ALargeLoadEndsSortedAsAWholeSortWithEventsBetweenItsSlices) {
     // The keys' slices and the order's slices each let the loop run, as a
     // pump under the load's end.
     EXPECT_GE(ticks, 2 * (kRows / CMyGrid::kSortKeySliceRows));
+}
+
+// A grid deleted by what runs between the slices of its load's sort (its
+// window closed, say) ends the sort there: neither the sort nor the load's
+// end nor the reader that fed it touches the grid, or anything of it, once
+// it went. It goes at the sort's first turn, and at later ones.
+TEST_F(MyGridTest, AGridDeletedBetweenTheSlicesOfItsLoadsSortIsLeftAlone) {
+    constexpr int kRows = 20000;
+    std::vector<QByteArray> numbers;
+    std::vector<std::vector<const char*>> rows;
+    numbers.reserve(kRows);
+    for (int n = 0; n < kRows; ++n) {
+        numbers.push_back(QByteArray::number((n * 7919) % 997));
+    }
+    for (const QByteArray& number : numbers) {
+        rows.push_back({number.constData()});
+    }
+    serve("Action=Grid", FakeVelnixServer::Reply::Xml(GridXml({{"n", "N", "[N]"}}, rows)));
+    // The sort lets the loop run at least once a slice of its keys and once
+    // a slice of its order.
+    const int lastSureTick = 2 * (kRows / CMyGrid::kSortKeySliceRows);
+    for (const int deletingTick : {1, 3, lastSureTick}) {
+        SCOPED_TRACE(testing::Message() << "deleted at tick " << deletingTick);
+        if (grid == nullptr) {
+            grid = makeGrid(QRect(0, 0, 800, 600));
+            site.mainGrid = grid;
+        }
+        const QPointer<CMyGrid> alive(grid);
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (alive == nullptr || alive->GetRowCount() != kRows + 1 || AtMainLoopLevel()) {
+                return;
+            }
+            if (++ticks == deletingTick) {
+                site.mainGrid = nullptr;
+                grid = nullptr;
+                delete alive.data();
+            }
+        });
+        tick.start(0);
+        ASSERT_EQ(grid->GetData(url(QStringLiteral("Action=Grid")), nullptr, false), 1);
+        EXPECT_TRUE(waitInEventLoop([&] { return alive == nullptr; }, kWaitMs));
+        tick.stop();
+        // What was waiting when it went runs now.
+        QCoreApplication::processEvents();
+    }
 }
 
 // A header click while the rows still arrive is not lost to the end of the

@@ -241,6 +241,39 @@ TEST(XmlEscapeTest, EscapesEachMarkupCharacterOnce) {
     EXPECT_EQ(XmlEscape(u"a&b<c>\"d'&amp;"_qs), u"a&amp;b&lt;c&gt;&quot;d&apos;&amp;amp;"_qs);
 }
 
+// A page or a request keeps its control characters; a World View file keeps
+// its line breaks and tabs as references and leaves out what no XML document
+// can hold. Either way what goes before stays, and the characters next to
+// those escaped go in whole.
+TEST(XmlEscapeTest, ControlCharactersAreKeptOrReferencedAsAsked) {
+    struct Case {
+        QString before;
+        QString text;
+        XmlControlCharacters controls;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{}, u"a\tb\nc\rd\x01-\x1f"_qs, XmlControlCharacters::Kept, u"a\tb\nc\rd\x01-\x1f"_qs},
+        {{},
+         u"a\tb\nc\rd\x01-\x1f"_qs,
+         XmlControlCharacters::Referenced,
+         u"a&#9;b&#10;c&#13;d-"_qs},
+        {u"x='"_qs, u"\x01<\x02"_qs, XmlControlCharacters::Referenced, u"x='&lt;"_qs},
+        {u"x='"_qs, u"?=@ \u00e9\U0001F600"_qs, XmlControlCharacters::Referenced,
+         u"x='?=@ \u00e9\U0001F600"_qs},
+        {u"x='"_qs, {}, XmlControlCharacters::Kept, u"x='"_qs},
+        {{}, u"'\"&<>"_qs, XmlControlCharacters::Referenced, u"&apos;&quot;&amp;&lt;&gt;"_qs},
+    };
+    for (const Case& c : cases) {
+        QString out = c.before;
+        AppendXmlEscaped(out, c.text, c.controls);
+        EXPECT_EQ(out, c.expected) << c.text.toStdString();
+        if (c.before.isEmpty() && c.controls == XmlControlCharacters::Kept) {
+            EXPECT_EQ(XmlEscape(c.text), c.expected) << c.text.toStdString();
+        }
+    }
+}
+
 TEST(XmlPrepareDocumentTest, StripsTheDeclarationOnlyAtTheStart) {
     EXPECT_EQ(XmlPrepareDocument(u"  <?xml version=\"1.0\"?><a/>"_qs), u"<a/>"_qs);
     EXPECT_EQ(XmlPrepareDocument(u"<a>?></a><?xml version=\"1.0\"?>"_qs),

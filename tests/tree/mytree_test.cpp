@@ -1,5 +1,6 @@
 #include "nestedloops.h"
 #include "support/eventloopwait.h"
+#include "tree/serverconnection.h"
 #include "tree/treeimages.h"
 #include "treefixture.h"
 
@@ -186,6 +187,116 @@ TEST_F(MyTreeTest, WhatLeavesTheTreeInANestedLoopIsFreedAtTheMainLoopsLevel) {
         EXPECT_FALSE(inTree);
         EXPECT_FALSE(freedInside);
     }
+}
+
+// A session whose logout is recorded by its host, and runs what the events
+// of a logout may run.
+class RecordedLogoutConnection : public CServerConnection {
+public:
+    static inline QStringList logouts;
+    static inline std::function<void(const QString& host)> duringLogout;
+
+    std::unique_ptr<CServerConnection> Clone() const override {
+        auto copy = std::make_unique<RecordedLogoutConnection>();
+        copy->CopySettingsFrom(*this);
+        return copy;
+    }
+    int LogoutSession(CMyTree* tree, QTreeWidgetItem* item) override {
+        logouts << Host;
+        if (duringLogout) {
+            duringLogout(Host);
+        }
+        return CServerConnection::LogoutSession(tree, item);
+    }
+};
+
+// A World View read lean, whose server entries log out as recorded.
+class LogoutAllTest : public TreeTest {
+protected:
+    void SetUp() override {
+        m_maker = SetServerConnectionMaker([]() -> std::unique_ptr<CServerConnection> {
+            return std::make_unique<RecordedLogoutConnection>();
+        });
+        ASSERT_EQ(load(u"<tree><root label='World View'><folder label='Lab'>"
+                       u"<system label='Alpha' hostname='alpha'/>"
+                       u"<system label='Beta' hostname='beta'/>"
+                       u"<folder label='Deep'><folder label='Deeper'>"
+                       u"<system label='Delta' hostname='delta'/></folder></folder></folder>"
+                       u"<system label='Gamma' hostname='gamma'/>"
+                       u"<system label='Eps' hostname='eps'/>"
+                       u"<system label='Zeta' hostname='zeta'/></root></tree>"_qs),
+                  1);
+        // A server's own items may hold an entry of a server of their own.
+        ASSERT_EQ(tree.AddItemsFromXML(
+                      u"<tree><item label='Inner' item-type='system' hostname='inner'/></tree>"_qs,
+                      at({0, 0})),
+                  1);
+    }
+    void TearDown() override {
+        SetServerConnectionMaker(m_maker);
+        RecordedLogoutConnection::logouts.clear();
+        RecordedLogoutConnection::duringLogout = nullptr;
+    }
+
+private:
+    ServerConnectionMaker m_maker = nullptr;
+};
+
+// The exit logs out every server logged in, a logout of an item those
+// under it, found among the entries whose records were made rather than by
+// a walk of the World View. An entry among a server's own items is left to
+// its server, one logged in and deleted is not touched, one never logged in
+// is passed over, and one that the events of a logout before it delete is
+// passed over too. The logouts come in the order the entries were read.
+TEST_F(LogoutAllTest, LogsOutExactlyTheServersLoggedInUnderTheItem) {
+    QTreeWidgetItem* lab = at({0});
+    QTreeWidgetItem* alpha = at({0, 0});
+    QTreeWidgetItem* beta = at({0, 1});
+    QTreeWidgetItem* deep = at({0, 2});
+    QTreeWidgetItem* gamma = at({1});
+    QTreeWidgetItem* eps = at({2});
+    const std::vector<QTreeWidgetItem*> loggedIn = {alpha, at({0, 0, 0}), at({0, 2, 0, 0}), gamma};
+    ASSERT_EQ(record(beta)->GetLabel(), u"Beta");
+    connection(eps)->LoggedIn = true;
+    const CGuardedPtr<CServerConnection> epsConnection(connection(eps));
+    tree.RemoveItem(eps);
+    ASSERT_TRUE(waitInEventLoop([&] { return !epsConnection; })) << "the deleted entry is freed";
+
+    const struct {
+        const char* name;
+        QTreeWidgetItem* top;
+        QStringList loggedOut;
+        std::function<void(const QString& host)> duringLogout;
+    } cases[] = {
+        {"the whole World View", nullptr, {u"alpha"_qs, u"delta"_qs, u"gamma"_qs}, {}},
+        {"a folder", lab, {u"alpha"_qs, u"delta"_qs}, {}},
+        {"a folder deep down", deep, {u"delta"_qs}, {}},
+        {"a server with a server entry of its own", alpha, {u"alpha"_qs}, {}},
+        {"a server under the root", gamma, {u"gamma"_qs}, {}},
+        {"a server never logged in", beta, {}, {}},
+        {"the whole World View, a logout deleting a server after it",
+         nullptr,
+         {u"alpha"_qs, u"delta"_qs},
+         [&](const QString& host) {
+             if (host == u"alpha") {
+                 tree.RemoveItem(gamma);
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (QTreeWidgetItem* server : loggedIn) {
+            connection(server)->LoggedIn = true;
+        }
+        RecordedLogoutConnection::logouts.clear();
+        RecordedLogoutConnection::duringLogout = c.duringLogout;
+        tree.LogoutAll(c.top);
+        EXPECT_EQ(RecordedLogoutConnection::logouts, c.loggedOut);
+    }
+    // The root's record holds the modified mark of the deletes.
+    EXPECT_EQ(LabelsWithRecords(control),
+              (QStringList{u"World View  *"_qs, u"Alpha"_qs, u"Inner"_qs, u"Beta"_qs, u"Delta"_qs}))
+        << "no record made but those of the entries touched";
 }
 
 TEST_F(MyTreeTest, FolderImagesFollowTheirPlace) {
