@@ -24,6 +24,7 @@
 
 #include <QElapsedTimer>
 #include <QIODevice>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -92,6 +93,8 @@ public:
     int GetData(const QString& url, CMySystem* system, bool synchronous);
     // The grid's own URL again, from the selected item's server.
     int Reload();
+    // Empties the grid for a load. 0 when the window's events it runs
+    // deleted the grid, after which nothing of it may be touched.
     int BeginLoad();
     // Ends the load: sorts, says how many rows came and shows the grid. 0
     // when the grid was deleted meanwhile (a large load's sort runs events),
@@ -433,7 +436,10 @@ private:
     void saveLayout();
     void logNotification(const GridNotifyInfo& info, const char16_t* name,
                          const QString& outcome) const;
-    int loadSynchronously(const QString& fullUrl, const QString& user, const QString& password);
+    // The worker's side of a synchronous load: it touches the grid only
+    // inside its calls to the UI thread, and only while the grid is there.
+    static int loadSynchronously(const QPointer<CMyGrid>& grid, const QString& fullUrl,
+                                 const QString& user, const QString& password);
 
     CMyGridSite* m_site;
     std::unique_ptr<CDialogGridSite> m_dialogSite;

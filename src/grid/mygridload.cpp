@@ -76,7 +76,11 @@ int CMyGrid::BeginLoad() {
     }
     m_site->ResetFilterText();
     hide();
+    const QPointer<CMyGrid> alive(this);
     m_site->PumpMessages();
+    if (alive == nullptr) {
+        return 0;
+    }
     SetEditable(false);
     EnableDragAndDrop(true);
     ClearSelectedRange();
@@ -254,28 +258,37 @@ int CMyGrid::Reload() {
 int CMyGrid::GetData(const QString& url, CMySystem* system, bool synchronous) {
     const bool onUi = !HaveUiServices() || UiServices().Bridge().onUiThread();
     if (!onUi) {
-        qintptr result = 0;
         // The grid's windows are the UI thread's: the download and parse
         // run here, the handlers there (see loadSynchronously).
         const QString fullUrl =
             (!IsURL(url) && system != nullptr) ? system->GetBaseURL(false) + url : url;
         const QString user = system != nullptr ? system->User : QString();
         const QString password = system != nullptr ? system->Password : QString();
-        UiServices().Bridge().Call([&] {
-            const CGuardedPtr<CMySystem> server(system);
-            BeginLoad();
-            m_strGridURL = url;
-            m_system = server;
-            return qintptr(1);
-        });
-        result = loadSynchronously(fullUrl, user, password);
-        return static_cast<int>(result);
+        // From here on the worker knows the grid only by a guarded handle:
+        // the UI thread's events may delete it between its calls.
+        QPointer<CMyGrid> grid;
+        qintptr begun = 0;
+        UiServices().Bridge().Call(
+            [&] {
+                const CGuardedPtr<CMySystem> server(system);
+                if (BeginLoad() == 0) {
+                    return qintptr(0);
+                }
+                m_strGridURL = url;
+                m_system = server;
+                grid = this;
+                return qintptr(1);
+            },
+            &begun);
+        return begun != 0 ? loadSynchronously(grid, fullUrl, user, password) : 0;
     }
     // Beginning runs the window's events, which may end the load shown
-    // before or delete this load's server: a load whose server went ends
-    // at once.
+    // before, delete this load's server or delete the grid: a load whose
+    // server went ends at once, a grid that went is left alone.
     const CGuardedPtr<CMySystem> server(system);
-    BeginLoad();
+    if (BeginLoad() == 0) {
+        return 0;
+    }
     m_strGridURL = url;
     m_system = server;
     if (system != nullptr && (system = server.get()) == nullptr) {

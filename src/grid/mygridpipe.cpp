@@ -211,11 +211,12 @@ void CMyGrid::notifySyncEnded() {
 // A synchronous load on a worker thread: the reply is parsed here into the
 // grid pipe's event stream, which the UI thread replays into the handlers
 // while this thread waits for it, the wait ended by the cancel flag.
-int CMyGrid::loadSynchronously(const QString& fullUrl, const QString& user,
-                               const QString& password) {
+int CMyGrid::loadSynchronously(const QPointer<CMyGrid>& grid, const QString& fullUrl,
+                               const QString& user, const QString& password) {
     CGridStreamWire wire;
     if (!wire.CheckFullURL(fullUrl) || WireServices().CancelFlag() != 0 || !wire.Open()) {
-        UiServices().Bridge().Call([this] { return qintptr(EndLoad()); });
+        UiServices().Bridge().Call(
+            [grid] { return qintptr(grid != nullptr ? grid->EndLoad() : 0); });
         return 0;
     }
     struct Done {
@@ -225,32 +226,39 @@ int CMyGrid::loadSynchronously(const QString& fullUrl, const QString& user,
     };
     auto done = std::make_shared<Done>();
     CNamedPipe clientEnd = wire.TakeClientEnd();
-    const bool started = UiServices().Bridge().Call([&] {
-        if (mainGrid()) {
-            m_site->StartRowCounter();
-        }
-        m_syncEnded = [done] {
-            const std::lock_guard lock(done->mutex);
-            done->done = true;
-            done->ended.notify_all();
-        };
-        beginReplay(std::move(clientEnd));
-        return qintptr(1);
-    });
+    qintptr started = 0;
+    UiServices().Bridge().Call(
+        [&] {
+            if (grid == nullptr) {
+                return qintptr(0);
+            }
+            if (grid->mainGrid()) {
+                grid->m_site->StartRowCounter();
+            }
+            grid->m_syncEnded = [done] {
+                const std::lock_guard lock(done->mutex);
+                done->done = true;
+                done->ended.notify_all();
+            };
+            grid->beginReplay(std::move(clientEnd));
+            return qintptr(1);
+        },
+        &started);
     bool parsed = false;
-    if (started && wire.OpenConnection(fullUrl, user, password, {}, false) && wire.IsConnected()) {
+    if (started != 0 && wire.OpenConnection(fullUrl, user, password, {}, false) &&
+        wire.IsConnected()) {
         parsed = wire.GetStream();
         wire.CloseConnection();
     }
     wire.CloseStream();
     std::unique_lock lock(done->mutex);
-    while (started && !done->done) {
+    while (started != 0 && !done->done) {
         if (done->ended.wait_for(lock, std::chrono::milliseconds(100)) == std::cv_status::timeout &&
             WireServices().CancelFlag() != 0) {
             lock.unlock();
-            UiServices().Bridge().Call([this] {
-                if (m_fReading) {
-                    endReplay();
+            UiServices().Bridge().Call([grid] {
+                if (grid != nullptr && grid->m_fReading) {
+                    grid->endReplay();
                 }
                 return qintptr(1);
             });

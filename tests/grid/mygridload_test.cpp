@@ -721,6 +721,46 @@ TEST_F(MyGridTest, AGridDeletedBetweenTheSlicesOfItsLoadsSortIsLeftAlone) {
     }
 }
 
+// A grid deleted by what runs while its load begins (its window closed by
+// the events the beginning lets run) is left alone: the load gives up there,
+// sends nothing and touches nothing of the grid, on the UI thread as from a
+// worker waiting for it.
+TEST_F(MyGridTest, AGridDeletedWhileItsLoadBeginsIsLeftAlone) {
+    enum class From { UiThread, Worker };
+    const struct {
+        const char* name;
+        From from;
+        bool synchronous;
+    } cases[] = {
+        {"asynchronous", From::UiThread, false},
+        {"synchronous", From::UiThread, true},
+        {"synchronous from a worker", From::Worker, true},
+    };
+    serve("Action=Grid", FakeVelnixServer::Reply::Xml(GridXml({{"a", "A", ""}}, {{"x"}})));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (grid == nullptr) {
+            grid = makeGrid(QRect(0, 0, 800, 600));
+            site.mainGrid = grid;
+        }
+        server.ClearRequests();
+        const QPointer<CMyGrid> alive(grid);
+        site.duringPump = [&] {
+            site.mainGrid = nullptr;
+            grid = nullptr;
+            delete alive.data();
+        };
+        const auto beginLoad = [&c, doomed = grid, address = url(QStringLiteral("Action=Grid"))] {
+            return doomed->GetData(address, nullptr, c.synchronous);
+        };
+        EXPECT_EQ(c.from == From::Worker ? onWorker(beginLoad) : beginLoad(), 0);
+        EXPECT_EQ(alive, nullptr);
+        EXPECT_TRUE(server.Requests().empty());
+        // What was waiting when it went runs now.
+        QCoreApplication::processEvents();
+    }
+}
+
 // A header click while the rows still arrive is not lost to the end of the
 // load's own sort: the load ends sorted by the clicked column, its rows whole,
 // and the choice is kept as the grid's sort.
