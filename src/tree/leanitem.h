@@ -19,7 +19,7 @@
 struct ServerAddress {
     QString host;
     int port = CServerConnection::kDefaultWebPort;
-    QString protocol = QStringLiteral("http");
+    QString protocol = CServerConnection::kDefaultProtocol.toString();
 };
 
 // A server entry's connection as the World View file and the clipboard keep

@@ -11,6 +11,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 #include <utility>
@@ -39,6 +40,7 @@ struct ServerEntryPanel {
 class CServerConnection : public CGuardedObject {
 public:
     static constexpr int kDefaultWebPort = 80;
+    static constexpr QStringView kDefaultProtocol = u"http";
     // The type of a server entry that has never logged in.
     static constexpr char16_t kServerTypeUnknown = u'.';
 
@@ -81,7 +83,7 @@ public:
     QString GetBaseURL(bool withCredentials) const;
 
     QString Host;
-    QString Protocol = QStringLiteral("http");
+    QString Protocol = kDefaultProtocol.toString();
     int WebPort = kDefaultWebPort;
     QString User;
     QString Password;

@@ -71,21 +71,21 @@ std::optional<ClipboardHeader> headerOf(const QMimeData* data) {
     return CClipboardReader(data->data(kMime)).ReadHeader();
 }
 
-// The connection a dropped server entry gets: a fresh session's (its
-// `protocol`), of type Q, with the record's host, port, user and password.
-ServerSettingsView droppedConnection(const ClipboardServer& server, const QString& protocol) {
-    return {QChar(u'Q'), server.host, server.webPort, server.user, server.password, protocol};
+// The connection a dropped server entry gets: a fresh session's protocol,
+// of type Q, with the record's host, port, user and password.
+ServerSettingsView droppedConnection(const ClipboardServer& server) {
+    return {QChar(u'Q'), server.host,     server.webPort,
+            server.user, server.password, CServerConnection::kDefaultProtocol};
 }
 
 // The connections of the folder's servers and of those of its folders, in
 // tree order.
-void collectConnections(const ClipboardFolder& folder, const QString& protocol,
-                        std::vector<ServerSettingsView>& servers) {
+void collectConnections(const ClipboardFolder& folder, std::vector<ServerSettingsView>& servers) {
     for (const ClipboardFolder::Child& child : folder.children) {
         if (const auto* server = std::get_if<ClipboardServer>(&child.item)) {
-            servers.push_back(droppedConnection(*server, protocol));
+            servers.push_back(droppedConnection(*server));
         } else {
-            collectConnections(std::get<ClipboardFolder>(child.item), protocol, servers);
+            collectConnections(std::get<ClipboardFolder>(child.item), servers);
         }
     }
 }
@@ -394,18 +394,16 @@ bool CTreeDragDrop::placement(QTreeWidgetItem* target, bool insertBefore, QTreeW
 // and a server connection for each entry, opened or not.
 QTreeWidgetItem* CTreeDragDrop::addServer(const ClipboardServer& server, QTreeWidgetItem* parent,
                                           QTreeWidgetItem* after) {
-    const QString protocol = NewServerConnection()->Protocol;
     std::vector<CSharedTreeAttributes> connection =
-        ServerElementAttributes({droppedConnection(server, protocol)});
+        ServerElementAttributes({droppedConnection(server)});
     return m_tree.AddLeanBranch(
         parent, {CLeanItem::AddedSystem(std::move(connection.front()), server.name), {}}, after);
 }
 
 QTreeWidgetItem* CTreeDragDrop::addFolder(const ClipboardFolder& folder, QTreeWidgetItem* parent,
                                           QTreeWidgetItem* after) {
-    const QString protocol = NewServerConnection()->Protocol;
     std::vector<ServerSettingsView> servers;
-    collectConnections(folder, protocol, servers);
+    collectConnections(folder, servers);
     const std::vector<CSharedTreeAttributes> connections = ServerElementAttributes(servers);
     auto next = connections.begin();
     return m_tree.AddLeanBranch(parent, leanFolder(folder, next), after);
