@@ -15,7 +15,8 @@
 //   14,000 folders of a hundred, restored at start-up: the time of one
 //   against the other, which grew with the square of the flat list, to the
 //   World View in and to the window up, the busy turns, the one layout of
-//   Qt's that cannot be split, and the peak memory per item.
+//   Qt's that cannot be split, and the peak memory per item; and the busy
+//   turns of the nested ones opened in the program that holds the flat ones.
 // - SIGTERM at moments spread over the fill of the flat folders, from the
 //   reading of the file to Qt's one layout: the time the program takes to
 //   end.
@@ -297,18 +298,12 @@ private:
     QObject m_context;
 };
 
-// Whether the memory earlier runs freed goes back to the system before a
-// restore, so that it does not count as held: a peak is measured only so.
-// Given back, it comes again a fault a page, which the program, keeping
-// it, does not pay.
-enum class FreedMemory { GoesBack, Kept };
-
+// The memory earlier runs freed goes back to the system first, so that it
+// does not count as held: a peak is measured only so.
 RestoreFigures measureARestore(const QString& home, const QString& path,
                                const std::function<bool(const QTreeWidget&)>& check,
-                               StallMeter& stalls, FreedMemory freed = FreedMemory::GoesBack) {
-    if (freed == FreedMemory::GoesBack) {
-        ::malloc_trim(0);
-    }
+                               StallMeter& stalls) {
+    ::malloc_trim(0);
     resetPeakMemory();
     RestoreFigures figures;
     QElapsedTimer timer;
@@ -616,12 +611,42 @@ double qtLayoutOfTheFlatFolders() {
     return ms;
 }
 
+// The longest busy turn of the program's window while the nested folders
+// open in it right after it restored the flat ones, as the user opens one
+// World View after another; negative when either was not in whole.
+double nestedOpenedAfterTheFlatOnes(const QString& home, const QString& flat,
+                                    const QString& nested) {
+    ::malloc_trim(0);
+    CTheApp* program = nullptr;
+    double busy = -1;
+    const bool opened = restoreInTheProgram(
+        home, flat, [&program](CTheApp& app) { program = &app; },
+        [&](const QTreeWidget& pane) {
+            if (!holdsTheFlatFolders(pane)) {
+                return false;
+            }
+            StallMeter stalls;
+            stalls.Start();
+            const bool in = program->Services().OpenWorldView(nested);
+            // Events that waited behind the last turn count too.
+            QCoreApplication::processEvents();
+            stalls.Stop();
+            busy = stalls.LongestBusyMs();
+            return in && holdsTheNestedFolders(pane);
+        });
+    if (!opened) {
+        std::fprintf(stderr, "the nested folders did not open whole after the flat ones\n");
+        return -1;
+    }
+    return busy;
+}
+
 // The flat folders against the same folders in folders of a hundred, each
 // restored at start-up: the time to the World View in, its fill over, and
 // to the window up with it (its root selected, the right-hand side filled),
 // the busy turns meanwhile, and the peak memory per item beyond a World
-// View of one folder at both moments; and the nested ones once more right
-// after the flat ones, as a program that opens one after the other.
+// View of one folder at both moments; and the nested ones opened right
+// after the flat ones in the same program.
 bool flatAgainstNestedFolders() {
     constexpr int kItems = 2 * kFlatFolders;
     QTemporaryDir home;
@@ -655,11 +680,12 @@ bool flatAgainstNestedFolders() {
     const auto perItem = [](long peak, long baseline) {
         return static_cast<double>(peak - baseline) / kItems;
     };
-    std::vector<double> nestedAfterFlat;
-    for (int run = 0; run < kRuns; ++run) {
-        const long baseline =
-            measureARestore(home.path(), small, holdsOneFolder, unmeasured).peakKilobytes;
-        for (Shape& shape : shapes) {
+    // Each shape's restores follow one another: a start-up is a process of
+    // its own, which no restore of the other shape used before.
+    for (Shape& shape : shapes) {
+        for (int run = 0; run < kRuns; ++run) {
+            const long baseline =
+                measureARestore(home.path(), small, holdsOneFolder, unmeasured).peakKilobytes;
             StallMeter stalls;
             const RestoreFigures figures =
                 measureARestore(home.path(), shape.path, shape.check, stalls);
@@ -676,14 +702,13 @@ bool flatAgainstNestedFolders() {
             shape.perItem.push_back(perItem(figures.peakKilobytes, baseline));
             shape.perItemWhenIn.push_back(perItem(figures.peakKilobytesWhenIn, baseline));
         }
-        // The nested folders once more, right after the flat ones, in the
-        // memory they freed, as a program that opens one after the other.
-        StallMeter stalls;
-        if (measureARestore(home.path(), nested, holdsTheNestedFolders, stalls, FreedMemory::Kept)
-                .peakKilobytes < 0) {
+    }
+    std::vector<double> nestedAfterFlat;
+    for (int run = 0; run < kRuns; ++run) {
+        nestedAfterFlat.push_back(nestedOpenedAfterTheFlatOnes(home.path(), flat, nested));
+        if (nestedAfterFlat.back() < 0) {
             return false;
         }
-        nestedAfterFlat.push_back(stalls.LongestBusyMs());
     }
     std::vector<double> layout;
     for (int run = 0; run < kRuns; ++run) {
@@ -725,8 +750,8 @@ bool flatAgainstNestedFolders() {
         "the root: %.2f (goal: 3 or less)\n",
         movedIn(flatShape, flatShape.seconds) / movedIn(nestedShape, nestedShape.seconds));
     std::printf(
-        "longest busy turn, nested: %.1f ms of UI-thread processor time (goal: < 50); right "
-        "after the flat ones, in the memory they freed: %.1f ms (goal: < 50)\n",
+        "longest busy turn, nested: %.1f ms of UI-thread processor time (goal: < 50); opened "
+        "right after the flat ones in the same program: %.1f ms (goal: < 50)\n",
         median(nestedShape.busy), median(nestedAfterFlat));
     std::printf(
         "longest busy turn, flat: %.1f ms of UI-thread processor time (information: Qt's one "
