@@ -25,6 +25,7 @@
 #include <QTreeWidget>
 
 #include <utility>
+#include <vector>
 
 class CMyTree::Fill {
 public:
@@ -44,6 +45,9 @@ private:
     enum class Phase {
         // The document is parsed aside and read into the scratch tree.
         Reading,
+        // The World View shown closes, from its top items down, before it
+        // goes aside.
+        ClosingShown,
         // The next top item's children leave the scratch tree.
         TakingChildren,
         // They go in under the top item, closed, a slice at a time.
@@ -85,6 +89,15 @@ private:
     // Why the document was not read: stopped, refused by its source, or
     // refused by the parser.
     QString notReadReason(const QString& refused) const;
+    // Closes the top items shown and notes them as the first to close
+    // below.
+    void startClosingShown();
+    // Closes the next item with children below the World View shown.
+    bool closeShown();
+    // Opens what was open at and below the item shown, children first: under
+    // a closed item an opening lays nothing out, and the top item lays out
+    // its rows once, as it opens last. By index, as the closing.
+    void reopen(QTreeWidgetItem& item, const QModelIndex& index);
     void setAside();
     bool takeChildren();
     // The phases after the first two work on the top item moving in.
@@ -130,6 +143,16 @@ private:
     QElapsedTimer m_turn;
     // The program's own tree: turns start from the event loop.
     std::unique_ptr<QTimer> m_turnTimer;
+
+    // The items of the World View shown whose children close next, each by
+    // its index and the next child's row, the deepest last; and whether the
+    // closing began.
+    struct Closing {
+        QModelIndex index;
+        int next = 0;
+    };
+    std::vector<Closing> m_closing;
+    bool m_closingBegun = false;
 
     // The World View shown before, and what was selected and counted in it.
     QList<QTreeWidgetItem*> m_shown;
@@ -242,6 +265,9 @@ bool CMyTree::Fill::step() {
     if (m_phase == Phase::Reading) {
         return readTurn();
     }
+    if (m_phase == Phase::ClosingShown) {
+        return closeShown();
+    }
     if (m_phase == Phase::TakingChildren) {
         return takeChildren();
     }
@@ -325,8 +351,7 @@ void CMyTree::Fill::readEnded() {
         }
     }
     kDebugLog(u"Tree: the World View was read; its items go into the tree.\n");
-    setAside();
-    m_phase = Phase::TakingChildren;
+    startClosingShown();
 }
 
 QString CMyTree::Fill::refusal() const {
@@ -339,6 +364,58 @@ QString CMyTree::Fill::notReadReason(const QString& refused) const {
         return ReadStopReason();
     }
     return !refused.isEmpty() ? refused : m_scratch.GetParseError();
+}
+
+// Taken out open, every open folder of the World View shown was looked for
+// and dropped by the view in the one call that took it out, and its rows
+// laid out again in the next turn: seconds for a flat million folders.
+// Closed first, a slice at a time, they leave the view nothing to do. The
+// view is not told (its signals are blocked), so each folder keeps the image
+// that says it was open, and opens again if the World View comes back.
+void CMyTree::Fill::startClosingShown() {
+    QTreeWidget& control = *m_tree.m_tree;
+    const QAbstractItemModel& model = *control.model();
+    const QSignalBlocker quiet(control);
+    for (int row = 0; row < control.topLevelItemCount(); ++row) {
+        const QModelIndex top = model.index(row, 0);
+        control.collapse(top);
+        m_closing.push_back({top});
+    }
+    m_closingBegun = true;
+    m_phase = Phase::ClosingShown;
+}
+
+bool CMyTree::Fill::closeShown() {
+    if (m_closing.empty()) {
+        setAside();
+        m_phase = Phase::TakingChildren;
+        return false;
+    }
+    Closing& closing = m_closing.back();
+    const QAbstractItemModel& model = *m_tree.m_tree->model();
+    if (closing.next == model.rowCount(closing.index)) {
+        m_closing.pop_back();
+        return false;
+    }
+    // By its index, not by itself: an item finds its place in its parent's
+    // list from the end, every child of a flat million a long way.
+    const QModelIndex child = model.index(closing.next++, 0, closing.index);
+    if (model.hasChildren(child)) {
+        const QSignalBlocker quiet(*m_tree.m_tree);
+        m_tree.m_tree->collapse(child);
+        m_closing.push_back({child});
+    }
+    return false;
+}
+
+void CMyTree::Fill::reopen(QTreeWidgetItem& item, const QModelIndex& index) {
+    const QAbstractItemModel& model = *m_tree.m_tree->model();
+    for (int row = 0; row < item.childCount(); ++row) {
+        reopen(*item.child(row), model.index(row, 0, index));
+    }
+    if (m_tree.opensAsItWas(&item)) {
+        m_tree.m_tree->expand(index);
+    }
 }
 
 void CMyTree::Fill::setAside() {
@@ -529,6 +606,14 @@ qsizetype CMyTree::Fill::rowsShownBelow(const QTreeWidgetItem* item) const {
 
 void CMyTree::Fill::putBack() {
     if (!m_setAside) {
+        // Still shown: what had closed of it opens again.
+        if (std::exchange(m_closingBegun, false) && m_tree.m_tree != nullptr) {
+            m_closing.clear();
+            const QTreeWidget& control = *m_tree.m_tree;
+            for (int row = 0; row < control.topLevelItemCount(); ++row) {
+                reopen(*control.topLevelItem(row), control.model()->index(row, 0));
+            }
+        }
         return;
     }
     m_setAside = false;

@@ -372,6 +372,53 @@ TEST_F(MainTreeReadTest, AStopWhileTheFoldersGoInPutsTheWorldViewShownBack) {
     }
 }
 
+// The World View shown closes, a slice at a time, before it goes aside; a
+// stop meanwhile brings it back open as it was: each folder that was open
+// open again, the closed one closed, every row laid out, the selection
+// kept.
+TEST_F(MainTreeReadTest, AStopWhileTheWorldViewShownClosesOpensItAsItWas) {
+    // Each row the pane shows, from the top down.
+    const auto shownRows = [this] {
+        int rows = 0;
+        for (QTreeWidgetItem* row = pane.topLevelItem(0); row != nullptr;
+             row = pane.itemBelow(row)) {
+            ++rows;
+        }
+        return rows;
+    };
+    // The root, its folders, their servers and the closed folder's row.
+    constexpr int kRowsShown = 1 + kFolders + kFolders * kServers + 1;
+    for (const int stoppingTurn : {1, kFolders * kServers / 2}) {
+        SCOPED_TRACE(testing::Message() << "stopped at turn " << stoppingTurn << " of the closing");
+        onEvents = nullptr;
+        ASSERT_EQ(mainTree.ReplaceFromXML(worldView()), 1);
+        QTreeWidgetItem* before = pane.topLevelItem(0);
+        QTreeWidgetItem* selected = before->child(kFolders - 1)->child(kServers - 1);
+        ASSERT_EQ(mainTree.SelectItem(selected, true), 1);
+        ASSERT_EQ(shownRows(), kRowsShown);
+        int closingTurns = 0;
+        onEvents = [&] {
+            if (mainTree.IsFilling() && pane.topLevelItem(0) == before && !before->isExpanded() &&
+                ++closingTurns == stoppingTurn) {
+                mainTree.EndFill(CancelStopReason());
+            }
+        };
+        EXPECT_EQ(
+            mainTree.ReplaceFromXML(u"<tree><root label='X'><folder label='g'/></root></tree>"_qs),
+            0);
+        EXPECT_EQ(closingTurns, stoppingTurn);
+        ASSERT_EQ(pane.topLevelItemCount(), 1);
+        ASSERT_EQ(pane.topLevelItem(0), before);
+        EXPECT_TRUE(before->isExpanded());
+        for (int folder = 0; folder < kFolders; ++folder) {
+            EXPECT_TRUE(before->child(folder)->isExpanded()) << folder;
+        }
+        EXPECT_FALSE(before->child(0)->child(0)->isExpanded()) << "the closed folder";
+        EXPECT_EQ(shownRows(), kRowsShown);
+        EXPECT_EQ(pane.currentItem(), selected);
+    }
+}
+
 // A dialog opened while a World View goes in runs an event loop of its
 // own until it closes: the fill goes on and ends meanwhile. It went on only
 // once the dialog had closed, the pane empty until then.
