@@ -146,9 +146,10 @@ private:
 
     // The items of the World View shown whose children close next, each by
     // its index and the next child's row, the deepest last; and whether the
-    // closing began.
+    // closing began. Persistent: what runs between two turns (a server's
+    // reply) may delete one of them.
     struct Closing {
-        QModelIndex index;
+        QPersistentModelIndex index;
         int next = 0;
     };
     std::vector<Closing> m_closing;
@@ -393,7 +394,7 @@ bool CMyTree::Fill::closeShown() {
     }
     Closing& closing = m_closing.back();
     const QAbstractItemModel& model = *m_tree.m_tree->model();
-    if (closing.next == model.rowCount(closing.index)) {
+    if (!closing.index.isValid() || closing.next >= model.rowCount(closing.index)) {
         m_closing.pop_back();
         return false;
     }

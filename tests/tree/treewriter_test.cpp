@@ -419,6 +419,32 @@ TEST_F(MainTreeReadTest, AStopWhileTheWorldViewShownClosesOpensItAsItWas) {
     }
 }
 
+// What runs between two turns of the closing (a server's reply) may delete
+// an item of the World View shown that the closing is in or about to go
+// into: the closing goes on past it, and the new World View comes in.
+TEST_F(MainTreeReadTest, AnItemDeletedWhileTheWorldViewShownClosesIsPassedBy) {
+    for (const int deletingTurn : {1, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << "deleted at turn " << deletingTurn << " of the closing");
+        onEvents = nullptr;
+        ASSERT_EQ(mainTree.ReplaceFromXML(worldView()), 1);
+        const QTreeWidgetItem* before = pane.topLevelItem(0);
+        int closingTurns = 0;
+        onEvents = [&] {
+            if (mainTree.IsFilling() && pane.topLevelItem(0) == before && !before->isExpanded() &&
+                ++closingTurns == deletingTurn) {
+                // The first folder, which holds a folder of its own.
+                delete before->child(0);
+            }
+        };
+        ASSERT_EQ(
+            mainTree.ReplaceFromXML(u"<tree><root label='X'><folder label='g'/></root></tree>"_qs),
+            1);
+        EXPECT_GE(closingTurns, deletingTurn);
+        ASSERT_EQ(pane.topLevelItemCount(), 1);
+        EXPECT_EQ(CTreeNode::NodeOf(pane.topLevelItem(0))->label(), u"X");
+    }
+}
+
 // A dialog opened while a World View goes in runs an event loop of its
 // own until it closes: the fill goes on and ends meanwhile. It went on only
 // once the dialog had closed, the pane empty until then.
