@@ -92,6 +92,8 @@ private:
     // Closes the top items shown and notes them as the first to close
     // below.
     void startClosingShown();
+    // Closes the top items shown that are open.
+    void closeTopItems();
     // Closes the next item with children below the World View shown.
     bool closeShown();
     // Opens what was open at and below the item shown, children first: under
@@ -374,19 +376,30 @@ QString CMyTree::Fill::notReadReason(const QString& refused) const {
 // view is not told (its signals are blocked), so each folder keeps the image
 // that says it was open, and opens again if the World View comes back.
 void CMyTree::Fill::startClosingShown() {
-    QTreeWidget& control = *m_tree.m_tree;
-    const QAbstractItemModel& model = *control.model();
-    const QSignalBlocker quiet(control);
+    closeTopItems();
+    const QTreeWidget& control = *m_tree.m_tree;
     for (int row = 0; row < control.topLevelItemCount(); ++row) {
-        const QModelIndex top = model.index(row, 0);
-        control.collapse(top);
-        m_closing.push_back({top});
+        m_closing.push_back({control.model()->index(row, 0)});
     }
     m_closingBegun = true;
     m_phase = Phase::ClosingShown;
 }
 
+void CMyTree::Fill::closeTopItems() {
+    QTreeWidget& control = *m_tree.m_tree;
+    const QSignalBlocker quiet(control);
+    for (int row = 0; row < control.topLevelItemCount(); ++row) {
+        if (const QModelIndex top = control.model()->index(row, 0); control.isExpanded(top)) {
+            control.collapse(top);
+        }
+    }
+}
+
 bool CMyTree::Fill::closeShown() {
+    // The user may have opened a top item again between two turns: open,
+    // it shows the rows the closing has yet to pass, and each folder the
+    // closing then closes moves every row below it.
+    closeTopItems();
     if (m_closing.empty()) {
         setAside();
         m_phase = Phase::TakingChildren;

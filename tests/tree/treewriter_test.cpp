@@ -419,6 +419,31 @@ TEST_F(MainTreeReadTest, AStopWhileTheWorldViewShownClosesOpensItAsItWas) {
     }
 }
 
+// A top item the user opens again while the World View shown closes closes
+// again at the closing's next turn, its rows no longer shown: open, each
+// folder the closing closed moved every row below it.
+TEST_F(MainTreeReadTest, ATopItemOpenedWhileTheWorldViewShownClosesClosesAgain) {
+    ASSERT_EQ(mainTree.ReplaceFromXML(worldView()), 1);
+    QTreeWidgetItem* before = pane.topLevelItem(0);
+    int closingTurns = 0;
+    int turnsOpen = 0;
+    onEvents = [&] {
+        if (!mainTree.IsFilling() || pane.topLevelItem(0) != before) {
+            return;
+        }
+        if (before->isExpanded()) {
+            turnsOpen += closingTurns > 0 ? 1 : 0;
+        } else if (++closingTurns == 2) {
+            before->setExpanded(true);
+        }
+    };
+    ASSERT_EQ(
+        mainTree.ReplaceFromXML(u"<tree><root label='X'><folder label='g'/></root></tree>"_qs), 1);
+    EXPECT_GT(closingTurns, 2);
+    EXPECT_EQ(turnsOpen, 0) << "the top item stayed open over the closing's turns";
+    EXPECT_EQ(CTreeNode::NodeOf(pane.topLevelItem(0))->label(), u"X");
+}
+
 // What runs between two turns of the closing (a server's reply) may delete
 // an item of the World View shown that the closing is in or about to go
 // into: the closing goes on past it, and the new World View comes in.
