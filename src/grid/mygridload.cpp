@@ -35,6 +35,21 @@ namespace {
 
 constexpr QStringView kProgressTitle = u"Quillet for Velnix";
 
+// Where a load of `url` goes and whom it logs in as: a relative URL is the
+// server's own.
+struct LoadAddress {
+    QString fullUrl;
+    QString user;
+    QString password;
+};
+
+LoadAddress loadAddress(const QString& url, const CMySystem* system) {
+    if (system == nullptr) {
+        return {url, {}, {}};
+    }
+    return {IsURL(url) ? url : system->GetBaseURL(false) + url, system->User, system->Password};
+}
+
 }  // namespace
 
 int CMyGrid::BeginLoad() {
@@ -259,11 +274,10 @@ int CMyGrid::GetData(const QString& url, CMySystem* system, bool synchronous) {
     const bool onUi = !HaveUiServices() || UiServices().Bridge().onUiThread();
     if (!onUi) {
         // The grid's windows are the UI thread's: the download and parse
-        // run here, the handlers there (see loadSynchronously).
-        const QString fullUrl =
-            (!IsURL(url) && system != nullptr) ? system->GetBaseURL(false) + url : url;
-        const QString user = system != nullptr ? system->User : QString();
-        const QString password = system != nullptr ? system->Password : QString();
+        // run here, the handlers there (see loadSynchronously). The server
+        // is the UI thread's too: its address and login are read there,
+        // once the beginning has let the window's events run.
+        LoadAddress address;
         // From here on the worker knows the grid only by a guarded handle:
         // the UI thread's events may delete it between its calls.
         QPointer<CMyGrid> grid;
@@ -276,11 +290,17 @@ int CMyGrid::GetData(const QString& url, CMySystem* system, bool synchronous) {
                 }
                 m_strGridURL = url;
                 m_system = server;
+                if (system != nullptr && server.get() == nullptr) {
+                    EndLoad();
+                    return qintptr(0);
+                }
+                address = loadAddress(url, server.get());
                 grid = this;
                 return qintptr(1);
             },
             &begun);
-        return begun != 0 ? loadSynchronously(grid, fullUrl, user, password) : 0;
+        return begun != 0 ? loadSynchronously(grid, address.fullUrl, address.user, address.password)
+                          : 0;
     }
     // Beginning runs the window's events, which may end the load shown
     // before, delete this load's server or delete the grid: a load whose
@@ -295,12 +315,7 @@ int CMyGrid::GetData(const QString& url, CMySystem* system, bool synchronous) {
         EndLoad();
         return 0;
     }
-    const QString user = system != nullptr ? system->User : QString();
-    const QString password = system != nullptr ? system->Password : QString();
-    QString fullUrl = url;
-    if (!IsURL(url) && system != nullptr) {
-        fullUrl = system->GetBaseURL(false) + url;
-    }
+    auto [fullUrl, user, password] = loadAddress(url, system);
     if (CPreferences* prefs = gridPrefs()) {
         const QString chooser = prefs->GetFieldChooserName(fullUrl);
         if (!chooser.isEmpty()) {

@@ -324,12 +324,19 @@ TEST_F(MyGridTest, AServerDeletedBeforeTheGridReadsItAgainIsNeverRead) {
         Moment moment;
         Deleted deleted;
         bool nextLoads;
+        // The next load is a synchronous one from a worker, which reads the
+        // server on the UI thread once the beginning's events have run.
+        bool fromWorker = false;
     } cases[] = {
         {"the server of rows still arriving", Moment::WhileItsRowsArrive, Deleted::First, false},
         // Found by a script whose selection ran in the next load's pump.
         {"the server of the grid shown before", Moment::WhileTheNextLoadBegins, Deleted::First,
          true},
         {"the server of the load beginning", Moment::WhileTheNextLoadBegins, Deleted::Next, false},
+        {"the server of the grid shown before, from a worker", Moment::WhileTheNextLoadBegins,
+         Deleted::First, true, true},
+        {"the server of the load beginning, from a worker", Moment::WhileTheNextLoadBegins,
+         Deleted::Next, false, true},
     };
     const auto makeServer = [&] {
         auto made = std::make_unique<CMySystem>();
@@ -365,10 +372,14 @@ TEST_F(MyGridTest, AServerDeletedBeforeTheGridReadsItAgainIsNeverRead) {
         } else {
             site.duringPump = deleteAndStop;
             QSignalSpy ended(grid, &CMyGrid::LoadEnded);
-            EXPECT_EQ(grid->GetData(nextQuery, next.get(), false), c.nextLoads ? 1 : 0);
+            const auto nextLoad = [&, nextServer = next.get()] {
+                return grid->GetData(nextQuery, nextServer, c.fromWorker);
+            };
+            EXPECT_EQ(c.fromWorker ? onWorker(nextLoad) : nextLoad(), c.nextLoads ? 1 : 0);
             EXPECT_FALSE(site.duringPump);
             if (c.nextLoads) {
-                ASSERT_TRUE(ended.wait(scaledWait(kWaitMs)));
+                // A synchronous load has ended when it returns.
+                ASSERT_TRUE(c.fromWorker || ended.wait(scaledWait(kWaitMs)));
                 ASSERT_EQ(grid->GetRowCount(), 2);
                 EXPECT_EQ(grid->GetItemText(1, 0), u"next");
             } else {
