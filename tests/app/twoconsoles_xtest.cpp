@@ -115,25 +115,33 @@ protected:
     }
 
     // The second console listens for scripts before it starts up and lets
-    // go of its start-up lock once its window is shown. A script handed to
-    // it then runs after what its start-up left queued, so its end shows a
-    // console that takes the pointer and keys.
+    // go of its start-up lock once its window is shown.
     bool secondIsUp() {
         CSingleInstance probe(settingsFolderOf(secondHome));
-        const bool started = waitInEventLoop(
-            [&] {
-                if (!second.IsRunning() || !QFile::exists(probe.SocketPath()) ||
-                    !probe.AcquireStartupLock()) {
-                    return false;
-                }
-                probe.ReleaseStartupLock();
-                return true;
-            },
-            60000);
+        return waitInEventLoop(
+                   [&] {
+                       if (!second.IsRunning() || !QFile::exists(probe.SocketPath()) ||
+                           !probe.AcquireStartupLock()) {
+                           return false;
+                       }
+                       probe.ReleaseStartupLock();
+                       return true;
+                   },
+                   60000) &&
+               secondTakesInput();
+    }
+
+    // A script handed to the second console runs after what it has queued
+    // (its start-up, the work a click or a drop left it), so its end shows
+    // a console that takes the pointer and keys. A press that comes while
+    // it is busy may never begin a drag there.
+    bool secondTakesInput() {
+        CSingleInstance probe(settingsFolderOf(secondHome));
         const QString ran = secondHome + QStringLiteral("/ran");
         const QString script = secondHome + QStringLiteral("/ready.curl");
+        QFile::remove(ran);
         writeAt(script, "touch=" + ran.toUtf8() + '\n');
-        return started && probe.HandOff(script, scaledWait(20000)) &&
+        return probe.HandOff(script, scaledWait(20000)) &&
                waitInEventLoop([&] { return QFile::exists(ran); }, 20000);
     }
 
@@ -186,8 +194,13 @@ protected:
         return viewport->mapToGlobal(QPoint(viewport->width() / 3, viewport->height() * 2 / 3));
     }
 
-    // A drag from the second console into the first's World View pane.
-    bool drag(QPoint from, QPoint to, bool shift) const {
+    // A drag from the second console into the first's World View pane,
+    // once that console takes input.
+    bool drag(QPoint from, QPoint to, bool shift) {
+        if (!secondTakesInput()) {
+            ADD_FAILURE() << "the second console takes no input";
+            return false;
+        }
         QList<QPoint> path{from, from + QPoint(12, 0), from + QPoint(24, 4)};
         for (int step = 1; step <= 4; ++step) {
             path << from + (to - from) * step / 4;
