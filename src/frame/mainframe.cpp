@@ -1,6 +1,5 @@
 #include "frame/mainframe.h"
 
-#include "tree/asidework.h"
 #include "tree/leftview.h"
 
 #include "frame/animatectrl.h"
@@ -431,7 +430,7 @@ void CMainFrame::runExitSequence() {
     m_site.RaiseCancelFlag();
     // A World View going in is nobody's yet: the one shown before comes
     // back, and the exit acts on it, with the user's changes.
-    m_site.Tree().EndFill(ExitStopReason());
+    m_site.Tree().EndFillForExit();
     m_site.SetUp(false);
     KillRefreshTimer();
     if (CBrowserView* browser = GetBrowserView()) {

@@ -184,6 +184,12 @@ public:
     // View shown before comes back as it was, its selection too, and the
     // fill says it was stopped, and why.
     void EndFill(const QString& reason);
+    // The same at the program's exit, which still logs out of and saves
+    // the World View shown before: it comes back with its folders closed,
+    // each keeping the image that says whether it was open. Nobody sees it
+    // open again, and reopened a flat million folders held the exit for
+    // seconds.
+    void EndFillForExit();
     // Off the UI thread: waits until no World View fill is under way, or
     // until `stop` says so (asked every few tens of milliseconds); false
     // when it stopped.

@@ -38,8 +38,10 @@ public:
     // ended; 1 when the World View went in whole, else 0 with the reason
     // in the tree's parse error.
     int AwaitEnd();
+    // What of the World View shown before opens again as it comes back.
+    enum class Reopen { AsItWas, Nothing };
     // Ends the fill there and then: the World View shown before comes back.
-    void Stop(const QString& reason);
+    void Stop(const QString& reason, Reopen reopening = Reopen::AsItWas);
 
 private:
     enum class Phase {
@@ -122,7 +124,7 @@ private:
     QModelIndex childIndex(QTreeWidgetItem& top, int child) const;
     // The rows the item's children show once it opens.
     qsizetype rowsShownBelow(const QTreeWidgetItem* item) const;
-    void putBack();
+    void putBack(Reopen reopening);
     void finish(int result, const QString& error = {});
 
     CMyTree& m_tree;
@@ -231,13 +233,13 @@ int CMyTree::Fill::AwaitEnd() {
     return m_result;
 }
 
-void CMyTree::Fill::Stop(const QString& reason) {
+void CMyTree::Fill::Stop(const QString& reason, Reopen reopening) {
     if (m_finished) {
         return;
     }
     kDebugLog(u"Tree: the World View fill ends before its end.\n");
     m_tree.m_fillStopped = true;
-    putBack();
+    putBack(reopening);
     finish(0, reason);
 }
 
@@ -618,11 +620,12 @@ qsizetype CMyTree::Fill::rowsShownBelow(const QTreeWidgetItem* item) const {
     return rows;
 }
 
-void CMyTree::Fill::putBack() {
+void CMyTree::Fill::putBack(Reopen reopening) {
     if (!m_setAside) {
         // Still shown: what had closed of it opens again.
-        if (std::exchange(m_closingBegun, false) && m_tree.m_tree != nullptr) {
-            m_closing.clear();
+        m_closing.clear();
+        if (std::exchange(m_closingBegun, false) && reopening == Reopen::AsItWas &&
+            m_tree.m_tree != nullptr) {
             const QTreeWidget& control = *m_tree.m_tree;
             for (int row = 0; row < control.topLevelItemCount(); ++row) {
                 reopen(*control.topLevelItem(row), control.model()->index(row, 0));
@@ -649,7 +652,9 @@ void CMyTree::Fill::putBack() {
     CItemDisposer::Instance().Dispose(incoming);
     control->addTopLevelItems(m_shown);
     for (QTreeWidgetItem* top : std::exchange(m_shown, {})) {
-        m_tree.applyExpansionBelow(top);
+        if (reopening == Reopen::AsItWas) {
+            m_tree.applyExpansionBelow(top);
+        }
     }
     m_tree.m_countItemId = m_shownCountItem;
     m_tree.m_lastSelectionId = m_shownSelection;
@@ -709,6 +714,12 @@ int CMyTree::replaceFrom(WholeDocument document, const WhenIn& whenIn, const Whe
 void CMyTree::EndFill(const QString& reason) {
     if (m_fill != nullptr) {
         m_fill->Stop(reason);
+    }
+}
+
+void CMyTree::EndFillForExit() {
+    if (m_fill != nullptr) {
+        m_fill->Stop(ExitStopReason(), Fill::Reopen::Nothing);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "support/recordingtreehost.h"
 #include "support/sanitizedbuild.h"
 #include "tree/asidework.h"
+#include "tree/treeimages.h"
 
 #include <QCoreApplication>
 
@@ -416,6 +417,79 @@ TEST_F(MainTreeReadTest, AStopWhileTheWorldViewShownClosesOpensItAsItWas) {
         EXPECT_FALSE(before->child(0)->child(0)->isExpanded()) << "the closed folder";
         EXPECT_EQ(shownRows(), kRowsShown);
         EXPECT_EQ(pane.currentItem(), selected);
+    }
+}
+
+// The program's exit stops a fill while the World View shown closes or
+// after it went aside: it comes back whole, with its selection, for the
+// exit to log out of and save, but nothing of it opens again, and no row
+// is laid out again but those on the way to the selection. Each folder
+// keeps the image that says it was open. Reopened, a flat million folders
+// held the exit for seconds.
+TEST_F(MainTreeReadTest, AnExitWhileAWorldViewGoesInBringsTheOneShownBackClosed) {
+    struct Stop {
+        std::string when;
+        std::function<bool(const QTreeWidgetItem* before, int closingTurns)> reached;
+    };
+    const auto closingTurn = [this](int turn) {
+        return [this, turn](const QTreeWidgetItem* before, int closingTurns) {
+            return pane.topLevelItem(0) == before && closingTurns == turn;
+        };
+    };
+    std::vector<Stop> stops{{"at the closing's first turn", closingTurn(1)},
+                            {"half-way through the closing", closingTurn(kFolders * kServers / 2)}};
+    for (const Moment& moment : moments()) {
+        stops.push_back({std::string("the new one ") + moment.name,
+                         [this, reached = moment.reached](const QTreeWidgetItem*, int) {
+                             const QTreeWidgetItem* root = movingRoot();
+                             return root != nullptr && reached(root);
+                         }});
+    }
+    for (const Stop& stop : stops) {
+        SCOPED_TRACE(stop.when);
+        onEvents = nullptr;
+        ASSERT_EQ(mainTree.ReplaceFromXML(
+                      worldView().replace(u"<root label='W'>"_qs, u"<root label='B'>"_qs)),
+                  1);
+        QTreeWidgetItem* before = pane.topLevelItem(0);
+        QTreeWidgetItem* selected = before->child(kFolders - 1)->child(kServers - 1);
+        ASSERT_EQ(mainTree.SelectItem(selected, true), 1);
+        QString shownBefore;
+        mainTree.WriteXML(shownBefore, 0, nullptr);
+        int closingTurns = 0;
+        bool stopped = false;
+        onEvents = [&] {
+            if (!mainTree.IsFilling() || stopped) {
+                return;
+            }
+            if (pane.topLevelItem(0) == before && !before->isExpanded()) {
+                ++closingTurns;
+            }
+            if (stop.reached(before, closingTurns)) {
+                stopped = true;
+                pane.rowsLaidOut = 0;
+                mainTree.EndFillForExit();
+            }
+        };
+        EXPECT_EQ(mainTree.ReplaceFromXML(worldView()), 0);
+        ASSERT_TRUE(stopped);
+        EXPECT_EQ(mainTree.GetParseError(), ExitStopReason());
+        ASSERT_EQ(pane.topLevelItemCount(), 1);
+        ASSERT_EQ(pane.topLevelItem(0), before);
+        QString shownAfter;
+        mainTree.WriteXML(shownAfter, 0, nullptr);
+        EXPECT_EQ(shownAfter, shownBefore);
+        EXPECT_EQ(pane.currentItem(), selected);
+        QCoreApplication::processEvents();
+        // The root's rows and those of the selection's folder, opened to
+        // show it.
+        EXPECT_LE(pane.rowsLaidOut, (1 + kFolders) + (1 + kServers));
+        for (int folder = 0; folder < kFolders; ++folder) {
+            EXPECT_EQ(CTreeNode::NodeOf(before->child(folder))->image(), kImageFolderOpen)
+                << folder;
+        }
+        EXPECT_NE(CTreeNode::NodeOf(before->child(0)->child(0))->image(), kImageFolderOpen)
+            << "the closed folder";
     }
 }
 
