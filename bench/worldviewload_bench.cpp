@@ -32,6 +32,7 @@
 #include "frame/mainframe.h"
 #include "platform/webschemes.h"
 #include "support/recordingappservices.h"
+#include "tree/asidework.h"
 #include "tree/leftview.h"
 #include "tree/mytree.h"
 
@@ -641,6 +642,55 @@ double nestedOpenedAfterTheFlatOnes(const QString& home, const QString& flat,
     return busy;
 }
 
+// The seconds from a Stop, while the restored flat folders close for the
+// nested ones opened after them, to the flat folders shown again, open and
+// laid out; negative when they are not back whole.
+double stopWhileTheFlatOnesClose(const QString& home, const QString& flat, const QString& nested) {
+    ::malloc_trim(0);
+    CTheApp* program = nullptr;
+    double seconds = -1;
+    const bool back = restoreInTheProgram(
+        home, flat, [&program](CTheApp& app) { program = &app; },
+        [&](const QTreeWidget& pane) {
+            if (!holdsTheFlatFolders(pane)) {
+                return false;
+            }
+            // Some way into the closing: the flat folders' top item is closed
+            // while the fill runs.
+            const QTreeWidgetItem* shown = pane.topLevelItem(0);
+            QElapsedTimer closing;
+            QElapsedTimer sinceStop;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                CMyTree& tree = program->Tree();
+                if (sinceStop.isValid() || !tree.IsFilling() || pane.topLevelItem(0) != shown ||
+                    shown->isExpanded()) {
+                    return;
+                }
+                if (!closing.isValid()) {
+                    closing.start();
+                } else if (closing.elapsed() >= 300) {
+                    sinceStop.start();
+                    tree.EndFill(CancelStopReason());
+                }
+            });
+            poll.start(5);
+            const bool in = program->Services().OpenWorldView(nested);
+            // The layout of the rows shown again comes in a turn of its own.
+            QCoreApplication::processEvents();
+            if (in || !sinceStop.isValid() || !holdsTheFlatFolders(pane)) {
+                return false;
+            }
+            seconds = sinceStop.nsecsElapsed() / 1e9;
+            return true;
+        });
+    if (!back) {
+        std::fprintf(stderr, "the flat folders did not come back whole after a Stop\n");
+        return -1;
+    }
+    return seconds;
+}
+
 // The flat folders against the same folders in folders of a hundred, each
 // restored at start-up: the time to the World View in, its fill over, and
 // to the window up with it (its root selected, the right-hand side filled),
@@ -710,6 +760,13 @@ bool flatAgainstNestedFolders() {
             return false;
         }
     }
+    std::vector<double> stopped;
+    for (int run = 0; run < kRuns; ++run) {
+        stopped.push_back(stopWhileTheFlatOnesClose(home.path(), flat, nested));
+        if (stopped.back() < 0) {
+            return false;
+        }
+    }
     std::vector<double> layout;
     for (int run = 0; run < kRuns; ++run) {
         layout.push_back(qtLayoutOfTheFlatFolders());
@@ -753,6 +810,10 @@ bool flatAgainstNestedFolders() {
         "longest busy turn, nested: %.1f ms of UI-thread processor time (goal: < 50); opened "
         "right after the flat ones in the same program: %.1f ms (goal: < 50)\n",
         median(nestedShape.busy), median(nestedAfterFlat));
+    std::printf(
+        "a Stop while the flat folders close for the nested ones opened after them: %.2f s to "
+        "the flat folders shown again, open and laid out (goal: < 5)\n",
+        median(stopped));
     std::printf(
         "longest busy turn, flat: %.1f ms of UI-thread processor time (information: Qt's one "
         "layout of the flat folders, below, or the right-hand list of the root's folders)\n",

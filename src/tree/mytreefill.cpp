@@ -98,10 +98,11 @@ private:
     void closeTopItems();
     // Closes the next item with children below the World View shown.
     bool closeShown();
-    // Opens what was open at and below the item shown, children first: under
-    // a closed item an opening lays nothing out, and the top item lays out
-    // its rows once, as it opens last. By index, as the closing.
+    // Opens what was open at and below the item shown, children first, by
+    // index, as the closing.
     void reopen(QTreeWidgetItem& item, const QModelIndex& index);
+    // Opens the top items shown as they were.
+    void reopenShown();
     void setAside();
     bool takeChildren();
     // The phases after the first two work on the top item moving in.
@@ -429,8 +430,19 @@ void CMyTree::Fill::reopen(QTreeWidgetItem& item, const QModelIndex& index) {
     for (int row = 0; row < item.childCount(); ++row) {
         reopen(*item.child(row), model.index(row, 0, index));
     }
+    // Opened by itself over its open children, a top item laid their rows
+    // out one child after another, each moving the rows after it: hours for
+    // a flat million folders. Marked open while a layout of every row is
+    // due, it has them laid out once, in a turn of their own.
     if (m_tree.opensAsItWas(&item)) {
-        m_tree.m_tree->expand(index);
+        m_tree.m_tree->expandRecursively(index, 0);
+    }
+}
+
+void CMyTree::Fill::reopenShown() {
+    const QTreeWidget& control = *m_tree.m_tree;
+    for (int row = 0; row < control.topLevelItemCount(); ++row) {
+        reopen(*control.topLevelItem(row), control.model()->index(row, 0));
     }
 }
 
@@ -626,10 +638,7 @@ void CMyTree::Fill::putBack(Reopen reopening) {
         m_closing.clear();
         if (std::exchange(m_closingBegun, false) && reopening == Reopen::AsItWas &&
             m_tree.m_tree != nullptr) {
-            const QTreeWidget& control = *m_tree.m_tree;
-            for (int row = 0; row < control.topLevelItemCount(); ++row) {
-                reopen(*control.topLevelItem(row), control.model()->index(row, 0));
-            }
+            reopenShown();
         }
         return;
     }
@@ -650,11 +659,9 @@ void CMyTree::Fill::putBack(Reopen reopening) {
         incoming.append(control->takeTopLevelItem(control->topLevelItemCount() - 1));
     }
     CItemDisposer::Instance().Dispose(incoming);
-    control->addTopLevelItems(m_shown);
-    for (QTreeWidgetItem* top : std::exchange(m_shown, {})) {
-        if (reopening == Reopen::AsItWas) {
-            m_tree.applyExpansionBelow(top);
-        }
+    control->addTopLevelItems(std::exchange(m_shown, {}));
+    if (reopening == Reopen::AsItWas) {
+        reopenShown();
     }
     m_tree.m_countItemId = m_shownCountItem;
     m_tree.m_lastSelectionId = m_shownSelection;
