@@ -612,23 +612,28 @@ double qtLayoutOfTheFlatFolders() {
     return ms;
 }
 
+// Restores the flat folders in a program and then has `then` work in it,
+// as the user does once they are in; false when either failed.
+bool afterTheFlatOnes(const QString& home, const QString& flat,
+                      const std::function<bool(CTheApp&, const QTreeWidget&)>& then) {
+    ::malloc_trim(0);
+    CTheApp* program = nullptr;
+    return restoreInTheProgram(
+        home, flat, [&program](CTheApp& app) { program = &app; },
+        [&](const QTreeWidget& pane) { return holdsTheFlatFolders(pane) && then(*program, pane); });
+}
+
 // The longest busy turn of the program's window while the nested folders
 // open in it right after it restored the flat ones, as the user opens one
 // World View after another; negative when either was not in whole.
 double nestedOpenedAfterTheFlatOnes(const QString& home, const QString& flat,
                                     const QString& nested) {
-    ::malloc_trim(0);
-    CTheApp* program = nullptr;
     double busy = -1;
-    const bool opened = restoreInTheProgram(
-        home, flat, [&program](CTheApp& app) { program = &app; },
-        [&](const QTreeWidget& pane) {
-            if (!holdsTheFlatFolders(pane)) {
-                return false;
-            }
+    const bool opened =
+        afterTheFlatOnes(home, flat, [&](CTheApp& program, const QTreeWidget& pane) {
             StallMeter stalls;
             stalls.Start();
-            const bool in = program->Services().OpenWorldView(nested);
+            const bool in = program.Services().OpenWorldView(nested);
             // Events that waited behind the last turn count too.
             QCoreApplication::processEvents();
             stalls.Stop();
@@ -646,44 +651,37 @@ double nestedOpenedAfterTheFlatOnes(const QString& home, const QString& flat,
 // nested ones opened after them, to the flat folders shown again, open and
 // laid out; negative when they are not back whole.
 double stopWhileTheFlatOnesClose(const QString& home, const QString& flat, const QString& nested) {
-    ::malloc_trim(0);
-    CTheApp* program = nullptr;
     double seconds = -1;
-    const bool back = restoreInTheProgram(
-        home, flat, [&program](CTheApp& app) { program = &app; },
-        [&](const QTreeWidget& pane) {
-            if (!holdsTheFlatFolders(pane)) {
-                return false;
+    const bool back = afterTheFlatOnes(home, flat, [&](CTheApp& program, const QTreeWidget& pane) {
+        // Some way into the closing: the flat folders' top item is closed
+        // while the fill runs.
+        const QTreeWidgetItem* shown = pane.topLevelItem(0);
+        QElapsedTimer closing;
+        QElapsedTimer sinceStop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            CMyTree& tree = program.Tree();
+            if (sinceStop.isValid() || !tree.IsFilling() || pane.topLevelItem(0) != shown ||
+                shown->isExpanded()) {
+                return;
             }
-            // Some way into the closing: the flat folders' top item is closed
-            // while the fill runs.
-            const QTreeWidgetItem* shown = pane.topLevelItem(0);
-            QElapsedTimer closing;
-            QElapsedTimer sinceStop;
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, [&] {
-                CMyTree& tree = program->Tree();
-                if (sinceStop.isValid() || !tree.IsFilling() || pane.topLevelItem(0) != shown ||
-                    shown->isExpanded()) {
-                    return;
-                }
-                if (!closing.isValid()) {
-                    closing.start();
-                } else if (closing.elapsed() >= 300) {
-                    sinceStop.start();
-                    tree.EndFill(CancelStopReason());
-                }
-            });
-            poll.start(5);
-            const bool in = program->Services().OpenWorldView(nested);
-            // The layout of the rows shown again comes in a turn of its own.
-            QCoreApplication::processEvents();
-            if (in || !sinceStop.isValid() || !holdsTheFlatFolders(pane)) {
-                return false;
+            if (!closing.isValid()) {
+                closing.start();
+            } else if (closing.elapsed() >= 300) {
+                sinceStop.start();
+                tree.EndFill(CancelStopReason());
             }
-            seconds = sinceStop.nsecsElapsed() / 1e9;
-            return true;
         });
+        poll.start(5);
+        const bool in = program.Services().OpenWorldView(nested);
+        // The layout of the rows shown again comes in a turn of its own.
+        QCoreApplication::processEvents();
+        if (in || !sinceStop.isValid()) {
+            return false;
+        }
+        seconds = sinceStop.nsecsElapsed() / 1e9;
+        return holdsTheFlatFolders(pane);
+    });
     if (!back) {
         std::fprintf(stderr, "the flat folders did not come back whole after a Stop\n");
         return -1;
