@@ -150,15 +150,13 @@ private:
     std::unique_ptr<QTimer> m_turnTimer;
 
     // The items of the World View shown whose children close next, each by
-    // its index and the next child's row, the deepest last; and whether the
-    // closing began. Persistent: what runs between two turns (a server's
-    // reply) may delete one of them.
+    // its index and the next child's row, the deepest last. Persistent: what
+    // runs between two turns (a server's reply) may delete one of them.
     struct Closing {
         QPersistentModelIndex index;
         int next = 0;
     };
     std::vector<Closing> m_closing;
-    bool m_closingBegun = false;
 
     // The World View shown before, and what was selected and counted in it.
     QList<QTreeWidgetItem*> m_shown;
@@ -384,7 +382,6 @@ void CMyTree::Fill::startClosingShown() {
     for (int row = 0; row < control.topLevelItemCount(); ++row) {
         m_closing.push_back({control.model()->index(row, 0)});
     }
-    m_closingBegun = true;
     m_phase = Phase::ClosingShown;
 }
 
@@ -636,7 +633,7 @@ void CMyTree::Fill::putBack(Reopen reopening) {
     if (!m_setAside) {
         // Still shown: what had closed of it opens again.
         m_closing.clear();
-        if (std::exchange(m_closingBegun, false) && reopening == Reopen::AsItWas &&
+        if (m_phase == Phase::ClosingShown && reopening == Reopen::AsItWas &&
             m_tree.m_tree != nullptr) {
             reopenShown();
         }
