@@ -380,49 +380,51 @@ TEST_F(ProgramPipeTest, AnEndWhileAPipeIsReadEndsTheProgramPromptly) {
     }
 }
 
+// The two shapes of a large World View: folders of folders go in, and open,
+// one by one; a flat list of folders opens in one layout of the view's.
+QByteArray foldersOfFolders() {
+    QByteArray text;
+    for (int folder = 0; folder < 1000; ++folder) {
+        text += "    <folder label='Site " + QByteArray::number(folder) + "'>\n";
+        for (int lab = 0; lab < 99; ++lab) {
+            text += "      <folder label='Lab " + QByteArray::number(lab) + "'>\n      </folder>\n";
+        }
+        text += "    </folder>\n";
+    }
+    return text;
+}
+
+QByteArray flatFolders() {
+    QByteArray text;
+    for (int folder = 0; folder < 100000; ++folder) {
+        const QByteArray number = QByteArray::number(folder);
+        text += "    <folder label='F" + number + "'><system label='s" + number + "'/></folder>\n";
+    }
+    return text;
+}
+
+QByteArray worldViewOf(const QByteArray& folders) {
+    return "<tree>\n  <root label='World View'>\n" + folders + "  </root>\n</tree>\n";
+}
+
 // A large World View stopped once it was read, while its items go into the
 // tree: the program ends within seconds, the log says why, and the World
 // View shown before, which the user did not change, leaves no recovery
 // file. The items went in in one long call, after which the program went on
 // for minutes; later the exit wrote the World View half moved in aside.
-// Folders of folders go in, and open, one by one; a flat list of folders
-// opens in one layout of the view's.
 TEST_F(ProgramSignalTest, ASignalWhileALargeWorldViewGoesInEndsTheProgramPromptly) {
     QUILLEX_SKIP_WITHOUT_DESKTOP(false);
     writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.dbg"), "1\n");
-    const auto foldersOfFolders = [] {
-        QByteArray text;
-        for (int folder = 0; folder < 1000; ++folder) {
-            text += "    <folder label='Site " + QByteArray::number(folder) + "'>\n";
-            for (int lab = 0; lab < 99; ++lab) {
-                text +=
-                    "      <folder label='Lab " + QByteArray::number(lab) + "'>\n      </folder>\n";
-            }
-            text += "    </folder>\n";
-        }
-        return text;
-    };
-    const auto flatFolders = [] {
-        QByteArray text;
-        for (int folder = 0; folder < 100000; ++folder) {
-            const QByteArray number = QByteArray::number(folder);
-            text +=
-                "    <folder label='F" + number + "'><system label='s" + number + "'/></folder>\n";
-        }
-        return text;
-    };
     const struct {
         const char* shape;
-        std::function<QByteArray()> folders;
+        QByteArray (*folders)();
     } shapes[] = {{"folders of folders", foldersOfFolders}, {"a flat list", flatFolders}};
     const QString log = settingsFolder() + QStringLiteral("/Quillex.log");
     const QString recovery = settingsFolder() + QStringLiteral("/Quillex-recovered.zwv");
     for (const auto& shape : shapes) {
         SCOPED_TRACE(shape.shape);
         QFile::remove(log);
-        const QString large =
-            writeFile(QStringLiteral("large.zwv"), "<tree>\n  <root label='World View'>\n" +
-                                                       shape.folders() + "  </root>\n</tree>\n");
+        const QString large = writeFile(QStringLiteral("large.zwv"), worldViewOf(shape.folders()));
         writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.ini"), "ZWV=" + large.toUtf8());
         start({});
         ASSERT_TRUE(whileRunning([&] {
@@ -436,6 +438,41 @@ TEST_F(ProgramSignalTest, ASignalWhileALargeWorldViewGoesInEndsTheProgramPromptl
             << readFile(log).right(2000).toStdString();
         EXPECT_FALSE(QFile::exists(recovery)) << readFile(recovery).left(500).toStdString();
     }
+}
+
+// The window closed while a World View opened from the command line takes
+// the place of a large one restored at the start: the exit opened the World
+// View shown before again, folder by folder, before it could go on. The
+// program ends within seconds, the open stopped, and the World View shown
+// before stays the one kept, its file as it was and no recovery file.
+TEST_F(ProgramSignalTest, ACloseWhileAWorldViewTakesThePlaceOfALargeOneKeepsTheLargeOne) {
+    QUILLEX_SKIP_WITHOUT_DESKTOP(true);
+    writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.dbg"), "1\n");
+    const QByteArray shownText = worldViewOf(flatFolders());
+    const QString shown = writeFile(QStringLiteral("shown.zwv"), shownText);
+    const QString next = writeFile(QStringLiteral("next.zwv"), worldViewOf(foldersOfFolders()));
+    writeFile(QStringLiteral(".config/Zorvic/QVX/Quillex.ini"), "ZWV=" + shown.toUtf8());
+    const QString log = settingsFolder() + QStringLiteral("/Quillex.log");
+    start({next});
+    // The restored World View's items went in first, then the read of the
+    // one opened ended and the World View shown began to close for it.
+    ASSERT_TRUE(whileRunning([&] {
+        return readFile(log).count("its items go into the tree") == 2;
+    })) << readFile(log).right(2000).toStdString();
+    const QStringList windows = visibleWindowsTitled(kMainTitle);
+    ASSERT_FALSE(windows.isEmpty());
+    ASSERT_TRUE(pressCloseBox(windows.first()));
+    EXPECT_TRUE(waitInEventLoop([&] { return !program.IsRunning(); }, 5000))
+        << "the program went on";
+    program.Kill();
+    EXPECT_EQ(program.ExitCode(), 0);
+    EXPECT_TRUE(readFile(log).contains("World View not read: stopped, the program is closing"))
+        << readFile(log).right(2000).toStdString();
+    const QByteArray settings = readFile(ini());
+    EXPECT_TRUE(settings.contains("ZWV=" + QFile::encodeName(shown) + '\n'))
+        << settings.toStdString();
+    EXPECT_TRUE(readFile(shown) == shownText) << "the World View shown before was written";
+    EXPECT_FALSE(QFile::exists(settingsFolder() + QStringLiteral("/Quillex-recovered.zwv")));
 }
 
 // A signal has nobody to answer a box: a box open at start-up is dismissed,
