@@ -28,6 +28,37 @@
 
 namespace {
 
+// Sends the window the close box's message, as a window manager does, and
+// makes sure the X server took it before the connection closes: a request
+// only flushed may still be unread when the connection goes.
+bool pressCloseBox(const QString& window) {
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(nullptr, nullptr), &xcb_disconnect);
+    const auto atom = [&connection](const char* name) {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection.get(),
+                                  xcb_intern_atom(connection.get(), 0,
+                                                  static_cast<uint16_t>(std::strlen(name)), name),
+                                  nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    };
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window.toUInt();
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    const xcb_void_cookie_t sent =
+        xcb_send_event_checked(connection.get(), 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+                               reinterpret_cast<const char*>(&message));
+    // The check waits for the server's answer to this request (a round trip).
+    const std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
+        xcb_request_check(connection.get(), sent), &std::free);
+    return error == nullptr && xcb_connection_has_error(connection.get()) == 0;
+}
+
 // The real program run on its own, ended by SIGTERM.
 class ProgramSignalTest : public AppFixture {
 protected:
@@ -83,6 +114,13 @@ protected:
         program.Terminate();
         const bool ended = waitInEventLoop([&] { return !program.IsRunning(); }, 60000);
         return ended && program.ExitCode() == 0;
+    }
+
+    // The close box of the program's main window, as a window manager
+    // presses it.
+    static bool pressMainCloseBox() {
+        const QStringList windows = visibleWindowsTitled(kMainTitle);
+        return !windows.isEmpty() && pressCloseBox(windows.first());
     }
 
     // Asked quietly: the search prints the ids it finds.
@@ -240,37 +278,6 @@ TEST_F(ProgramSignalTest, AnEndWhileAWorldViewIsReadStopsTheReadAndSaysWhy) {
     ::close(slowWriter);
 }
 
-// Sends the window the close box's message, as a window manager does, and
-// makes sure the X server took it before the connection closes: a request
-// only flushed may still be unread when the connection goes.
-bool pressCloseBox(const QString& window) {
-    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
-        xcb_connect(nullptr, nullptr), &xcb_disconnect);
-    const auto atom = [&connection](const char* name) {
-        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(connection.get(),
-                                  xcb_intern_atom(connection.get(), 0,
-                                                  static_cast<uint16_t>(std::strlen(name)), name),
-                                  nullptr),
-            &std::free);
-        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    };
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window.toUInt();
-    message.type = atom("WM_PROTOCOLS");
-    message.data.data32[0] = atom("WM_DELETE_WINDOW");
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    const xcb_void_cookie_t sent =
-        xcb_send_event_checked(connection.get(), 0, message.window, XCB_EVENT_MASK_NO_EVENT,
-                               reinterpret_cast<const char*>(&message));
-    // The check waits for the server's answer to this request (a round trip).
-    const std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
-        xcb_request_check(connection.get(), sent), &std::free);
-    return error == nullptr && xcb_connection_has_error(connection.get()) == 0;
-}
-
 // The program started on a World View or script through a pipe whose name
 // is not a World View's (a FIFO named "wv"), with its debug log on.
 class ProgramPipeTest : public ProgramSignalTest {
@@ -367,9 +374,7 @@ TEST_F(ProgramPipeTest, AnEndWhileAPipeIsReadEndsTheProgramPromptly) {
         if (c.signal) {
             program.Terminate();
         } else {
-            const QStringList windows = visibleWindowsTitled(kMainTitle);
-            ASSERT_FALSE(windows.isEmpty());
-            ASSERT_TRUE(pressCloseBox(windows.first()));
+            ASSERT_TRUE(pressMainCloseBox());
         }
         EXPECT_TRUE(waitInEventLoop([&] { return !program.IsRunning(); }, 5000))
             << "the program read on";
@@ -459,9 +464,7 @@ TEST_F(ProgramSignalTest, ACloseWhileAWorldViewTakesThePlaceOfALargeOneKeepsTheL
     ASSERT_TRUE(whileRunning([&] {
         return readFile(log).count("its items go into the tree") == 2;
     })) << readFile(log).right(2000).toStdString();
-    const QStringList windows = visibleWindowsTitled(kMainTitle);
-    ASSERT_FALSE(windows.isEmpty());
-    ASSERT_TRUE(pressCloseBox(windows.first()));
+    ASSERT_TRUE(pressMainCloseBox());
     EXPECT_TRUE(waitInEventLoop([&] { return !program.IsRunning(); }, 5000))
         << "the program went on";
     program.Kill();
