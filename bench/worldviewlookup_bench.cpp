@@ -344,17 +344,71 @@ long memoryOfRecords(CMyTree& tree, long count) {
     return made == count ? residentKilobytes() - before : -1;
 }
 
+// Set as the World View pane sets its tree, and shown: its rows' height is
+// its font's, which spares Qt's layout asking each row for it.
+void showAsThePane(QTreeWidget& control) {
+    control.setUniformRowHeights(true);
+    control.setHeaderHidden(true);
+    control.setSelectionMode(QAbstractItemView::SingleSelection);
+    control.resize(400, 600);
+    control.show();
+}
+
+// The memory the moves of the drops leave behind in a bare QTreeWidget of
+// the same labels, shown with the same folders open: what Qt's view keeps of
+// its own after rows under an open folder came and went, the floor of a drop
+// in a shown tree. Each folder near the top is copied under one near the end
+// and then deleted, as a drop moves it. -1 when a move did not land.
+long bareMovesGrowth(const QTreeWidget& shown, int moves) {
+    QTreeWidget control;
+    showAsThePane(control);
+    const QTreeWidgetItem* shownRoot = shown.topLevelItem(0);
+    auto* root = new QTreeWidgetItem(QStringList{shownRoot->text(0)});
+    QList<QTreeWidgetItem*> folders;
+    folders.reserve(shownRoot->childCount());
+    for (int folder = 0; folder < shownRoot->childCount(); ++folder) {
+        const QTreeWidgetItem* from = shownRoot->child(folder);
+        auto* item = new QTreeWidgetItem(QStringList{from->text(0)});
+        for (int server = 0; server < from->childCount(); ++server) {
+            item->addChild(new QTreeWidgetItem(QStringList{from->child(server)->text(0)}));
+        }
+        folders.append(item);
+    }
+    root->addChildren(folders);
+    control.addTopLevelItem(root);
+    // By their indexes: an item looks for its own place in its parent's
+    // list from the end, far for each of a million folders.
+    const QModelIndex rootIndex = control.model()->index(0, 0);
+    const QModelIndex shownRootIndex = shown.model()->index(0, 0);
+    control.expandRecursively(rootIndex, 0);
+    for (int folder = 0; folder < root->childCount(); ++folder) {
+        if (shown.isExpanded(shown.model()->index(folder, 0, shownRootIndex))) {
+            control.expand(control.model()->index(folder, 0, rootIndex));
+        }
+    }
+    untilIdle();
+    const long before = residentKilobytes();
+    for (int move = 0; move < moves; ++move) {
+        QTreeWidgetItem* source = root->child(move);
+        QTreeWidgetItem* target = root->child(root->childCount() - 1 - move);
+        const int sourceChildren = source->childCount();
+        control.scrollToItem(target, QAbstractItemView::PositionAtCenter);
+        untilIdle();
+        target->addChild(source->clone());
+        delete source;
+        untilIdle();
+        if (target->child(target->childCount() - 1)->childCount() != sourceChildren) {
+            return -1;
+        }
+    }
+    return residentKilobytes() - before;
+}
+
 // 20 folders dragged onto others, in a shown tree of the shape.
 bool dropsInAWorldView(const Shape& shape, const char* name, double goalSeconds) {
     constexpr int kDrops = 20;
     LoadedWorldView worldView;
-    // Set as the World View pane sets its tree: its rows' height is its
-    // font's, which spares Qt's layout asking each row for it.
-    worldView.control.setUniformRowHeights(true);
-    worldView.control.setHeaderHidden(true);
-    worldView.control.setSelectionMode(QAbstractItemView::SingleSelection);
-    worldView.control.resize(400, 600);
-    worldView.control.show();
+    showAsThePane(worldView.control);
     if (!worldView.load(shape)) {
         std::fprintf(stderr, "the World View was not read whole\n");
         return false;
@@ -443,6 +497,11 @@ bool dropsInAWorldView(const Shape& shape, const char* name, double goalSeconds)
         worldView.control.doItemsLayout();
         relayouts.push_back(timer.nsecsElapsed() / 1e9);
     }
+    const long bareGrowth = bareMovesGrowth(worldView.control, kDrops);
+    if (bareGrowth < 0) {
+        std::fprintf(stderr, "a move in the bare tree did not land\n");
+        return false;
+    }
     std::sort(drops.begin(), drops.end());
     printMachineLoad();
     std::printf(
@@ -470,6 +529,10 @@ bool dropsInAWorldView(const Shape& shape, const char* name, double goalSeconds)
         "as many other items, folders and their servers, took in this run); the first half of "
         "the drops %ld KB, the second half %ld KB\n",
         growth, recordsCost, halfway - before, growth - (halfway - before));
+    std::printf(
+        "  memory the same moves left behind in a bare QTreeWidget of the same rows, shown as "
+        "the pane shows them: %ld KB (information: what Qt's view keeps of its own)\n",
+        bareGrowth);
     return true;
 }
 
