@@ -73,8 +73,10 @@ TEST_F(GridPrintTest, ALongJobRunsTheWindowsAndCancelEndsItAtAnyStage) {
         EXPECT_EQ(pageWhenTheTimerFired, 0) << "the windows ran only once a page had printed";
         ASSERT_TRUE(cancel.clicked)
             << "the job's window never showed " << stage.label.toStdString();
-        // Cancel ends the job at its next step: no page is begun after it.
-        EXPECT_LE(grid->GetPrintPage().currentPage, cancel.pageAtTheClick + 1)
+        // Cancel ends the job at its next step: no page is begun after it
+        // reached the job.
+        ASSERT_GE(cancel.pageAtTheCancel, 0) << "the Cancel never reached the job";
+        EXPECT_LE(grid->GetPrintPage().currentPage, cancel.pageAtTheCancel)
             << cancel.shown.toStdString();
         QFile after(file);
         ASSERT_TRUE(after.open(QIODevice::ReadOnly));

@@ -3,7 +3,8 @@
 // Clicks, with the real pointer, the Cancel button of a grid print job's
 // window once the window shows a label that matches (and the moment has
 // come, when a test names one), and keeps the label shown then and the page
-// the job was at.
+// the job was at; and the page it was at when the Cancel reached it, which
+// on a busy machine may come pages after the click was sent.
 
 #include "support/xinput.h"
 
@@ -29,6 +30,7 @@ public:
     bool clicked = false;
     QString shown;
     int pageAtTheClick = -1;
+    int pageAtTheCancel = -1;
     // The window clicked, while it lasts.
     QPointer<QProgressDialog> dialog;
 
@@ -47,6 +49,8 @@ private:
             return;
         }
         dialog = progress;
+        QObject::connect(progress, &QProgressDialog::canceled, progress,
+                         [this] { pageAtTheCancel = m_pageNow(); });
         clicked = clickAt(cancel->mapToGlobal(cancel->rect().center()));
     }
 
